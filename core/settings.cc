@@ -1,0 +1,43 @@
+// Storage and start-up values of the global settings.
+#include "core/settings.h"
+
+uint8_t modified;
+uint8_t language;
+uint8_t shiftlock;
+uint8_t expert_mode;
+uint8_t input_mode;
+uint16_t matrix_size;
+std::array<uint8_t, 2> interface;
+std::array<uint8_t, 4> sound_parameter;
+std::array<uint8_t, 6> hotkey;
+uint16_t default_device_mode;
+uint16_t slow_output_speed;
+uint8_t default_repeat;
+std::array<uint8_t, 42> intInitString;
+std::array<uint8_t, 42> extInitString;
+std::array<uint8_t, 241> MSR_BadReadString;
+std::array<uint8_t, 256> ASCII_Conversion;
+
+void reset_settings() {
+    modified = 0;
+    language = 0;
+    shiftlock = 0;
+    expert_mode = 0;
+    input_mode = 0;
+    matrix_size = 1;
+    interface = {0, 0};
+    sound_parameter = {0x55, 0x02, 0xFF, 0x14};
+    hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
+    default_device_mode = 0x00BF;
+    slow_output_speed = 0;
+    default_repeat = 0x2C;
+    intInitString = {};
+    extInitString = {};
+    MSR_BadReadString = {};
+    ASCII_Conversion = {};
+}
+
+namespace {
+// The settings hold their start-up values before main runs.
+const bool initialised = (reset_settings(), true);
+}  // namespace
