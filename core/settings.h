@@ -4,22 +4,22 @@
 #include <array>
 #include <cstdint>
 
-extern uint8_t modified;     // table or settings changed since the last load, save or New
-extern uint8_t language;     // keyboard language 0-7: US GR FR UK SG SF IT SP
-extern uint8_t shiftlock;    // 1 = shift lock, 0 = caps lock
-extern uint8_t expert_mode;  // free level definitions in the dialogs
-extern uint8_t input_mode;   // 0 key names, 1 scan codes, 2 characters
-extern uint16_t matrix_size; // model index 0-9 in the low byte
-extern std::array<uint8_t, 2> interface;       // AT/XT/RS232, serial data format
-extern std::array<uint8_t, 4> sound_parameter; // click volume/duration, alarm volume/duration
-extern std::array<uint8_t, 6> hotkey;          // two hot keys: value, mask, scan code
+extern uint8_t modified;      // table or settings changed since the last load, save or New
+extern uint8_t language;      // keyboard language 0-7: US GR FR UK SG SF IT SP
+extern uint8_t shiftlock;     // 1 = shift lock, 0 = caps lock
+extern uint8_t expert_mode;   // free level definitions in the dialogs
+extern uint8_t input_mode;    // 0 key names, 1 scan codes, 2 characters
+extern uint16_t matrix_size;  // model index 0-9 in the low byte
+extern std::array<uint8_t, 2> interface;        // AT/XT/RS232, serial data format
+extern std::array<uint8_t, 4> sound_parameter;  // click volume/duration, alarm volume/duration
+extern std::array<uint8_t, 6> hotkey;           // two hot keys: value, mask, scan code
 extern uint16_t default_device_mode;
 extern uint16_t slow_output_speed;
 extern uint8_t default_repeat;
-extern std::array<uint8_t, 42> intInitString;      // zero-terminated
-extern std::array<uint8_t, 42> extInitString;      // zero-terminated
-extern std::array<uint8_t, 241> MSR_BadReadString; // zero-terminated
-extern std::array<uint8_t, 256> ASCII_Conversion;  // zero-terminated
+extern std::array<uint8_t, 42> intInitString;       // zero-terminated
+extern std::array<uint8_t, 42> extInitString;       // zero-terminated
+extern std::array<uint8_t, 241> MSR_BadReadString;  // zero-terminated
+extern std::array<uint8_t, 256> ASCII_Conversion;   // zero-terminated
 
 // Puts every setting above back to its start-up value.
 void reset_settings();
