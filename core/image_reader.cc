@@ -26,13 +26,17 @@ class Bytes {
     std::span<const uint8_t> d_;
 };
 
-// Reads the records of key k from `offset` on into its chain. `seen` stamps each offset with
-// the key that visited it, so a chain that returns to one of its offsets ends there.
-void read_chain(const Bytes& img, int k, int offset, std::vector<uint8_t>& seen, int& lowest) {
+// Reads the records of key k from `offset` on into its chain, which is empty. `seen` stamps
+// each offset with the key that visited it, so a chain that returns to one of its offsets ends
+// there. The result is what Find and Enqueue would make of the records one by one (the first
+// of each (mask, value) stays, the chain in descending order), in n log n time even for the
+// longest chains an image can hold.
+void read_chain(const Bytes& img, int k, int offset, std::vector<uint8_t>& seen, int& lowest,
+                std::vector<Chain>& records) {
     const uint8_t stamp = static_cast<uint8_t>(k + 1);
-    Chain& chain = belegungstext[k];
+    records.clear();
     while (offset != 0) {
-        if (offset >= img.size() || seen[offset] == stamp) return;
+        if (offset >= img.size() || seen[offset] == stamp) break;
         seen[offset] = stamp;
         lowest = std::min(lowest, offset);
         const int next = img.word(offset + image::kRecordNext);
@@ -46,11 +50,20 @@ void read_chain(const Bytes& img, int k, int offset, std::vector<uint8_t>& seen,
             if (b == 0) break;
             content[n++] = b;
         }
-        if (!Find(chain, mask, value)) {
-            Enqueue(chain, make_record(mask, value, attributes, std::span(content, n)));
+        if (Chain r = make_record(mask, value, attributes, std::span(content, n))) {
+            records.push_back(std::move(r));
         }
         offset = next;
     }
+    auto level = [](const Chain& r) { return r->mask << 8 | r->value; };
+    std::stable_sort(records.begin(), records.end(),
+                     [&](const Chain& a, const Chain& b) { return level(a) > level(b); });
+    Chain& chain = belegungstext[k];
+    for (size_t i = records.size(); i-- > 0;) {
+        if (i > 0 && level(records[i - 1]) == level(records[i])) continue;  // a later duplicate
+        AddHead(chain, std::move(records[i]));
+    }
+    records.clear();
 }
 
 // Copies a string block into a zero-terminated destination: at most length byte + 1 bytes,
@@ -135,6 +148,7 @@ int FromEEPROM(const uint8_t* data, int count, int flags) {
 
     if (flags & kReadKeys) {
         std::vector<uint8_t> seen(std::min(img.size(), 0x10000));
+        std::vector<Chain> records;
         for (int k = 0; k < image::kKeyCount; ++k) {
             if ((flags & kReadMerge) && belegungstext[k]) continue;
             const int e = image::kKeyTable + 2 * k;
@@ -153,7 +167,7 @@ int FromEEPROM(const uint8_t* data, int count, int flags) {
                 }
                 result = 1;
             } else {
-                read_chain(img, k, entry, seen, lowest);
+                read_chain(img, k, entry, seen, lowest, records);
             }
         }
     }

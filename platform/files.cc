@@ -1,0 +1,162 @@
+// DOS-style names on a case-sensitive file system, and atomic file replacement.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace platform {
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of `dir` that matches `component` case-insensitively (the smallest such name, so
+// the choice does not depend on directory order); empty when there is none.
+std::string match_in(const std::string& dir, std::string_view component) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+    if (!d) return {};
+    std::string best;
+    while (const dirent* e = readdir(d.get())) {
+        std::string_view entry = e->d_name;
+        if (same_ignoring_case(entry, component) && (best.empty() || entry < best)) {
+            best = entry;
+        }
+    }
+    return best;
+}
+
+int write_all(int fd, std::span<const uint8_t> data) {
+    while (!data.empty()) {
+        const ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data = data.subspan(static_cast<size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string resolve_dos_name(std::string_view name) {
+    std::string whole(name);
+    if (whole.empty() || exists(whole)) return whole;
+
+    std::string path;
+    size_t i = 0;
+    if (name[0] == '/' || name[0] == '\\') {
+        path = "/";
+        i = 1;
+    }
+    bool resolving = true;  // once a component is missing, the rest is kept as given
+    while (i <= name.size()) {
+        size_t end = name.find_first_of("/\\", i);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view component = name.substr(i, end - i);
+        i = end + 1;
+        if (component.empty()) continue;
+        std::string next = path;
+        if (!next.empty() && next.back() != '/') next += '/';
+        if (resolving && !exists(next + std::string(component)) && component != "." &&
+            component != "..") {
+            std::string match = match_in(path, component);
+            if (!match.empty()) {
+                next += match;
+            } else {
+                next += component;
+                resolving = false;
+            }
+        } else {
+            next += component;
+        }
+        path = std::move(next);
+    }
+    return path;
+}
+
+int open_dos(std::string_view name, int flags, mode_t mode) {
+    return open(resolve_dos_name(name).c_str(), flags | O_CLOEXEC, mode);
+}
+
+FILE* fopen_dos(std::string_view name, const char* mode) {
+    return fopen(resolve_dos_name(name).c_str(), mode);
+}
+
+int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit) {
+    out.clear();
+    const int fd = open_dos(name, O_RDONLY);
+    if (fd < 0) return errno;
+    out.resize(limit);
+    size_t got = 0;
+    int err = 0;
+    while (got < limit) {
+        const ssize_t n = read(fd, out.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    out.resize(err ? 0 : got);
+    return err;
+}
+
+int write_file_atomic(std::string_view name, std::span<const uint8_t> data) {
+    std::string target = resolve_dos_name(name);
+    if (target.empty()) return ENOENT;
+    struct stat st;
+    bool existed = lstat(target.c_str(), &st) == 0;
+    if (existed && S_ISLNK(st.st_mode)) {
+        // Replace the file the link points at, not the link.
+        std::unique_ptr<char, void (*)(void*)> real(realpath(target.c_str(), nullptr), free);
+        if (real) {
+            target = real.get();
+            existed = stat(target.c_str(), &st) == 0;
+        } else {
+            existed = false;
+        }
+    }
+    if (existed && S_ISDIR(st.st_mode)) return EISDIR;
+
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) return errno;
+    }
+    int err = write_all(fd, data);
+    if (!err && existed && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err && fsync(fd) != 0 && errno != EINVAL) err = errno;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) unlink(temp.c_str());
+    return err;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// File access by DOS-style names: case-insensitive path resolution, whole-file reads, and
+// saving a file by writing a temporary file beside it and renaming it over the old one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Resolves a DOS-style name to a path on this system. Each component is taken as it is when
+// it exists, otherwise the first directory entry that matches it case-insensitively (ASCII);
+// components that match nothing are kept as given, so a new file gets the name as formed.
+// Both "/" and "\" separate components (a name that exists exactly as given is kept whole).
+std::string resolve_dos_name(std::string_view name);
+
+// open(2) on the resolved name; returns the descriptor, or -1 with errno set.
+int open_dos(std::string_view name, int flags, mode_t mode = 0666);
+// fopen(3) on the resolved name; null with errno set on failure.
+FILE* fopen_dos(std::string_view name, const char* mode);
+
+// Reads at most `limit` bytes from the start of a file into `out`. Returns 0, or the errno
+// value of the failure (then `out` is empty).
+int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit);
+
+// Replaces or creates the file with `data`: writes a temporary file in the same directory,
+// flushes it and renames it over the target, so a failure never destroys the old file. An
+// existing file keeps its permissions; a symbolic link keeps pointing at the replaced file.
+// Returns 0, or the errno value of the failure.
+int write_file_atomic(std::string_view name, std::span<const uint8_t> data);
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ktb_files_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
+    void make(const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(path(rel)).parent_path());
+        std::ofstream(path(rel)) << text;
+    }
+    static std::string slurp(const std::string& p) {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+    fs::path dir_;
+};
+
+TEST_F(FilesTest, ResolvesEachComponentIgnoringCase) {
+    make("Sub/Inner/table.ktb", "x");
+    make("exact.KTB", "y");
+    EXPECT_EQ(platform::resolve_dos_name(path("SUB/INNER/TABLE.KTB")), path("Sub/Inner/table.ktb"));
+    EXPECT_EQ(platform::resolve_dos_name(dir_.string() + "\\sub\\inner\\Table.ktb"),
+              path("Sub/Inner/table.ktb"));
+    EXPECT_EQ(platform::resolve_dos_name(path("exact.KTB")), path("exact.KTB"));
+    EXPECT_EQ(platform::resolve_dos_name(path("EXACT.ktb")), path("exact.KTB"));
+    // A missing name keeps the form the program gave it, below the resolved directories.
+    EXPECT_EQ(platform::resolve_dos_name(path("SUB/NEW.KTB")), path("Sub/NEW.KTB"));
+    EXPECT_EQ(platform::resolve_dos_name(path("NONE/SUB/x")), path("NONE/SUB/x"));
+    EXPECT_EQ(platform::resolve_dos_name(""), "");
+}
+
+TEST_F(FilesTest, ExactMatchWinsOverOtherCases) {
+    make("a.ktb", "lower");
+    make("A.KTB", "upper");
+    EXPECT_EQ(platform::resolve_dos_name(path("A.KTB")), path("A.KTB"));
+    EXPECT_EQ(platform::resolve_dos_name(path("a.ktb")), path("a.ktb"));
+    EXPECT_EQ(platform::resolve_dos_name(path("A.ktb")), path("A.KTB"));  // smallest name
+}
+
+TEST_F(FilesTest, ReadFileHonoursTheLimitAndReportsErrors) {
+    make("Data.bin", "0123456789");
+    std::vector<uint8_t> out;
+    EXPECT_EQ(platform::read_file(path("DATA.BIN"), out, 4), 0);
+    EXPECT_EQ(out, bytes("0123"));
+    EXPECT_EQ(platform::read_file(path("data.bin"), out, 100), 0);
+    EXPECT_EQ(out.size(), 10u);
+    EXPECT_EQ(platform::read_file(path("missing"), out, 100), ENOENT);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(platform::read_file(dir_.string(), out, 100), EISDIR);
+}
+
+TEST_F(FilesTest, AtomicWriteCreatesAndReplaces) {
+    EXPECT_EQ(platform::write_file_atomic(path("NEW.KTB"), bytes("new")), 0);
+    EXPECT_EQ(slurp(path("NEW.KTB")), "new");
+
+    make("old.ktb", "old contents");
+    chmod(path("old.ktb").c_str(), 0640);
+    EXPECT_EQ(platform::write_file_atomic(path("OLD.KTB"), bytes("replaced")), 0);
+    EXPECT_EQ(slurp(path("old.ktb")), "replaced");
+    EXPECT_FALSE(fs::exists(path("OLD.KTB")));
+    struct stat st;
+    ASSERT_EQ(stat(path("old.ktb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    fs::create_symlink(path("old.ktb"), path("link.ktb"));
+    EXPECT_EQ(platform::write_file_atomic(path("link.ktb"), bytes("through")), 0);
+    EXPECT_TRUE(fs::is_symlink(path("link.ktb")));
+    EXPECT_EQ(slurp(path("old.ktb")), "through");
+
+    // Nothing but the files themselves is left in the directory.
+    int entries = 0;
+    for (auto& e : fs::directory_iterator(dir_)) entries += !e.path().empty();
+    EXPECT_EQ(entries, 3);
+}
+
+TEST_F(FilesTest, FailedWriteLeavesTheOldFile) {
+    EXPECT_EQ(platform::write_file_atomic(path("nodir/x.ktb"), bytes("x")), ENOENT);
+    fs::create_directory(path("Target"));
+    EXPECT_EQ(platform::write_file_atomic(path("target"), bytes("x")), EISDIR);
+    EXPECT_TRUE(fs::is_directory(path("Target")));
+    if (geteuid() != 0) {  // permissions do not stop root
+        make("ro/keep.ktb", "keep");
+        chmod(path("ro").c_str(), 0555);
+        EXPECT_EQ(platform::write_file_atomic(path("ro/keep.ktb"), bytes("lost")), EACCES);
+        EXPECT_EQ(slurp(path("ro/keep.ktb")), "keep");
+        chmod(path("ro").c_str(), 0755);
+    }
+}
+
+}  // namespace

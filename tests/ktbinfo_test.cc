@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/test_image.h"
+#include "e2e_support.h"
+
+namespace {
+
+using e2e::run;
+
+TEST(Ktbinfo, PrintsWhatTheEditorLoads) {
+    TestImage img;
+    img.b[4] = 0x1A;  // RS232, shift lock, GR
+    img.b[5] = 0xF2;
+    for (int i = 0; i < 10; ++i)
+        img.b[292 + i] = static_cast<uint8_t>(i < 4 ? 0x11 * (i + 1) : i - 3);
+    img.entry(0, 0x9D);
+    const int normal = img.record(0, 0x00, 0x8E, 0x01, {0x1E});
+    const int shift = img.record(0, 0x02, 0x8E, 0x03, {0x2A, 0x1E});
+    img.set16(normal, shift);
+    img.entry(3, normal);
+    img.entry(129, img.record(0, 0x00, 0x00, 0x40, {'A'}));
+    int b = img.block(-1, image::kBlockModel, {4, 0x34, 0x12, 0x25});
+    b = img.block(b, image::kBlockTypematic, {0x40});
+    b = img.block(b, image::kBlockBadRead, {'E', 0});
+    img.block(b, image::kBlockAsciiConversion, {'a', 0x01, 0x1E});
+    ASSERT_EQ(img.b.size(), 352u);
+    e2e::TempDir dir;
+    e2e::write_bytes(dir.file("table.ktb"), img.b);
+
+    // The upper-cased name still finds the file.
+    e2e::RunResult r = run("KTBINFO", {dir.file("TABLE.KTB")});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "size 352\n"
+              "language 1 GR shift\n"
+              "interface 2\n"
+              "serial F2\n"
+              "model 4 Elm\n"
+              "expert 0\n"
+              "sound 11 22 33 44\n"
+              "hotkey0 01 02 03\n"
+              "hotkey1 04 05 06\n"
+              "device-mode 1234\n"
+              "slow-output 25\n"
+              "typematic 40\n"
+              "intinit\n"
+              "extinit\n"
+              "badread 45\n"
+              "ascii-conversion 61 01 1E\n"
+              "key 0 00 00 1B E0 1D\n"
+              "key 3 02 8E 03 2A 1E\n"
+              "key 3 00 8E 01 1E\n"
+              "key 129 00 00 40 41\n");
+}
+
+TEST(Ktbinfo, ReadsAtMost8192Bytes) {
+    TestImage img;
+    img.b.resize(9000, 0);
+    e2e::TempDir dir;
+    e2e::write_bytes(dir.file("big.ktb"), img.b);
+    e2e::RunResult r = run("KTBINFO", {dir.file("big.ktb")});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "size 8192");
+    EXPECT_NE(r.out.find("\nexpert 0\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\ndevice-mode 00BF\n"), std::string::npos);  // no block chain
+}
+
+TEST(Ktbinfo, NewTablesHaveTheirSizesAndSaveBackIdentically) {
+    struct Case {
+        int model;
+        size_t size;
+    } cases[] = {{0, 312}, {1, 312}, {2, 1362}, {3, 387}, {4, 312},
+                 {5, 312}, {6, 312}, {7, 772},  {8, 312}, {9, 772}};
+    e2e::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string made = dir.file("new" + std::to_string(c.model) + ".ktb");
+        const std::string saved = dir.file("saved" + std::to_string(c.model) + ".ktb");
+        ASSERT_EQ(run("KTBINFO", {"-n", std::to_string(c.model), made}).exit_code, 0);
+        const std::vector<uint8_t> image = e2e::read_bytes(made);
+        EXPECT_EQ(image.size(), c.size) << c.model;
+        EXPECT_EQ(image[image.size() - 4], c.model);  // block 1, the last one, keeps the model
+        ASSERT_EQ(run("KTBINFO", {"-s", made, saved}).exit_code, 0);
+        EXPECT_EQ(e2e::read_bytes(saved), image) << c.model;
+    }
+}
+
+TEST(Ktbinfo, SaveReplacesAnExistingFile) {
+    e2e::TempDir dir;
+    ASSERT_EQ(run("KTBINFO", {"-n", "3", dir.file("in.ktb")}).exit_code, 0);
+    e2e::write_bytes(dir.file("out.ktb"), std::vector<uint8_t>(5000, 0xAA));
+    ASSERT_EQ(run("KTBINFO", {"/S", dir.file("in.ktb"), dir.file("OUT.KTB")}).exit_code, 0);
+    EXPECT_EQ(e2e::read_bytes(dir.file("out.ktb")), e2e::read_bytes(dir.file("in.ktb")));
+}
+
+TEST(Ktbinfo, FileErrorsNameTheFileAndTheReason) {
+    e2e::TempDir dir;
+    const std::string missing = dir.file("missing.ktb");
+    e2e::RunResult r = run("KTBINFO", {missing});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "KTBINFO: " + missing + ": No such file or directory\n");
+
+    r = run("KTBINFO", {"-s", missing, dir.file("out.ktb")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "KTBINFO: " + missing + ": No such file or directory\n");
+
+    const std::string unwritable = dir.file("no/such/dir.ktb");
+    r = run("KTBINFO", {"-n", "1", unwritable});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "KTBINFO: " + unwritable + ": No such file or directory\n");
+}
+
+TEST(Ktbinfo, BadArgumentsPrintTheUsage) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-s", "a"},
+        {"-n", "10", "x"},
+        {"-n", "x", "y"},
+        {"-n", "", "y"},
+        {"-x", "a", "b"},
+        {"a", "b"},
+        {"-s"},
+        {"-n", "1", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        e2e::RunResult r = run("KTBINFO", args);
+        EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err.rfind("usage: KTBINFO", 0), 0u) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+}  // namespace

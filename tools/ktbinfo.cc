@@ -1,0 +1,134 @@
+// KTBINFO: shows what the editor makes of a key-table file, and saves or creates tables the
+// way the editor does, for people and for tests.
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/defaults.h"
+#include "core/image_layout.h"
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "core/key_table.h"
+#include "core/models.h"
+#include "core/settings.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int kExitFile = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kUsage =
+    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9)\n";
+
+int usage() {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+int file_error(std::string_view name, int err) {
+    std::fprintf(stderr, "KTBINFO: %.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                 std::strerror(err));
+    return kExitFile;
+}
+
+// An option begins with "-", or with "/" when the word holds no further "/".
+bool is_option(std::string_view arg) {
+    if (arg.size() < 2) return false;
+    return arg[0] == '-' || (arg[0] == '/' && arg.find('/', 1) == std::string_view::npos);
+}
+
+bool option_is(std::string_view arg, char letter) {
+    return is_option(arg) && arg.size() == 2 && (arg[1] | 0x20) == letter;
+}
+
+void print_bytes(const char* label, std::span<const uint8_t> bytes) {
+    std::fputs(label, stdout);
+    for (uint8_t b : bytes) std::printf(" %02X", b);
+    std::fputc('\n', stdout);
+}
+
+// The bytes of a zero-terminated setting string.
+std::span<const uint8_t> string_bytes(std::span<const uint8_t> s) {
+    return s.first(strnlen(reinterpret_cast<const char*>(s.data()), s.size()));
+}
+
+// Loads a file as the editor's Open does: at most 8192 bytes, read with flags 0x0F.
+int load(std::string_view name, int& size) {
+    std::vector<uint8_t> bytes;
+    if (int err = platform::read_file(name, bytes, image::kMaxImageSize)) {
+        return file_error(name, err);
+    }
+    size = static_cast<int>(bytes.size());
+    FromEEPROM(bytes.data(), size, kReadAll);
+    return 0;
+}
+
+// Saves the current table as the editor's Save does.
+int save(std::string_view name) {
+    std::vector<uint8_t> out(ktb_table_size(), 0);
+    ToEEPROM(out);
+    if (int err = platform::write_file_atomic(name, out)) return file_error(name, err);
+    return 0;
+}
+
+void show(int size) {
+    std::printf("size %d\n", size);
+    std::printf("language %d %.*s %s\n", language,
+                static_cast<int>(image::kLanguageNames[language & 7].size()),
+                image::kLanguageNames[language & 7].data(), shiftlock ? "shift" : "caps");
+    std::printf("interface %d\n", interface[0]);
+    std::printf("serial %02X\n", interface[1]);
+    const KeyboardModel& model = current_model();
+    std::printf("model %d %.*s\n", matrix_size & 0xFF, static_cast<int>(model.name.size()),
+                model.name.data());
+    std::printf("expert %d\n", expert_mode ? 1 : 0);
+    print_bytes("sound", sound_parameter);
+    print_bytes("hotkey0", std::span(hotkey).first(3));
+    print_bytes("hotkey1", std::span(hotkey).subspan(3));
+    std::printf("device-mode %04X\n", default_device_mode);
+    std::printf("slow-output %02X\n", slow_output_speed & 0xFF);
+    std::printf("typematic %02X\n", default_repeat);
+    print_bytes("intinit", string_bytes(intInitString));
+    print_bytes("extinit", string_bytes(extInitString));
+    print_bytes("badread", string_bytes(MSR_BadReadString));
+    print_bytes("ascii-conversion", string_bytes(ASCII_Conversion));
+    for (int k = 0; k < image::kKeyCount; ++k) {
+        for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
+            std::printf("key %d %02X %02X %02X", k, r->value, r->mask, r->attributes);
+            for (uint8_t b : content_of(*r)) std::printf(" %02X", b);
+            std::fputc('\n', stdout);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    reset_settings();
+    Clear_Table();
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "/?")) {
+        std::fputs(kUsage, stderr);
+        return 0;
+    }
+    int size = 0;
+    if (args.size() == 1 && !is_option(args[0])) {
+        if (int rc = load(args[0], size)) return rc;
+        show(size);
+        return 0;
+    }
+    if (args.size() == 3 && option_is(args[0], 's') && !is_option(args[1])) {
+        if (int rc = load(args[1], size)) return rc;
+        return save(args[2]);
+    }
+    if (args.size() == 3 && option_is(args[0], 'n') && args[1].size() == 1 && args[1][0] >= '0' &&
+        args[1][0] <= '9') {
+        matrix_size = static_cast<uint16_t>(args[1][0] - '0');
+        GetDefaults(0);
+        return save(args[2]);
+    }
+    return usage();
+}
