@@ -17,6 +17,15 @@ std::array<uint8_t, 42> intInitString;
 std::array<uint8_t, 42> extInitString;
 std::array<uint8_t, 241> MSR_BadReadString;
 std::array<uint8_t, 256> ASCII_Conversion;
+std::array<uint8_t, 7> defaults_info;
+
+void Init_Sound() {
+    sound_parameter = {0x55, 0x02, 0xFF, 0x14};
+}
+
+void Init_Hotkeys() {
+    hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
+}
 
 void reset_settings() {
     modified = 0;
@@ -26,8 +35,8 @@ void reset_settings() {
     input_mode = 0;
     matrix_size = 1;
     interface = {0, 0};
-    sound_parameter = {0x55, 0x02, 0xFF, 0x14};
-    hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
+    Init_Sound();
+    Init_Hotkeys();
     default_device_mode = 0x00BF;
     slow_output_speed = 0;
     default_repeat = 0x2C;
@@ -35,6 +44,7 @@ void reset_settings() {
     extInitString = {};
     MSR_BadReadString = {};
     ASCII_Conversion = {};
+    defaults_info = {'1', 'X', ' ', ' ', ' ', ' ', 'X'};
 }
 
 namespace {

@@ -20,6 +20,14 @@ extern std::array<uint8_t, 42> intInitString;       // zero-terminated
 extern std::array<uint8_t, 42> extInitString;       // zero-terminated
 extern std::array<uint8_t, 241> MSR_BadReadString;  // zero-terminated
 extern std::array<uint8_t, 256> ASCII_Conversion;   // zero-terminated
+// State of the Defaults menu, as the configuration file keeps it: the proposed level as a
+// digit "1"-"6", then the ticks Keyclick, Repeat, Protect, Slow output, MakeBreak, Restore,
+// each "X" (on) or a blank (off).
+extern std::array<uint8_t, 7> defaults_info;
 
 // Puts every setting above back to its start-up value.
 void reset_settings();
+// Sets `sound_parameter` to its start-up value.
+void Init_Sound();
+// Sets `hotkey` to its start-up value.
+void Init_Hotkeys();
