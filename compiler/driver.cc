@@ -1,0 +1,103 @@
+// Drives one compilation from the command line to the image file.
+#include "compiler/driver.h"
+
+#include <memory>
+
+#include "compiler/image_writer.h"
+#include "compiler/key_line.h"
+#include "compiler/key_position.h"
+#include "compiler/keywords.h"
+#include "compiler/messages.h"
+#include "compiler/output_file.h"
+#include "compiler/statements.h"
+
+namespace ktbc {
+namespace {
+
+// Three-character words ending in 'H', 'T' or a digit name keys; HK0 and HK1 are the hot-key
+// statements.
+bool is_key_line(std::string_view word) {
+    if (word.size() != 3 || word == "HK0" || word == "HK1") return false;
+    const char third = word[2];
+    return third == 'H' || third == 'T' || (third >= '0' && third <= '9');
+}
+
+}  // namespace
+
+std::string source_name(std::string_view arg) {
+    std::string name(arg.substr(0, kMaxNameChars));
+    const size_t dot = name.rfind('.');
+    const size_t separator = name.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        name += ".kts";
+    return name;
+}
+
+std::string output_name(const std::string& source) {
+    return source.substr(0, source.rfind('.')) + ".ktb";
+}
+
+void compile_line(Compiler& c) {
+    const std::string_view word = c.line.word();
+    if (word.empty()) return;
+    if (is_key_line(word)) {
+        const int key = key_slot(word, c.image.type);
+        if (key < 0) {
+            report_error(c, msg::kUnknownKeycode, c.line.word());
+            return;
+        }
+        compile_key_line(c, key);
+        return;
+    }
+    for (const kw::StatementEntry& entry : kw::kStatements) {
+        if (word.find(entry.keyword) == std::string_view::npos) continue;
+        if (*c.scan == ':' && entry.statement != kw::Statement::kKey) ++c.scan;
+        run_statement(c, entry.statement, word);
+        return;
+    }
+    report_error(c, msg::kUnknownCommand, c.line.word());
+}
+
+void compile_source(Compiler& c, FILE* source) {
+    bool at_end = false;
+    while (!at_end) {
+        at_end = read_source_line(source, c.line);
+        c.scan = c.line.operand_text();
+        c.field = c.scan;
+        ++c.line_number;
+        compile_line(c);
+    }
+}
+
+int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert) {
+    std::fputs(msg::kBanner, out);
+    if (argc != 2) {
+        std::fputs(msg::kUsage, err);
+        return 1;
+    }
+    const std::string name = source_name(argv[1]);
+    auto c = std::make_unique<Compiler>();
+    c->out = out;
+    c->convert = convert;
+    reset_compiler(*c);
+
+    std::unique_ptr<FILE, int (*)(FILE*)> source(open_dos_name(name), std::fclose);
+    if (!source) {
+        std::fprintf(err, msg::kSourceNotFound, name.c_str());
+        return 1;
+    }
+    compile_source(*c, source.get());
+    source.reset();
+    if (c->errors != 0) std::fprintf(out, msg::kErrorTotal, c->errors);
+
+    const std::string target = output_name(name);
+    switch (write_image_file(c->image, target)) {
+        case WriteResult::kTooLong: std::fputs(msg::kImageTooLong, out); return 1;
+        case WriteResult::kCantOpen: std::fprintf(out, msg::kCantOpenOutput, target.c_str()); return 1;
+        case WriteResult::kOk: break;
+    }
+    std::fputs(msg::kOk, out);
+    return 0;
+}
+
+}  // namespace ktbc

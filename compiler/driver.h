@@ -1,0 +1,33 @@
+// The ktbc program: command line, banner, file names, the line loop with key-line recognition
+// and statement search, the error total, the image file and the exit code.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "compiler/context.h"
+
+namespace ktbc {
+
+// Characters of the command-line argument that are kept for the source name.
+inline constexpr size_t kMaxNameChars = 116;
+
+// The source name for argument `arg`: ".kts" is appended unless the name's last '.' comes after
+// its last '/' or '\'.
+std::string source_name(std::string_view arg);
+
+// The image name: the source name with everything from its last '.' replaced by ".ktb".
+std::string output_name(const std::string& source);
+
+// Compiles the current line of `c` (already read).
+void compile_line(Compiler& c);
+
+// Compiles every line of `source` into `c`.
+void compile_source(Compiler& c, FILE* source);
+
+// Runs ktbc with its arguments (argv[0] is the program). Results and diagnostics go to `out`,
+// command-line and source-file faults to `err`. Returns the exit code.
+int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert);
+
+}  // namespace ktbc

@@ -1,0 +1,184 @@
+// Signs, key-string items and record building of key lines.
+#include "compiler/key_line.h"
+
+#include <cstring>
+#include <string>
+
+#include "compiler/keywords.h"
+#include "compiler/messages.h"
+#include "compiler/operands.h"
+#include "core/settings.h"
+
+namespace ktbc {
+namespace {
+
+constexpr uint8_t kKeyLevel = image::kLevelBreak;
+
+// Applies '/' and the attribute letter at `p`; false when the letter is none of them.
+bool apply_attribute(char letter, LevelTriple& t) {
+    switch (letter) {
+        case 'K': t.attributes |= image::kAttrKeyclick; return true;
+        case 'A': t.attributes |= image::kAttrAutorepeat; return true;
+        case 'P': t.attributes |= image::kAttrProtected; return true;
+        case 'M': t.attributes |= image::kAttrMakeBreak; return true;
+        case 'R': t.attributes |= image::kAttrNoRestore; return true;
+        case 'L': t.attributes |= image::kAttrSlowOutput; return true;
+        case 'C': t.attributes |= image::kAttrCharacters | image::kAttrNoRestore; return true;
+        case 'S':
+            t.attributes = (t.attributes & image::kAttrProtected) | image::kShortEntryAttributes;
+            t.mask &= ~kKeyLevel;
+            t.value &= ~kKeyLevel;
+            return true;
+        default: return false;
+    }
+}
+
+// Applies a '+' or '-' level sign; returns the length of the level name, 0 when none matches.
+size_t apply_level(char sign, const char* name, LevelTriple& t) {
+    for (const kw::LevelName& level : kw::kLevelNames) {
+        if (std::strncmp(name, level.name.data(), level.name.size()) != 0) continue;
+        if (level.bit == kKeyLevel) {
+            if (sign == '+') {
+                t.mask &= ~kKeyLevel;
+                t.value &= ~kKeyLevel;
+            } else {
+                t.mask |= kKeyLevel;
+                t.value |= kKeyLevel;
+            }
+        } else {
+            t.mask |= level.bit;
+            if (sign == '+') t.value |= level.bit;
+        }
+        return level.name.size();
+    }
+    return 0;
+}
+
+// Collects key-string text and turns it into content.
+struct ContentBuilder {
+    Compiler& c;
+    const LevelTriple& level;
+    std::vector<uint8_t> content;
+    std::string text;
+
+    // Converts the collected text and appends it, unless it would make the content too long.
+    void convert() {
+        if (text.empty()) return;
+        std::array<uint8_t, 256> out{};
+        constexpr int kOutSize = image::kMaxContent;
+        int consumed = 0;
+        if (level.attributes & image::kAttrCharacters) {
+            consumed = c.convert.characters(out.data(), text, kOutSize);
+        } else {
+            uint8_t modifiers = content.empty() ? level.value & level.mask : 0;
+            language = c.image.language;
+            shiftlock = c.image.shiftlock;
+            consumed = c.convert.scan_codes(out.data(), text, kOutSize, modifiers,
+                                            (level.attributes & image::kAttrMakeBreak) != 0);
+        }
+        if (consumed < static_cast<int>(text.size()))
+            report_error(c, msg::kStringConversion, text.c_str());
+        size_t produced = ::strnlen(reinterpret_cast<const char*>(out.data()), kOutSize);
+        if (content.size() + produced > static_cast<size_t>(kMaxKeyContent)) {
+            report_error(c, msg::kStringTooLong, text.c_str());
+        } else {
+            content.insert(content.end(), out.begin(), out.begin() + produced);
+        }
+        text.clear();
+    }
+
+    // Appends one '%' byte; a zero or absent number adds nothing (content holds no zeros).
+    void add_byte(int n) {
+        convert();
+        if (n <= 0 || (n & 0xFF) == 0) return;
+        if (content.size() + 1 > static_cast<size_t>(kMaxKeyContent)) {
+            report_error(c, msg::kByteTooLong, static_cast<unsigned>(n & 0xFF));
+            return;
+        }
+        content.push_back(static_cast<uint8_t>(n));
+    }
+};
+
+// Appends the quoted text that starts after the quote at `p`; returns the position behind the
+// closing quote. \" stands for a quote, other backslash pairs stay as they are.
+char* read_quoted(char* p, std::string& text) {
+    while (*p != '\0' && *p != '"') {
+        if (*p == '\\' && p[1] == '"') {
+            text += '"';
+            p += 2;
+        } else if (*p == '\\' && p[1] != '\0') {
+            text.append(p, 2);
+            p += 2;
+        } else {
+            text += *p++;
+        }
+    }
+    return *p == '"' ? p + 1 : p;
+}
+
+}  // namespace
+
+bool read_signs(Compiler& c, LevelTriple& level) {
+    char* p = c.scan;
+    for (;;) {
+        const char sign = *p;
+        if (sign == '\0' || sign == ':' || sign == '"') break;
+        if (sign == '/') {
+            if (!apply_attribute(p[1], level)) {
+                report_error(c, msg::kUnknownAttribute, p);
+                return false;
+            }
+            p += 2;
+        } else if (sign == '+' || sign == '-') {
+            size_t n = apply_level(sign, p + 1, level);
+            if (n == 0) {
+                report_error(c, msg::kUnknownLevel, p);
+                return false;
+            }
+            p += 1 + n;
+        } else {
+            report_error(c, msg::kUnknownSign, p);
+            break;
+        }
+    }
+    c.scan = p;
+    return true;
+}
+
+std::vector<uint8_t> read_key_strings(Compiler& c, const LevelTriple& level) {
+    ContentBuilder b{c, level, {}, {}};
+    char* p = c.scan;
+    for (;;) {
+        while (*p == ' ' || *p == ',' || *p == ':') ++p;
+        const char item = *p;
+        if (item == '\0') break;
+        if (item == '"') {
+            p = read_quoted(p + 1, b.text);
+        } else if (item == '#' || item == '%') {
+            c.scan = p + 1;
+            int n = parse_number(c);
+            p = c.scan;
+            if (item == '%') {
+                b.add_byte(n);
+            } else if (n > 0 && (n & 0xFF) != 0) {
+                b.text += static_cast<char>(n);
+            }
+        } else {
+            report_error(c, msg::kUnknownItem, item);
+            break;
+        }
+    }
+    c.scan = p;
+    b.convert();
+    return std::move(b.content);
+}
+
+void compile_key_line(Compiler& c, int key) {
+    LevelTriple level = c.image.def;
+    if (!read_signs(c, level)) return;
+    LevelRecord record{level.value, level.mask, level.attributes, read_key_strings(c, level)};
+    if (insert_record(c.image, key, std::move(record)))
+        report_warning(c, "%s", msg::kMultipleAssignment);
+}
+
+}  // namespace ktbc

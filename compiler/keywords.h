@@ -1,0 +1,90 @@
+// The keyword tables of the source language, in their search order. The first entry that
+// matches wins, so the order is part of the language.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace ktbc::kw {
+
+using std::string_view_literals::operator""sv;
+
+// Statement keywords, searched as substrings of the statement word.
+enum class Statement { kType, kLang, kInter, kSound, kSnd, kDef, kKey, kMod, kRate, kBase, kMsr,
+                       kPort };
+struct StatementEntry {
+    std::string_view keyword;
+    Statement statement;
+};
+inline constexpr std::array<StatementEntry, 15> kStatements = {{
+    {"TYPE", Statement::kType},   {"LANG", Statement::kLang}, {"KBID", Statement::kLang},
+    {"INTER", Statement::kInter}, {"KBCI", Statement::kInter}, {"SOUND", Statement::kSound},
+    {"SND", Statement::kSnd},     {"DEF", Statement::kDef},   {"KEY", Statement::kKey},
+    {"HK", Statement::kKey},      {"MOD", Statement::kMod},   {"RATE", Statement::kRate},
+    {"BASE", Statement::kBase},   {"MSR", Statement::kMsr},   {"PORT", Statement::kPort},
+}};
+
+// TYPE: keyboard types by index (block 1 matrix size).
+inline constexpr std::array kTypes = {"ALD"sv, "BIR"sv, "CED"sv, "DOG"sv, "ELM"sv,
+                                      "FIR"sv, "GUM"sv, "HAZ"sv, "IVY"sv, "MAP"sv};
+
+// LANG: languages by index and their configuration-byte codes; lock letters.
+inline constexpr std::array kLanguages = {"US"sv, "GR"sv, "FR"sv, "UK"sv,
+                                          "SG"sv, "SF"sv, "IT"sv, "SP"sv};
+inline constexpr std::array<uint8_t, 8> kLanguageCodes = {0x00, 0x18, 0x28, 0x30,
+                                                          0x40, 0x50, 0x60, 0x70};
+inline constexpr std::array kLockModes = {"C"sv, "S"sv};
+
+// INTER: interfaces (configuration bits 0-2), baud rates (serial bits 0-2), parities (index AND
+// 3 in bits 5-6), data bits.
+inline constexpr std::array kInterfaces = {"AT"sv, "PC"sv, "COM"sv};
+inline constexpr std::array kComBauds = {"38"sv, "19"sv, "96"sv, "48"sv,
+                                         "24"sv, "12"sv, "60"sv, "30"sv};
+inline constexpr std::array kComParities = {"N"sv, "M"sv, "E"sv, "O"sv, "S"sv};
+inline constexpr std::array kComDataBits = {"7"sv, "8"sv};
+
+// RATE: typematic rates and their codes, delays (index in bits 5-6), slow output speeds.
+inline constexpr std::array kRates = {"30"sv, "20"sv, "10"sv, "2"sv};
+inline constexpr std::array<uint8_t, 4> kRateCodes = {0x00, 0x04, 0x0C, 0x1F};
+inline constexpr std::array kDelays = {"250"sv, "500"sv, "750"sv, "1000"sv};
+inline constexpr std::string_view kSpeedLetters = "DFMVS";
+inline constexpr std::array<uint8_t, 5> kSpeedCodes = {0x00, 0x20, 0x24, 0x3F, 0x2C};
+
+// MSR options.
+enum MsrOption { kMsrNA, kMsrN1, kMsrN2, kMsrN3, kMsrNSE, kMsrLRC, kMsrM3 };
+inline constexpr std::array kMsrOptions = {"NA"sv, "N1"sv, "N2"sv, "N3"sv,
+                                           "NSE"sv, "LRC"sv, "M3"sv};
+
+// PORT parameters: baud rates 0-6 (with their init texts), parities, data bits, stop bits,
+// NRTS.
+inline constexpr int kPortBaudCount = 7;
+inline constexpr std::array kPortParams = {"96"sv, "192"sv, "48"sv, "24"sv, "12"sv,
+                                           "60"sv, "30"sv,  "E"sv,  "O"sv,  "N"sv,
+                                           "7"sv,  "8"sv,  "2"sv,  "1"sv,  "NRTS"sv};
+inline constexpr std::array kPortBaudTexts = {"9600"sv, "19200"sv, "4800"sv, "2400"sv,
+                                              "1200"sv, "600"sv,   "300"sv};
+
+// MOD names, compared as prefixes of the text after the sign.
+enum ModName { kModT1, kModT2, kModT3, kModMSR, kModFCR, kModKL, kModKVK, kModBCR, kModBA0,
+               kModBA1, kModBA2, kModEF, kModEC, kModSE, kModMCO, kModM3, kModMCS, kModIEK };
+inline constexpr std::array kModNames = {"T1"sv,  "T2"sv,  "T3"sv,  "MSR"sv, "FCR"sv, "KL"sv,
+                                         "KVK"sv, "BCR"sv, "BA0"sv, "BA1"sv, "BA2"sv, "EF"sv,
+                                         "EC"sv,  "SE"sv,  "MCO"sv, "M3"sv,  "MCS"sv, "IEK"sv};
+
+// Attribute letters after '/' and level names after '+' or '-', in their trial order.
+inline constexpr std::string_view kAttributeLetters = "KAPMRLCS";
+struct LevelName {
+    std::string_view name;
+    uint8_t bit;
+};
+inline constexpr std::array<LevelName, 8> kLevelNames = {{{"K", 0x80},
+                                                          {"CL", 0x40},
+                                                          {"NL", 0x20},
+                                                          {"SL", 0x10},
+                                                          {"A", 0x08},
+                                                          {"C", 0x04},
+                                                          {"S", 0x02},
+                                                          {"L", 0x01}}};
+
+}  // namespace ktbc::kw

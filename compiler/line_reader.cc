@@ -1,0 +1,131 @@
+// Cuts the source into logical lines. A line holds at most kMaxLineChars characters; when that
+// many are stored, the character read next is dropped and the rest of the physical line forms
+// the next logical line.
+#include "compiler/line_reader.h"
+
+namespace ktbc {
+namespace {
+
+// getc in text mode: CR LF reads as LF.
+int text_getc(FILE* f) {
+    int c = getc_unlocked(f);
+    if (c == '\r') {
+        int next = getc_unlocked(f);
+        if (next == '\n') return '\n';
+        if (next != EOF) ungetc(next, f);
+    }
+    return c;
+}
+
+bool is_alnum(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper(int c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+// Appends characters to the line and tells when the limit is reached.
+struct Writer {
+    SourceLine& line;
+    int pos = 0;     // next index in line.text
+    int stored = 0;  // characters stored, terminators not counted
+
+    bool full() const { return stored == kMaxLineChars; }
+    void put(int c) {
+        line.text[pos++] = static_cast<char>(c);
+        ++stored;
+    }
+    void terminate() { line.text[pos++] = '\0'; }
+};
+
+enum class End { kNewline, kEof, kCut };
+
+// Reads a quoted string after its opening quote, up to and including the closing quote. An
+// open string takes in newlines; end of file inside it stores FF and ends the line.
+bool read_quoted(FILE* f, Writer& w, End& end) {
+    for (;;) {
+        int c = text_getc(f);
+        if (c == EOF) {
+            if (!w.full()) w.put(0xFF);
+            end = End::kEof;
+            return false;
+        }
+        if (w.full()) {
+            end = End::kCut;
+            return false;
+        }
+        w.put(c);
+        if (c == '"') return true;
+        if (c == '\\') {
+            c = text_getc(f);
+            if (c == EOF) {
+                if (!w.full()) w.put(0xFF);
+                end = End::kEof;
+                return false;
+            }
+            if (w.full()) {
+                end = End::kCut;
+                return false;
+            }
+            w.put(c);
+        }
+    }
+}
+
+}  // namespace
+
+bool read_source_line(FILE* f, SourceLine& line) {
+    Writer w{line};
+    End end = End::kNewline;
+    int c = text_getc(f);
+    while (c == ' ' || c == '\t') c = text_getc(f);
+
+    while (is_alnum(c)) {
+        if (w.full()) {
+            end = End::kCut;
+            break;
+        }
+        w.put(upper(c));
+        c = text_getc(f);
+    }
+    w.terminate();
+    line.operands = w.pos;
+
+    if (end != End::kCut) {
+        // c is the first character after the statement word.
+        for (;; c = text_getc(f)) {
+            if (c == '\n') {
+                end = End::kNewline;
+                break;
+            }
+            if (c == EOF) {
+                end = End::kEof;
+                break;
+            }
+            if (w.full()) {
+                end = End::kCut;
+                break;
+            }
+            if (c == '!') {
+                do c = text_getc(f);
+                while (c != '\n' && c != EOF);
+                end = c == EOF ? End::kEof : End::kNewline;
+                break;
+            }
+            if (c == ' ' || c == '\t') continue;
+            if (c == '"') {
+                w.put(c);
+                if (!read_quoted(f, w, end)) break;
+                continue;
+            }
+            w.put(upper(c));
+        }
+    }
+    w.terminate();
+    // Clear what a longer earlier line left behind the terminators.
+    while (w.pos < static_cast<int>(line.text.size())) line.text[w.pos++] = '\0';
+    return end == End::kEof;
+}
+
+}  // namespace ktbc

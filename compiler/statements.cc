@@ -1,0 +1,407 @@
+// TYPE, LANG, INTER, SOUND, SND, BASE, DEF, hot keys, MOD, RATE, MSR and PORT.
+#include "compiler/statements.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "compiler/key_line.h"
+#include "compiler/messages.h"
+#include "compiler/operands.h"
+
+namespace ktbc {
+namespace {
+
+uint8_t& config(Compiler& c) {
+    return c.image.header[image::kConfig];
+}
+uint8_t* sound(Compiler& c) {
+    return c.image.header.data() + image::kSound;
+}
+uint8_t* model_block(Compiler& c) {
+    return c.image.block(image::kBlockModel).data.data();
+}
+
+uint8_t volume_byte(int percent) {
+    return static_cast<uint8_t>(static_cast<long long>(percent) * 255 / 100);
+}
+uint8_t duration_byte(int ms) {
+    return static_cast<uint8_t>(ms / 20);
+}
+
+void set_block(BlockBuffer& b, const uint8_t* data, size_t n) {
+    n = std::min(n, b.data.size() - 1);
+    std::copy(data, data + n, b.data.begin());
+    b.length = static_cast<uint8_t>(n);
+}
+
+void handle_type(Compiler& c) {
+    int type = lookup_field(c, kw::kTypes, true);
+    if (type < 0) {
+        report_error(c, msg::kUnknownType, c.field);
+        return;
+    }
+    model_block(c)[kModelByte] = static_cast<uint8_t>(type);
+    c.image.type = type;
+    c.image.capacity = type == 5 || type == 6 ? kSmallCapacity : kDefaultCapacity;
+}
+
+void handle_lang(Compiler& c) {
+    uint8_t& cfg = config(c);
+    int lang = lookup_field(c, kw::kLanguages, true);
+    if (lang >= 0) {
+        cfg = (cfg & image::kConfigInterfaceMask) | kw::kLanguageCodes[lang];
+        c.image.language = static_cast<uint8_t>(lang);
+    } else {
+        report_error(c, msg::kUnknownLanguage, c.field);
+    }
+    int lock = lookup_field(c, kw::kLockModes, false);
+    if (lock == 0) cfg &= ~image::kConfigShiftLock;
+    if (lock == 1) cfg |= image::kConfigShiftLock;
+    if (lock == kNoMatch) report_error(c, msg::kUnknownLock, c.field);
+    c.image.shiftlock = (cfg & image::kConfigShiftLock) ? 1 : 0;
+}
+
+void handle_inter(Compiler& c) {
+    if (char* colon = std::strchr(c.scan, ':')) *colon = ',';
+    int interface = lookup_field(c, kw::kInterfaces, false);
+    if (interface < 0) {
+        report_error(c, msg::kUnknownInterface, c.field);
+        return;
+    }
+    uint8_t& cfg = config(c);
+    cfg = (cfg & ~image::kConfigInterfaceMask) | static_cast<uint8_t>(interface);
+    if (interface != image::kInterfaceRS232) return;
+
+    uint8_t& format = c.image.header[image::kSerialFormat];
+    format = image::kSerialDefaultFormat;
+    int baud = lookup_field(c, kw::kComBauds, true);
+    if (baud == kNoMatch) {
+        report_error(c, msg::kUnknownBaudrate, c.field);
+        return;
+    }
+    if (baud >= 0) format = (format & ~image::kSerialBaudMask) | static_cast<uint8_t>(baud);
+    int parity = lookup_field(c, kw::kComParities, false);
+    if (parity == kNoMatch) {
+        report_error(c, msg::kUnknownParity, c.field);
+        return;
+    }
+    if (parity >= 0)
+        format = (format & ~image::kSerialParityMask) | static_cast<uint8_t>((parity & 3) << 5);
+    int bits = lookup_field(c, kw::kComDataBits, false);
+    if (bits == kNoMatch) {
+        report_error(c, msg::kUnknownDataLength, c.field);
+        return;
+    }
+    if (bits == 0) format &= ~image::kSerial8Bits;
+    if (bits == 1) format |= image::kSerial8Bits;
+    if (*c.scan == 'H') format |= image::kSerialCts;
+}
+
+void handle_sound(Compiler& c) {
+    uint8_t* s = sound(c);
+    for (int i = 0; i < 4; i += 2) {
+        int volume = parse_number(c);
+        if (volume >= 0) s[i] = volume_byte(volume);
+        int duration = parse_number(c);
+        if (duration == 0) {
+            report_error(c, "%s", msg::kDurationZero);
+            return;
+        }
+        if (duration > 0) s[i + 1] = duration_byte(duration);
+    }
+}
+
+void handle_snd(Compiler& c, std::string_view word) {
+    const char which = word.size() > 3 ? word[3] : '\0';
+    if (which != 'K' && which != 'A') {
+        report_error(c, msg::kUnknownSndCode, std::string(word).c_str());
+        return;
+    }
+    uint8_t* s = sound(c) + (which == 'K' ? 0 : 2);
+    int volume = parse_number(c);
+    if (volume >= 0) s[0] = volume_byte(volume);
+    int duration = parse_number(c);
+    if (duration >= 0) s[1] = duration_byte(duration);
+}
+
+void handle_base(Compiler& c) {
+    const char first = *c.scan;
+    if (first == 'H' || first == 'Z') {
+        c.hex_base = first == 'H';
+        return;
+    }
+    const char shown[2] = {first, '\0'};
+    report_error(c, msg::kUnknownBase, shown);
+}
+
+void handle_def(Compiler& c) {
+    LevelTriple level = kDefaultLevel;
+    read_signs(c, level);
+    c.image.def = level;
+}
+
+void handle_hotkey(Compiler& c, std::string_view word) {
+    const char last = word.empty() ? '\0' : word.back();
+    if (last != '0' && last != '1') {
+        report_error(c, msg::kWrongHotkeyCode, std::string(word).c_str());
+        return;
+    }
+    LevelTriple level{0, 0, 0};
+    if (!read_signs(c, level)) return;
+    level.mask &= ~image::kLevelBreak;
+    level.value &= ~image::kLevelBreak;
+    std::vector<uint8_t> content = read_key_strings(c, level);
+    uint8_t scan_code = 0;
+    for (uint8_t b : content) {
+        uint8_t bit = 0;
+        if (b == 0x1D) bit = image::kLevelCtrl;
+        if (b == 0x2A || b == 0x36) bit = image::kLevelShift;
+        if (b == 0x38) bit = image::kLevelAlt;
+        if (bit != 0) {
+            level.value |= bit;
+            level.mask |= bit;
+        } else if (b < 0x80) {
+            scan_code = b;
+            break;
+        }
+    }
+    if (scan_code == 0) report_error(c, "%s", msg::kNoValidHotchar);
+    uint8_t* hotkey = c.image.header.data() + image::kHotkeys + 3 * (last - '0');
+    hotkey[0] = level.value;
+    hotkey[1] = level.mask;
+    hotkey[2] = scan_code;
+}
+
+void apply_mod(Compiler& c, int name, bool plus) {
+    uint8_t* b = model_block(c);
+    uint8_t& low = b[kDeviceModeLow];
+    uint8_t& high = b[kDeviceModeHigh];
+    uint8_t& speed = b[kSlowOutputByte];
+    auto set = [plus](uint8_t& byte, uint8_t bit, bool set_on_plus) {
+        if (plus == set_on_plus) {
+            byte |= bit;
+        } else {
+            byte &= ~bit;
+        }
+    };
+    switch (name) {
+        case kw::kModT1: case kw::kModT2: case kw::kModT3: case kw::kModMSR: case kw::kModFCR:
+        case kw::kModKL: case kw::kModKVK: case kw::kModBCR:
+            set(low, static_cast<uint8_t>(1u << (name - kw::kModT1)), true);
+            break;
+        case kw::kModBA0: low |= 0x40; high &= 0xFE; break;
+        case kw::kModBA1: low &= 0xBF; high &= 0xFE; break;
+        case kw::kModBA2: low |= 0x40; high |= 0x01; break;
+        case kw::kModEF: set(high, 0x02, false); break;
+        case kw::kModEC: set(high, 0x04, false); break;
+        case kw::kModSE: set(high, 0x08, false); break;
+        case kw::kModMCO: set(speed, image::kSlowOutputMakeOnly, true); break;
+        case kw::kModM3: set(high, 0x20, true); break;
+        case kw::kModMCS: set(high, 0x10, true); break;
+        case kw::kModIEK: set(high, 0x40, false); break;
+        default: break;
+    }
+}
+
+void handle_mod(Compiler& c) {
+    char* p = c.scan;
+    while (*p != '\0') {
+        const char sign = *p;
+        if (sign == ',') {
+            ++p;
+            continue;
+        }
+        if (sign != '+' && sign != '-') {
+            report_error(c, msg::kUnknownModSign, p);
+            break;
+        }
+        int name = -1;
+        for (size_t i = 0; i < kw::kModNames.size() && name < 0; ++i) {
+            const std::string_view n = kw::kModNames[i];
+            if (std::strncmp(p + 1, n.data(), n.size()) == 0) name = static_cast<int>(i);
+        }
+        if (name < 0) {
+            report_error(c, msg::kUnknownParameter, p);
+            ++p;
+            continue;
+        }
+        apply_mod(c, name, sign == '+');
+        p += 1 + kw::kModNames[name].size();
+    }
+    c.scan = p;
+}
+
+void handle_rate(Compiler& c) {
+    uint8_t& typematic = c.image.block(image::kBlockTypematic).data[0];
+    int rate = lookup_field(c, kw::kRates, false);
+    if (rate == kNoMatch) {
+        report_error(c, msg::kUnknownRate, c.field);
+        return;
+    }
+    if (rate >= 0) typematic = (typematic & ~image::kRateMask) | kw::kRateCodes[rate];
+    int delay = lookup_field(c, kw::kDelays, false);
+    if (delay < 0) {
+        report_error(c, msg::kUnknownDelay, c.field);
+        return;
+    }
+    typematic = (typematic & ~image::kTypematicDelayMask) | static_cast<uint8_t>(delay << 5);
+    c.field = c.scan;
+    if (*c.scan == '\0') return;
+    size_t speed = kw::kSpeedLetters.find(*c.scan);
+    if (speed == std::string_view::npos) {
+        report_error(c, msg::kUnknownSpeed, c.field);
+        return;
+    }
+    uint8_t& slow = model_block(c)[kSlowOutputByte];
+    slow = (slow & image::kSlowOutputMakeOnly) | kw::kSpeedCodes[speed];
+}
+
+void handle_msr(Compiler& c) {
+    uint8_t* b = model_block(c);
+    b[kDeviceModeLow] |= 0x0F;
+    b[kDeviceModeHigh] &= 0xC7;
+    for (;;) {
+        const char* quote = std::strchr(c.scan, '"');
+        const char* comma = std::strchr(c.scan, ',');
+        if (quote == nullptr || comma == nullptr || comma > quote) break;
+        int option = lookup_field(c, kw::kMsrOptions, false);
+        switch (option) {
+            case kw::kMsrNA: b[kDeviceModeLow] &= 0xF7; break;
+            case kw::kMsrN1: b[kDeviceModeLow] &= 0xFE; break;
+            case kw::kMsrN2: b[kDeviceModeLow] &= 0xFD; break;
+            case kw::kMsrN3: b[kDeviceModeLow] &= 0xFB; break;
+            case kw::kMsrNSE: b[kDeviceModeHigh] |= 0x08; break;
+            case kw::kMsrLRC: b[kDeviceModeHigh] |= 0x10; break;
+            case kw::kMsrM3: b[kDeviceModeHigh] |= 0x20; break;
+            default: report_error(c, msg::kUnknownParameter, c.field); break;
+        }
+    }
+    const char* first = std::strchr(c.scan, '"');
+    const char* last = first ? std::strrchr(first, '"') : nullptr;
+    if (first == nullptr || last == first) return;
+    set_block(c.image.block(image::kBlockBadRead), reinterpret_cast<const uint8_t*>(first + 1),
+              last - first - 1);
+}
+
+int hex_digit(char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+}
+
+char upper(char ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+// The device's init string: \xhh gives a byte, ^c a control character, \c the character c.
+std::vector<uint8_t> unescape_init_string(const char* p, const char* end) {
+    std::vector<uint8_t> out;
+    while (p < end) {
+        if (*p == '\\' && p + 1 < end && p[1] == '^') ++p;  // \^ keeps the control meaning
+        if (*p == '\\') {
+            ++p;
+            if (p == end) break;
+            if (*p == 'x' || *p == 'X') {
+                int value = 0;
+                int digits = 0;
+                while (digits < 2 && p + 1 + digits < end && hex_digit(p[1 + digits]) >= 0)
+                    value = value * 16 + hex_digit(p[1 + digits++]);
+                out.push_back(static_cast<uint8_t>(digits > 0 ? value : 'X'));
+                p += 1 + digits;
+            } else {
+                out.push_back(static_cast<uint8_t>(upper(*p++)));
+            }
+        } else if (*p == '^') {
+            ++p;
+            if (p == end) break;
+            out.push_back(static_cast<uint8_t>(upper(*p++) - 0x40));
+        } else {
+            out.push_back(static_cast<uint8_t>(*p++));
+        }
+    }
+    return out;
+}
+
+// Groups of the PORT parameter table after its baud rates.
+constexpr int kPortFirstDataBits = 10;
+constexpr int kPortFirstStopBits = 12;
+constexpr int kPortNrts = 14;
+
+void handle_port(Compiler& c) {
+    BlockBuffer& params = c.image.block(image::kBlockBarcodeParams);
+    BlockBuffer& init = c.image.block(image::kBlockBarcodeInit);
+    params.length = 0;
+    init.length = 0;
+
+    char* first = std::strchr(c.scan, '"');
+    char* end = first ? first : c.scan + std::strlen(c.scan);
+    const char saved = *end;
+    *end = '\0';
+    int baud = 0;
+    char parity = 'E', data_bits = '7', stop_bits = '2';
+    bool nrts = false;
+    bool ok = true;
+    while (c.scan < end) {
+        int param = lookup_field(c, kw::kPortParams, false);
+        if (param == kAbsent) continue;
+        if (param == kNoMatch) {
+            param = find_keyword(c.field, kw::kPortParams, true);
+            if (param < 0 || param >= kw::kPortBaudCount) {
+                report_error(c, msg::kUnknownParameter, c.field);
+                ok = false;
+                break;
+            }
+        }
+        if (param < kw::kPortBaudCount) {
+            baud = param;
+        } else if (param == kPortNrts) {
+            nrts = true;
+        } else {
+            const char letter = kw::kPortParams[param][0];
+            char& group = param < kPortFirstDataBits ? parity
+                          : param < kPortFirstStopBits ? data_bits
+                                                       : stop_bits;
+            group = letter;
+        }
+    }
+    *end = saved;
+    if (!ok) return;
+
+    std::vector<uint8_t> text = {0x01};
+    const std::string_view rate = kw::kPortBaudTexts[baud];
+    text.insert(text.end(), rate.begin(), rate.end());
+    for (char ch : {',', parity, ',', data_bits, ',', stop_bits}) text.push_back(ch);
+    text.push_back(0x04);
+    text.push_back(nrts ? 0x13 : 0x11);
+    set_block(params, text.data(), text.size());
+
+    if (first == nullptr) return;
+    const char* last = std::strrchr(first, '"');
+    if (last == first) return;
+    std::vector<uint8_t> bytes = unescape_init_string(first + 1, last);
+    set_block(init, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void run_statement(Compiler& c, kw::Statement statement, std::string_view word) {
+    using kw::Statement;
+    switch (statement) {
+        case Statement::kType: handle_type(c); break;
+        case Statement::kLang: handle_lang(c); break;
+        case Statement::kInter: handle_inter(c); break;
+        case Statement::kSound: handle_sound(c); break;
+        case Statement::kSnd: handle_snd(c, word); break;
+        case Statement::kBase: handle_base(c); break;
+        case Statement::kDef: handle_def(c); break;
+        case Statement::kKey: handle_hotkey(c, word); break;
+        case Statement::kMod: handle_mod(c); break;
+        case Statement::kRate: handle_rate(c); break;
+        case Statement::kMsr: handle_msr(c); break;
+        case Statement::kPort: handle_port(c); break;
+    }
+}
+
+}  // namespace ktbc
