@@ -14,8 +14,8 @@ namespace ktbc {
 // The two text conversions a key string uses. Each writes a zero-terminated result of at most
 // `out_size` bytes and returns the number of text characters it consumed.
 struct Converter {
-    int (*scan_codes)(uint8_t* out, std::string_view text, int out_size,
-                      uint8_t initial_modifiers, bool make_only) = nullptr;
+    int (*scan_codes)(uint8_t* out, std::string_view text, int out_size, uint8_t initial_modifiers,
+                      bool make_only) = nullptr;
     int (*characters)(uint8_t* out, std::string_view text, int out_size) = nullptr;
 };
 

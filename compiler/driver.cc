@@ -92,9 +92,14 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
 
     const std::string target = output_name(name);
     switch (write_image_file(c->image, target)) {
-        case WriteResult::kTooLong: std::fputs(msg::kImageTooLong, out); return 1;
-        case WriteResult::kCantOpen: std::fprintf(out, msg::kCantOpenOutput, target.c_str()); return 1;
-        case WriteResult::kOk: break;
+        case WriteResult::kTooLong:
+            std::fputs(msg::kImageTooLong, out);
+            return 1;
+        case WriteResult::kCantOpen:
+            std::fprintf(out, msg::kCantOpenOutput, target.c_str());
+            return 1;
+        case WriteResult::kOk:
+            break;
     }
     std::fputs(msg::kOk, out);
     return 0;

@@ -17,19 +17,34 @@ constexpr uint8_t kKeyLevel = image::kLevelBreak;
 // Applies '/' and the attribute letter at `p`; false when the letter is none of them.
 bool apply_attribute(char letter, LevelTriple& t) {
     switch (letter) {
-        case 'K': t.attributes |= image::kAttrKeyclick; return true;
-        case 'A': t.attributes |= image::kAttrAutorepeat; return true;
-        case 'P': t.attributes |= image::kAttrProtected; return true;
-        case 'M': t.attributes |= image::kAttrMakeBreak; return true;
-        case 'R': t.attributes |= image::kAttrNoRestore; return true;
-        case 'L': t.attributes |= image::kAttrSlowOutput; return true;
-        case 'C': t.attributes |= image::kAttrCharacters | image::kAttrNoRestore; return true;
+        case 'K':
+            t.attributes |= image::kAttrKeyclick;
+            return true;
+        case 'A':
+            t.attributes |= image::kAttrAutorepeat;
+            return true;
+        case 'P':
+            t.attributes |= image::kAttrProtected;
+            return true;
+        case 'M':
+            t.attributes |= image::kAttrMakeBreak;
+            return true;
+        case 'R':
+            t.attributes |= image::kAttrNoRestore;
+            return true;
+        case 'L':
+            t.attributes |= image::kAttrSlowOutput;
+            return true;
+        case 'C':
+            t.attributes |= image::kAttrCharacters | image::kAttrNoRestore;
+            return true;
         case 'S':
             t.attributes = (t.attributes & image::kAttrProtected) | image::kShortEntryAttributes;
             t.mask &= ~kKeyLevel;
             t.value &= ~kKeyLevel;
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

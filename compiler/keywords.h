@@ -11,18 +11,40 @@ namespace ktbc::kw {
 using std::string_view_literals::operator""sv;
 
 // Statement keywords, searched as substrings of the statement word.
-enum class Statement { kType, kLang, kInter, kSound, kSnd, kDef, kKey, kMod, kRate, kBase, kMsr,
-                       kPort };
+enum class Statement {
+    kType,
+    kLang,
+    kInter,
+    kSound,
+    kSnd,
+    kDef,
+    kKey,
+    kMod,
+    kRate,
+    kBase,
+    kMsr,
+    kPort
+};
 struct StatementEntry {
     std::string_view keyword;
     Statement statement;
 };
 inline constexpr std::array<StatementEntry, 15> kStatements = {{
-    {"TYPE", Statement::kType},   {"LANG", Statement::kLang}, {"KBID", Statement::kLang},
-    {"INTER", Statement::kInter}, {"KBCI", Statement::kInter}, {"SOUND", Statement::kSound},
-    {"SND", Statement::kSnd},     {"DEF", Statement::kDef},   {"KEY", Statement::kKey},
-    {"HK", Statement::kKey},      {"MOD", Statement::kMod},   {"RATE", Statement::kRate},
-    {"BASE", Statement::kBase},   {"MSR", Statement::kMsr},   {"PORT", Statement::kPort},
+    {"TYPE", Statement::kType},
+    {"LANG", Statement::kLang},
+    {"KBID", Statement::kLang},
+    {"INTER", Statement::kInter},
+    {"KBCI", Statement::kInter},
+    {"SOUND", Statement::kSound},
+    {"SND", Statement::kSnd},
+    {"DEF", Statement::kDef},
+    {"KEY", Statement::kKey},
+    {"HK", Statement::kKey},
+    {"MOD", Statement::kMod},
+    {"RATE", Statement::kRate},
+    {"BASE", Statement::kBase},
+    {"MSR", Statement::kMsr},
+    {"PORT", Statement::kPort},
 }};
 
 // TYPE: keyboard types by index (block 1 matrix size).
@@ -51,26 +73,67 @@ inline constexpr std::array kDelays = {"250"sv, "500"sv, "750"sv, "1000"sv};
 inline constexpr std::string_view kSpeedLetters = "DFMVS";
 inline constexpr std::array<uint8_t, 5> kSpeedCodes = {0x00, 0x20, 0x24, 0x3F, 0x2C};
 
-// MSR options.
-enum MsrOption { kMsrNA, kMsrN1, kMsrN2, kMsrN3, kMsrNSE, kMsrLRC, kMsrM3 };
-inline constexpr std::array kMsrOptions = {"NA"sv, "N1"sv, "N2"sv, "N3"sv,
-                                           "NSE"sv, "LRC"sv, "M3"sv};
+// Block 1 bytes that MOD and MSR change.
+enum class ModeByte : uint8_t { kLow, kHigh, kSpeed };
+
+// MSR options: the bits each one clears and sets.
+struct MsrOption {
+    std::string_view name;
+    ModeByte byte;
+    uint8_t clear;
+    uint8_t set;
+};
+inline constexpr std::array<MsrOption, 7> kMsrOptions = {{
+    {"NA", ModeByte::kLow, 0x08, 0x00},
+    {"N1", ModeByte::kLow, 0x01, 0x00},
+    {"N2", ModeByte::kLow, 0x02, 0x00},
+    {"N3", ModeByte::kLow, 0x04, 0x00},
+    {"NSE", ModeByte::kHigh, 0x00, 0x08},
+    {"LRC", ModeByte::kHigh, 0x00, 0x10},
+    {"M3", ModeByte::kHigh, 0x00, 0x20},
+}};
+inline constexpr std::array kMsrOptionNames = {"NA"sv,  "N1"sv,  "N2"sv, "N3"sv,
+                                               "NSE"sv, "LRC"sv, "M3"sv};
 
 // PORT parameters: baud rates 0-6 (with their init texts), parities, data bits, stop bits,
 // NRTS.
 inline constexpr int kPortBaudCount = 7;
 inline constexpr std::array kPortParams = {"96"sv, "192"sv, "48"sv, "24"sv, "12"sv,
                                            "60"sv, "30"sv,  "E"sv,  "O"sv,  "N"sv,
-                                           "7"sv,  "8"sv,  "2"sv,  "1"sv,  "NRTS"sv};
+                                           "7"sv,  "8"sv,   "2"sv,  "1"sv,  "NRTS"sv};
 inline constexpr std::array kPortBaudTexts = {"9600"sv, "19200"sv, "4800"sv, "2400"sv,
                                               "1200"sv, "600"sv,   "300"sv};
 
-// MOD names, compared as prefixes of the text after the sign.
-enum ModName { kModT1, kModT2, kModT3, kModMSR, kModFCR, kModKL, kModKVK, kModBCR, kModBA0,
-               kModBA1, kModBA2, kModEF, kModEC, kModSE, kModMCO, kModM3, kModMCS, kModIEK };
-inline constexpr std::array kModNames = {"T1"sv,  "T2"sv,  "T3"sv,  "MSR"sv, "FCR"sv, "KL"sv,
-                                         "KVK"sv, "BCR"sv, "BA0"sv, "BA1"sv, "BA2"sv, "EF"sv,
-                                         "EC"sv,  "SE"sv,  "MCO"sv, "M3"sv,  "MCS"sv, "IEK"sv};
+// MOD names, compared as prefixes of the text after the sign, and the bit each one switches:
+// set by '+' and cleared by '-', or the other way round. The health-insurance card formats
+// BA0-BA2 (format 0-2, either sign) set device-mode bits 0040 and 0100 together instead.
+struct ModSwitch {
+    std::string_view name;
+    ModeByte byte;
+    uint8_t bit;
+    bool on_with_plus;
+    int health_format = -1;
+};
+inline constexpr std::array<ModSwitch, 18> kModSwitches = {{
+    {"T1", ModeByte::kLow, 0x01, true},
+    {"T2", ModeByte::kLow, 0x02, true},
+    {"T3", ModeByte::kLow, 0x04, true},
+    {"MSR", ModeByte::kLow, 0x08, true},
+    {"FCR", ModeByte::kLow, 0x10, true},
+    {"KL", ModeByte::kLow, 0x20, true},
+    {"KVK", ModeByte::kLow, 0x40, true},
+    {"BCR", ModeByte::kLow, 0x80, true},
+    {"BA0", ModeByte::kLow, 0, true, 0},
+    {"BA1", ModeByte::kLow, 0, true, 1},
+    {"BA2", ModeByte::kLow, 0, true, 2},
+    {"EF", ModeByte::kHigh, 0x02, false},
+    {"EC", ModeByte::kHigh, 0x04, false},
+    {"SE", ModeByte::kHigh, 0x08, false},
+    {"MCO", ModeByte::kSpeed, 0x80, true},
+    {"M3", ModeByte::kHigh, 0x20, true},
+    {"MCS", ModeByte::kHigh, 0x10, true},
+    {"IEK", ModeByte::kHigh, 0x40, false},
+}};
 
 // Attribute letters after '/' and level names after '+' or '-', in their trial order.
 inline constexpr std::string_view kAttributeLetters = "KAPMRLCS";

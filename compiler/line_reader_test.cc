@@ -53,7 +53,10 @@ TEST(LineReader, CutsWordAndOperands) {
         {"A01 \"ab\\", {{"A01", "\"ab\\\xFF"}}},
         {"TYPE BIR\r\nLANG GR\r\n", {{"TYPE", "BIR"}, {"LANG", "GR"}, {"", ""}}},
         {"A01 \"a\rb\"", {{"A01", "\"a\rb\""}}},
-        {"x\xE9y z", {{"X", "\xE9Y" "Z"}}},
+        {"x\xE9y z",
+         {{"X",
+           "\xE9Y"
+           "Z"}}},
     };
     for (const Case& c : cases) EXPECT_EQ(read_all(c.source), c.lines) << c.source;
 }

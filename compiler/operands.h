@@ -9,8 +9,8 @@
 
 namespace ktbc {
 
-inline constexpr int kAbsent = -1;    // empty field, or no number
-inline constexpr int kNoMatch = -2;   // field matches no keyword
+inline constexpr int kAbsent = -1;   // empty field, or no number
+inline constexpr int kNoMatch = -2;  // field matches no keyword
 
 // Index of the first keyword equal to `field` (or, with `substring`, contained in it); kNoMatch
 // when none is.

@@ -173,34 +173,32 @@ void handle_hotkey(Compiler& c, std::string_view word) {
     hotkey[2] = scan_code;
 }
 
-void apply_mod(Compiler& c, int name, bool plus) {
+uint8_t& mode_byte(Compiler& c, kw::ModeByte which) {
     uint8_t* b = model_block(c);
-    uint8_t& low = b[kDeviceModeLow];
-    uint8_t& high = b[kDeviceModeHigh];
-    uint8_t& speed = b[kSlowOutputByte];
-    auto set = [plus](uint8_t& byte, uint8_t bit, bool set_on_plus) {
-        if (plus == set_on_plus) {
-            byte |= bit;
-        } else {
-            byte &= ~bit;
-        }
-    };
-    switch (name) {
-        case kw::kModT1: case kw::kModT2: case kw::kModT3: case kw::kModMSR: case kw::kModFCR:
-        case kw::kModKL: case kw::kModKVK: case kw::kModBCR:
-            set(low, static_cast<uint8_t>(1u << (name - kw::kModT1)), true);
+    switch (which) {
+        case kw::ModeByte::kLow:
+            return b[kDeviceModeLow];
+        case kw::ModeByte::kHigh:
+            return b[kDeviceModeHigh];
+        case kw::ModeByte::kSpeed:
             break;
-        case kw::kModBA0: low |= 0x40; high &= 0xFE; break;
-        case kw::kModBA1: low &= 0xBF; high &= 0xFE; break;
-        case kw::kModBA2: low |= 0x40; high |= 0x01; break;
-        case kw::kModEF: set(high, 0x02, false); break;
-        case kw::kModEC: set(high, 0x04, false); break;
-        case kw::kModSE: set(high, 0x08, false); break;
-        case kw::kModMCO: set(speed, image::kSlowOutputMakeOnly, true); break;
-        case kw::kModM3: set(high, 0x20, true); break;
-        case kw::kModMCS: set(high, 0x10, true); break;
-        case kw::kModIEK: set(high, 0x40, false); break;
-        default: break;
+    }
+    return b[kSlowOutputByte];
+}
+
+void apply_mod(Compiler& c, const kw::ModSwitch& s, bool plus) {
+    if (s.health_format >= 0) {
+        uint8_t& low = mode_byte(c, kw::ModeByte::kLow);
+        uint8_t& high = mode_byte(c, kw::ModeByte::kHigh);
+        low = (low & 0xBF) | (s.health_format != 1 ? 0x40 : 0x00);
+        high = (high & 0xFE) | (s.health_format == 2 ? 0x01 : 0x00);
+        return;
+    }
+    uint8_t& byte = mode_byte(c, s.byte);
+    if (plus == s.on_with_plus) {
+        byte |= s.bit;
+    } else {
+        byte &= ~s.bit;
     }
 }
 
@@ -216,18 +214,20 @@ void handle_mod(Compiler& c) {
             report_error(c, msg::kUnknownModSign, p);
             break;
         }
-        int name = -1;
-        for (size_t i = 0; i < kw::kModNames.size() && name < 0; ++i) {
-            const std::string_view n = kw::kModNames[i];
-            if (std::strncmp(p + 1, n.data(), n.size()) == 0) name = static_cast<int>(i);
+        const kw::ModSwitch* found = nullptr;
+        for (const kw::ModSwitch& s : kw::kModSwitches) {
+            if (std::strncmp(p + 1, s.name.data(), s.name.size()) == 0) {
+                found = &s;
+                break;
+            }
         }
-        if (name < 0) {
+        if (found == nullptr) {
             report_error(c, msg::kUnknownParameter, p);
             ++p;
             continue;
         }
-        apply_mod(c, name, sign == '+');
-        p += 1 + kw::kModNames[name].size();
+        apply_mod(c, *found, sign == '+');
+        p += 1 + found->name.size();
     }
     c.scan = p;
 }
@@ -258,24 +258,20 @@ void handle_rate(Compiler& c) {
 }
 
 void handle_msr(Compiler& c) {
-    uint8_t* b = model_block(c);
-    b[kDeviceModeLow] |= 0x0F;
-    b[kDeviceModeHigh] &= 0xC7;
+    mode_byte(c, kw::ModeByte::kLow) |= 0x0F;
+    mode_byte(c, kw::ModeByte::kHigh) &= 0xC7;
     for (;;) {
         const char* quote = std::strchr(c.scan, '"');
         const char* comma = std::strchr(c.scan, ',');
         if (quote == nullptr || comma == nullptr || comma > quote) break;
-        int option = lookup_field(c, kw::kMsrOptions, false);
-        switch (option) {
-            case kw::kMsrNA: b[kDeviceModeLow] &= 0xF7; break;
-            case kw::kMsrN1: b[kDeviceModeLow] &= 0xFE; break;
-            case kw::kMsrN2: b[kDeviceModeLow] &= 0xFD; break;
-            case kw::kMsrN3: b[kDeviceModeLow] &= 0xFB; break;
-            case kw::kMsrNSE: b[kDeviceModeHigh] |= 0x08; break;
-            case kw::kMsrLRC: b[kDeviceModeHigh] |= 0x10; break;
-            case kw::kMsrM3: b[kDeviceModeHigh] |= 0x20; break;
-            default: report_error(c, msg::kUnknownParameter, c.field); break;
+        int option = lookup_field(c, kw::kMsrOptionNames, false);
+        if (option < 0) {
+            report_error(c, msg::kUnknownParameter, c.field);
+            continue;
         }
+        const kw::MsrOption& o = kw::kMsrOptions[option];
+        uint8_t& byte = mode_byte(c, o.byte);
+        byte = (byte & ~o.clear) | o.set;
     }
     const char* first = std::strchr(c.scan, '"');
     const char* last = first ? std::strrchr(first, '"') : nullptr;
@@ -360,7 +356,7 @@ void handle_port(Compiler& c) {
             nrts = true;
         } else {
             const char letter = kw::kPortParams[param][0];
-            char& group = param < kPortFirstDataBits ? parity
+            char& group = param < kPortFirstDataBits   ? parity
                           : param < kPortFirstStopBits ? data_bits
                                                        : stop_bits;
             group = letter;
@@ -389,18 +385,42 @@ void handle_port(Compiler& c) {
 void run_statement(Compiler& c, kw::Statement statement, std::string_view word) {
     using kw::Statement;
     switch (statement) {
-        case Statement::kType: handle_type(c); break;
-        case Statement::kLang: handle_lang(c); break;
-        case Statement::kInter: handle_inter(c); break;
-        case Statement::kSound: handle_sound(c); break;
-        case Statement::kSnd: handle_snd(c, word); break;
-        case Statement::kBase: handle_base(c); break;
-        case Statement::kDef: handle_def(c); break;
-        case Statement::kKey: handle_hotkey(c, word); break;
-        case Statement::kMod: handle_mod(c); break;
-        case Statement::kRate: handle_rate(c); break;
-        case Statement::kMsr: handle_msr(c); break;
-        case Statement::kPort: handle_port(c); break;
+        case Statement::kType:
+            handle_type(c);
+            break;
+        case Statement::kLang:
+            handle_lang(c);
+            break;
+        case Statement::kInter:
+            handle_inter(c);
+            break;
+        case Statement::kSound:
+            handle_sound(c);
+            break;
+        case Statement::kSnd:
+            handle_snd(c, word);
+            break;
+        case Statement::kBase:
+            handle_base(c);
+            break;
+        case Statement::kDef:
+            handle_def(c);
+            break;
+        case Statement::kKey:
+            handle_hotkey(c, word);
+            break;
+        case Statement::kMod:
+            handle_mod(c);
+            break;
+        case Statement::kRate:
+            handle_rate(c);
+            break;
+        case Statement::kMsr:
+            handle_msr(c);
+            break;
+        case Statement::kPort:
+            handle_port(c);
+            break;
     }
 }
 
