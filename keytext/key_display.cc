@@ -1,0 +1,119 @@
+// Key-to-character display tables, derived once per language from the character-to-key table
+// and the fixed strings.
+#include "keytext/key_display.h"
+
+#include <array>
+#include <string>
+
+#include "core/settings.h"
+#include "keytext/content_to_text.h"
+#include "keytext/layout.h"
+
+namespace keytext {
+namespace {
+
+struct FixedKey {
+    int language;
+    int key;
+    const char* level[3];
+};
+constexpr FixedKey kFixedKeys[] = {
+#include "keytext/key_display.inc"
+};
+
+struct KeyLabel {
+    int key;
+    std::string_view name;
+};
+constexpr KeyLabel kKeyLabels[] = {
+#include "keytext/key_names_display.inc"
+};
+
+constexpr int kCharKeys = 56;  // keys 0-55 are shown per language
+constexpr int kMaxKey = 129;
+
+struct LanguageDisplay {
+    std::array<std::array<std::string, 3>, kCharKeys> keys;
+    std::array<uint8_t, 128> altgr{};
+};
+
+// Lowest character typed on `scan` with one of two classes and no dead key, or -1.
+int lowest_char(int language, uint8_t scan, uint8_t class_a, uint8_t class_b, uint8_t* cls) {
+    for (int ch = 0; ch < 256; ++ch) {
+        const KeyEntry e = char_to_key(language, static_cast<uint8_t>(ch));
+        if (e.raw == 0 || e.scan() != scan || e.dead() != 0) continue;
+        if (e.key_class() == class_a || e.key_class() == class_b) {
+            if (cls != nullptr) *cls = e.key_class();
+            return ch;
+        }
+    }
+    return -1;
+}
+
+LanguageDisplay build(int language) {
+    LanguageDisplay d;
+    std::array<uint8_t, kCharKeys> scan_of{};
+    for (int code = 1; code <= 0x58; ++code) {
+        const int key = key_number(static_cast<uint8_t>(code));
+        if (key > 0 && key < kCharKeys) scan_of[key] = static_cast<uint8_t>(code);
+    }
+    const bool shift_lock_language = default_shiftlock(language) != 0;
+    for (int key = 1; key < kCharKeys; ++key) {
+        if (scan_of[key] == 0) continue;
+        uint8_t cls0 = 0;
+        const int c0 = lowest_char(language, scan_of[key], kPlain, kLower, &cls0);
+        const int c1 = lowest_char(language, scan_of[key], kShifted, kUpper, nullptr);
+        auto& s = d.keys[key];
+        if (c0 >= 0) s[0] = std::string(1, static_cast<char>(c0));
+        if (c1 >= 0) s[1] = std::string(1, static_cast<char>(c1));
+        s[2] = shift_lock_language || cls0 == kLower ? s[1] : s[0];
+    }
+    for (const FixedKey& f : kFixedKeys) {
+        if (f.language != -1 && f.language != language) continue;
+        for (int l = 0; l < 3; ++l) d.keys[f.key][l] = f.level[l];
+    }
+    for (int ch = 255; ch >= 0; --ch) {
+        const KeyEntry e = char_to_key(language, static_cast<uint8_t>(ch));
+        if (e.raw != 0 && e.key_class() == kAltGr && e.dead() == 0 && e.scan() < 128)
+            d.altgr[e.scan()] = static_cast<uint8_t>(ch);
+    }
+    if (language == FR) d.altgr[0x1B] = '$';
+    return d;
+}
+
+const LanguageDisplay& display(int language) {
+    static const auto tables = [] {
+        std::array<LanguageDisplay, kLanguageCount> t;
+        for (int l = 0; l < kLanguageCount; ++l) t[l] = build(l);
+        return t;
+    }();
+    return tables[language];
+}
+
+}  // namespace
+
+std::string_view key_display(int language, int key, int level) {
+    if (language < 0 || language >= kLanguageCount || key < 0 || key > kMaxKey || level < 0 ||
+        level > 2)
+        return {};
+    if (key < kCharKeys) return display(language).keys[key][level];
+    for (const KeyLabel& k : kKeyLabels)
+        if (k.key == key) return k.name;
+    return {};
+}
+
+uint8_t altgr_char(int language, uint8_t code) {
+    if (language < 0 || language >= kLanguageCount || code >= 128) return 0;
+    return display(language).altgr[code];
+}
+
+}  // namespace keytext
+
+std::string_view name_of(int key, int level) {
+    if (key == 61 && (level != 0 || keytext::keyb_ctrl_or_alt())) return "{Space}";
+    return keytext::key_display(language, key, level);
+}
+
+std::string_view get_key_name(uint8_t code) {
+    return name_of(keytext::key_number(code), 0);
+}

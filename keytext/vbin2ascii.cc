@@ -1,0 +1,312 @@
+// Joining the interpreter's pieces into one text, and the reconversion check with its
+// byte-notation fallback.
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/settings.h"
+#include "keytext/content_to_text.h"
+#include "keytext/key_display.h"
+#include "keytext/layout.h"
+#include "keytext/text_to_content.h"
+
+using namespace keytext;
+
+namespace {
+
+// The text being built, with the operations the joining rules use.
+class Text {
+  public:
+    std::string s;
+
+    bool ends(std::string_view x) const { return s.ends_with(x); }
+    // '{' minus '}' characters; a '{' directly after a backslash does not count.
+    int open_groups() const {
+        int n = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '{' && !(i > 0 && s[i - 1] == '\\'))
+                ++n;
+            else if (s[i] == '}')
+                --n;
+        }
+        return n;
+    }
+    bool group_open() const { return open_groups() > 0; }
+    size_t last_brace() const { return s.rfind('{'); }
+    // True when the last '{' begins with `x`.
+    bool last_begins(std::string_view x) const {
+        const size_t p = last_brace();
+        return p != std::string::npos && std::string_view(s).substr(p).starts_with(x);
+    }
+    bool contains(std::string_view x) const { return s.find(x) != std::string::npos; }
+    void remove_last(std::string_view x) {
+        const size_t p = s.rfind(x);
+        if (p != std::string::npos) s.erase(p, x.size());
+    }
+    void cut_at(size_t p) {
+        if (p < s.size()) s.resize(p);
+    }
+    // The three characters before a final '+' are "WIN" or "APP".
+    bool win_before_plus() const {
+        if (s.size() < 4 || !ends("+")) return false;
+        const std::string_view w = std::string_view(s).substr(s.size() - 4, 3);
+        return w == "WIN" || w == "APP";
+    }
+    void final_plus_to_brace() { s.back() = '}'; }
+};
+
+// First key 0-55 and level 0-2 whose display string is the character `ch`.
+bool find_key_of_char(char ch, int& key, int& level) {
+    for (int k = 0; k < 56; ++k) {
+        for (int l = 0; l < 3; ++l) {
+            const std::string_view d = key_display(language, k, l);
+            if (d.size() == 1 && d[0] == ch) {
+                key = k;
+                level = l;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool is_alt_code_piece(const std::string& p) {
+    return p.size() > 4 && p.starts_with("{Alt") && p[4] >= '0' && p[4] <= '9';
+}
+
+// Joins one piece of content byte b (index i) to the text.
+void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, size_t i) {
+    const uint8_t b = content[i];
+    const bool plus_at_start = t.ends("+");
+    auto join = [&](const std::string& p) {
+        if (!plus_at_start) t.s += '+';
+        t.s += p;
+    };
+
+    // A. A Windows or Application group before a prefixed byte closes.
+    if (t.ends("+") && t.group_open() && t.win_before_plus() && !piece.starts_with("{LWIN") &&
+        !piece.starts_with("{RWIN") && !piece.starts_with("{APP") &&
+        (b == 0x5B || b == 0x5C || b == 0x5D) && i + 1 < content.size() &&
+        (content[i + 1] == 0xE0 || content[i + 1] == 0xE1 || content[i + 1] == 0xE2))
+        t.final_plus_to_brace();
+    // B. Break already holds Ctrl.
+    if (piece == "{Break}" && t.last_begins("{Ctrl+")) t.remove_last("{Ctrl+");
+
+    // C. A closing brace: the character '}' or the release of a modifier.
+    if (piece == "}") {
+        const bool make = (b & 0x80) == 0;
+        if (make && t.contains("{")) {
+            if (t.last_begins("{AltGr")) {
+                t.remove_last("{AltGr+");
+                piece = "\\}";
+            } else if (t.last_begins("{Shift")) {
+                t.remove_last("{Shift+");
+                piece = "\\}";
+            }
+            t.s += piece;
+            return;
+        }
+        if (!t.group_open()) return;
+        if (!t.ends("+")) {
+            t.s += '}';
+            return;
+        }
+        if (t.ends("++")) {
+            t.s += '}';
+            return;
+        }
+        if (t.win_before_plus()) {
+            t.final_plus_to_brace();
+            return;
+        }
+        const char* opener = b == 0x9D   ? "{Ctrl+"
+                             : b == 0xAA ? "{Shift+"
+                             : b == 0xB6 ? "{RShift+"
+                             : b == 0xB8 ? "{Alt+"
+                                         : nullptr;
+        if (opener != nullptr && t.contains(opener)) {
+            t.remove_last(opener);
+            return;
+        }
+        t.final_plus_to_brace();
+        return;
+    }
+    // D. An Alt code joins the "{Alt+" opened by the Alt press. On IT the codes of '{' and '}',
+    // which have no key there, read as the escaped characters.
+    if (is_alt_code_piece(piece)) {
+        if (language == IT && (piece == "{Alt123}" || piece == "{Alt125}") && t.ends("{Alt+")) {
+            t.s.resize(t.s.size() - 5);
+            t.s += piece == "{Alt123}" ? "\\{" : "\\}";
+            return;
+        }
+        if (t.ends("+")) t.s.pop_back();
+        t.s += piece.substr(4);
+        return;
+    }
+    const bool open = t.group_open();
+    // E. A key name joins as an item.
+    if (open && piece.size() >= 2 && piece.front() == '{' && piece.back() == '}') {
+        join(piece.substr(1, piece.size() - 2));
+        return;
+    }
+    // F. A further modifier joins.
+    if (open && piece.size() >= 2 && piece.front() == '{' && piece.back() == '+') {
+        join(piece);
+        return;
+    }
+    // G. A backslash.
+    if (piece == "\\") {
+        if (t.last_begins("{AltGr")) t.remove_last("{AltGr+");
+        t.s += "\\\\";
+        return;
+    }
+    // H. The character '+' in a group is the item "++".
+    if (piece == "+" && open) t.s += '+';
+    // I. A character in a group.
+    if (t.group_open() && piece.size() == 1) {
+        int key = 0, level = 0;
+        if (find_key_of_char(piece[0], key, level)) {
+            const size_t lb = t.last_brace();
+            if (lb != std::string::npos && t.s.size() - lb < 9) {
+                const bool shift = t.last_begins("{Shift");
+                const bool altgr = t.last_begins("{AltGr");
+                if (t.open_groups() == 1 && ((shift && level == 1) || (altgr && level == 2)))
+                    t.cut_at(lb);
+                if (t.group_open() && altgr && (level == 1 || level == 2)) t.cut_at(lb);
+            }
+            if (t.group_open()) piece = std::string(name_of(key, 0));
+        } else {
+            // A character no key shows (typed with AltGr, or composed): a Shift or AltGr
+            // group that holds nothing else yet gives way to the character itself.
+            const size_t lb = t.last_brace();
+            if (lb != std::string::npos && (t.ends("{Shift+") || t.ends("{AltGr+")) &&
+                t.s.size() - lb == 7)
+                t.cut_at(lb);
+        }
+        join(piece);
+        return;
+    }
+    // J. The character '{' typed with AltGr.
+    if (open && piece == "\\{") {
+        if (t.open_groups() == 1 && t.last_begins("{Shift")) t.cut_at(t.last_brace());
+        if (t.open_groups() == 1 && t.last_begins("{AltGr")) t.cut_at(t.last_brace());
+        join(piece);
+        return;
+    }
+    // K. The character '{' typed with Shift (US, UK).
+    if (piece == "{{" && t.open_groups() == 1) {
+        if (t.last_begins("{Shift+")) t.cut_at(t.last_brace());
+        t.s += "\\{";
+        return;
+    }
+    // L. Caps Lock pressed and released shows nothing.
+    if (piece == "{BreakCAPS}" && t.last_begins("{MakeCAPS")) {
+        t.remove_last("{MakeCAPS}");
+        return;
+    }
+    // M.
+    t.s += piece;
+}
+
+}  // namespace
+
+std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags) {
+    size_t len = 0;
+    while (len < content.size() && content[len] != 0) ++len;
+    content = content.first(len);
+    if (content.empty()) return "{EMPTY}";
+    init_keyb(flags);
+    Text t;
+    if (flags & 0x08) t.s += "{Alt+";
+    if (flags & 0x04) t.s += "{Ctrl+";
+    if (flags & 0x02) t.s += "{Shift+";
+    if (flags & 0x01) t.s += "{RShift+";
+
+    for (size_t i = 0; i < content.size(); ++i) {
+        std::string piece = scan2ascii(content[i]);
+        if (!piece.empty()) join_piece(t, std::move(piece), content, i);
+    }
+
+    if (t.s.empty()) {
+        if (content[0] == 0x0D) {
+            t.s = "'";
+        } else {
+            const std::string_view name = get_key_name(content[0]);
+            if (name.size() == 1) t.s = name;
+        }
+    }
+
+    size_t j = content.size();
+    while (t.group_open()) {
+        if (!t.ends("+")) {
+            t.s += '}';
+            continue;
+        }
+        if (flags != 0 && j > 0) {
+            const uint8_t last = content[j - 1];
+            std::string_view ending;
+            if (last == 0x1D && t.ends("{Ctrl+"))
+                ending = "{Ctrl+";
+            else if (last == 0x2A && t.ends("{Shift+"))
+                ending = "{Shift+";
+            else if (last == 0x36 && t.ends("{RShift+"))
+                ending = "{RShift+";
+            else if (last == 0x38 && t.ends("{Alt+"))
+                ending = "{Alt+";
+            else if (last == 0x38 && t.ends("{AltGr+"))
+                ending = "{AltGr+";
+            if (!ending.empty()) {
+                t.s.resize(t.s.size() - ending.size());
+                --j;
+                continue;
+            }
+        }
+        if (t.ends("++")) {
+            t.s += '}';
+            continue;
+        }
+        t.final_plus_to_brace();
+    }
+    if (t.ends(" ")) {
+        t.s.pop_back();
+        t.s += "{Space}";
+    }
+    keyb.dead = kDeadIdle;
+    return t.s;
+}
+
+std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
+    size_t len = 0;
+    while (len < content.size() && content[len] != 0) ++len;
+    content = content.first(len);
+
+    std::string text = vbin2ascii(content, flags);
+    std::array<uint8_t, 240> back{};
+    const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
+    if (n != static_cast<int>(text.size())) return text;
+    if (text == "{Shift}" || text == "{Ctrl}" || text == "{RShift}" || text == "{RCtrl}")
+        return text;
+    size_t back_len = 0;
+    while (back[back_len] != 0) ++back_len;
+    if (back_len >= content.size() && std::equal(content.begin(), content.end(), back.begin()))
+        return text;
+    if (text == "{EMPTY}") return text;
+
+    // Byte notation. A release at the start and a press at the end that the level's own
+    // modifiers bring with them are regenerated by the conversion and left out.
+    size_t first = 0, last = content.size();
+    const uint8_t b0 = content[0];
+    if ((b0 == 0x9D && flags != 0) || b0 == 0xB8 || b0 == 0xAA) {
+        first = 1;
+        const uint8_t bl = content[last - 1];
+        if (last > first && (bl == 0x1D || bl == 0x38 || bl == 0x2A)) --last;
+    }
+    text.clear();
+    for (size_t i = first; i < last && text.size() <= 234; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "{\\x%02X}", content[i]);
+        text += buf;
+    }
+    return text;
+}
