@@ -177,12 +177,9 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
             }
             if (t.group_open()) piece = std::string(name_of(key, 0));
         } else {
-            // A character no key shows (typed with AltGr, or composed): a Shift or AltGr
-            // group that holds nothing else yet gives way to the character itself.
-            const size_t lb = t.last_brace();
-            if (lb != std::string::npos && (t.ends("{Shift+") || t.ends("{AltGr+")) &&
-                t.s.size() - lb == 7)
-                t.cut_at(lb);
+            // A character no key shows (typed with AltGr, or composed): the Shift and AltGr
+            // groups that hold nothing else yet give way to the character itself.
+            while (t.ends("{Shift+") || t.ends("{AltGr+")) t.s.resize(t.s.size() - 7);
         }
         join(piece);
         return;
@@ -276,6 +273,46 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     return t.s;
 }
 
+namespace {
+
+// "{\xNN}" per byte, or with `one_group` all bytes as items of one group "{\xNN+\xNN}".
+// Stops adding bytes once the text is longer than 234 characters.
+std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
+    std::string text;
+    for (size_t i = 0; i < bytes.size() && text.size() <= 234; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\x%02X", bytes[i]);
+        if (!one_group)
+            text += '{';
+        else
+            text += i == 0 ? '{' : '+';
+        text += buf;
+        if (!one_group) text += '}';
+    }
+    if (one_group && !text.empty()) text += '}';
+    return text;
+}
+
+// Converts `text` back; `complete` tells whether all of it was converted. True when the
+// bytes begin with `content`.
+bool converts_to(const std::string& text, std::span<const uint8_t> content, uint8_t flags,
+                 bool& complete) {
+    std::array<uint8_t, 240> back{};
+    const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
+    complete = n == static_cast<int>(text.size());
+    size_t len = 0;
+    while (back[len] != 0) ++len;
+    return len >= content.size() && std::equal(content.begin(), content.end(), back.begin());
+}
+
+// True when `text` converts completely to bytes that begin with `content`.
+bool reproduces(const std::string& text, std::span<const uint8_t> content, uint8_t flags) {
+    bool complete = false;
+    return converts_to(text, content, flags, complete) && complete;
+}
+
+}  // namespace
+
 std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     size_t len = 0;
     while (len < content.size() && content[len] != 0) ++len;
@@ -302,11 +339,13 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
         const uint8_t bl = content[last - 1];
         if (last > first && (bl == 0x1D || bl == 0x38 || bl == 0x2A)) --last;
     }
-    text.clear();
-    for (size_t i = first; i < last && text.size() <= 234; ++i) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "{\\x%02X}", content[i]);
-        text += buf;
-    }
-    return text;
+    const std::string bytes = byte_notation(content.subspan(first, last - first), false);
+    if (reproduces(bytes, content, flags)) return bytes;
+    // Each group of the byte notation releases at its end the modifiers its byte pressed; one
+    // group for all bytes keeps them as the content has them.
+    std::string joined = byte_notation(content, true);
+    if (reproduces(joined, content, flags)) return joined;
+    joined = byte_notation(content.subspan(first, last - first), true);
+    if (reproduces(joined, content, flags)) return joined;
+    return bytes;
 }
