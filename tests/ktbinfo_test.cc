@@ -51,10 +51,32 @@ TEST(Ktbinfo, PrintsWhatTheEditorLoads) {
               "extinit\n"
               "badread 45\n"
               "ascii-conversion 61 01 1E\n"
-              "key 0 00 00 1B E0 1D\n"
-              "key 3 02 8E 03 2A 1E\n"
-              "key 3 00 8E 01 1E\n"
-              "key 129 00 00 40 41\n");
+              "key 0 00 00 1B E0 1D | {RCtrl}\n"
+              "key 3 02 8E 03 2A 1E | {\\x2A}{\\x1E}\n"
+              "key 3 00 8E 01 1E | a\n"
+              "key 129 00 00 40 41 | A\n");
+}
+
+// The text after each key line follows the loaded language: the acute dead key and 'e' read
+// as one accented letter on GR and as two keys on US.
+TEST(Ktbinfo, ShowsContentsAsTextInTheLoadedLanguage) {
+    struct Case {
+        uint8_t config;
+        const char* want;
+    } cases[] = {{0x00, "key 2 00 8E 01 0D 8D 12 92 | =e\n"},
+                 {0x10, "key 2 00 8E 01 0D 8D 12 92 | \x82\n"}};
+    for (const Case& c : cases) {
+        TestImage img;
+        img.b[4] = c.config;
+        img.entry(2, img.record(0, 0x00, 0x8E, 0x01, {0x0D, 0x8D, 0x12, 0x92}));
+        img.entry(7, img.record(0, 0x00, 0x8E, 0x40, {'x', 0x0D, '{'}));
+        e2e::TempDir dir;
+        e2e::write_bytes(dir.file("t.ktb"), img.b);
+        const e2e::RunResult r = run("KTBINFO", {dir.file("t.ktb")});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("key 7 00 8E 40 78 0D 7B | x{CR}{{\n"), std::string::npos) << r.out;
+    }
 }
 
 TEST(Ktbinfo, ReadsAtMost8192Bytes) {

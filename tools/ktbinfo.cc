@@ -14,6 +14,8 @@
 #include "core/key_table.h"
 #include "core/models.h"
 #include "core/settings.h"
+#include "keytext/content_to_text.h"
+#include "keytext/text_to_content.h"
 #include "platform/files.h"
 
 namespace {
@@ -98,8 +100,12 @@ void show(int size) {
     for (int k = 0; k < image::kKeyCount; ++k) {
         for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
             std::printf("key %d %02X %02X %02X", k, r->value, r->mask, r->attributes);
-            for (uint8_t b : content_of(*r)) std::printf(" %02X", b);
-            std::fputc('\n', stdout);
+            const auto content = content_of(*r);
+            for (uint8_t b : content) std::printf(" %02X", b);
+            // The content as the editor shows it, in the loaded language and lock mode.
+            const std::string text = (r->attributes & 0x40) ? BIN_to_ASCII_String(content)
+                                                            : bin2ascii(content, r->value);
+            std::printf(" | %s\n", text.c_str());
         }
     }
 }
