@@ -1,0 +1,18 @@
+// Code page 437 to Unicode and back, for the places where a person reads text on a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Unicode code point of a CP437 byte; the control range maps to its glyphs (0 is a blank).
+char32_t cp437_to_unicode(uint8_t byte);
+// CP437 byte for a code point, or -1 when code page 437 has no such character.
+int unicode_to_cp437(char32_t cp);
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t cp);
+// The UTF-8 form of a CP437 byte.
+std::string cp437_utf8(uint8_t byte);
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+// The scripted console for tests.
+#include "platform/headless_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+HeadlessConsole::HeadlessConsole(int rows, int cols, bool mouse) : Console(rows, cols, mouse) {}
+
+void HeadlessConsole::key(uint16_t word, uint8_t flags, int64_t after_us) {
+    InputEvent e;
+    e.kind = InputEvent::kKey;
+    e.word = word;
+    e.flags = flags;
+    script_.push_back({e, after_us});
+}
+
+void HeadlessConsole::flags(uint8_t flags, int64_t after_us) {
+    InputEvent e;
+    e.kind = InputEvent::kFlags;
+    e.flags = flags;
+    script_.push_back({e, after_us});
+}
+
+void HeadlessConsole::mouse(int row, int col, uint8_t buttons, int64_t after_us) {
+    InputEvent e;
+    e.kind = InputEvent::kMouse;
+    e.buttons = buttons;
+    e.row = row;
+    e.col = col;
+    script_.push_back({e, after_us});
+}
+
+std::string HeadlessConsole::text(int row, int from, int to) const {
+    if (to == 0) to = cols();
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(cell(row, c).ch);
+    return s;
+}
+
+void HeadlessConsole::pull(int64_t timeout_us) {
+    if (head_since_ < 0) head_since_ = now_us();
+    bool moved = false;
+    for (;;) {
+        const int64_t now = now_us();
+        if (script_.empty()) {
+            if (moved) return;
+            if (timeout_us < 0) {
+                std::fprintf(stderr, "headless console: waiting for ever on an empty script\n");
+                std::abort();
+            }
+            if (timeout_us > 0) sleep_us(timeout_us);
+            return;
+        }
+        const int64_t due = head_since_ + script_.front().after_us;
+        if (now >= due) {
+            queue_.push_back(script_.front().event);
+            script_.pop_front();
+            head_since_ = now;
+            moved = true;
+            continue;
+        }
+        if (moved || timeout_us == 0) return;
+        const int64_t wait = due - now;
+        if (timeout_us > 0 && timeout_us < wait) {
+            sleep_us(timeout_us);
+            return;
+        }
+        sleep_us(wait);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+# Screen, keys and mouse: the video buffer, the ncursesw presenter, terminal input decoding,
+# the mouse driver state, the bell and the headless console for tests.
+set(CURSES_NEED_NCURSES TRUE)
+set(CURSES_NEED_WIDE TRUE)
+find_package(Curses REQUIRED)
+
+add_library(platform_term
+  console.cc
+  cp437.cc
+  bios_keys.cc
+  term_input.cc
+  headless_console.cc
+  terminal_console.cc)
+target_include_directories(platform_term PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(platform_term PRIVATE ${CURSES_INCLUDE_DIRS})
+target_link_libraries(platform_term PUBLIC platform_base PRIVATE ${CURSES_LIBRARIES})
+
+ktb_add_unit_tests(platform_term term_input_test.cc console_test.cc)

@@ -1,0 +1,308 @@
+// ncursesw presenter and terminal input for the console.
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <bitset>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/term_input.h"
+
+// Last: curses defines macros with common names.
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#undef timeout
+
+namespace platform {
+namespace {
+
+constexpr char kMouseOn[] = "\033[?1000h\033[?1003h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1000l";
+
+// What a signal handler writes to give the terminal back, prepared in advance.
+struct RestoreState {
+    bool active = false;
+    bool mouse = false;
+    termios saved{};
+    std::array<char, 256> bytes{};
+    size_t length = 0;
+};
+RestoreState restore_state;
+
+void write_all(const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(STDOUT_FILENO, p, n);
+        if (w <= 0) return;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void on_deadly_signal(int sig) {
+    if (restore_state.active) {
+        restore_state.active = false;
+        write_all(restore_state.bytes.data(), restore_state.length);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore_state.saved);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void append_cap(std::string& s, const char* name) {
+    const char* v = tigetstr(const_cast<char*>(name));
+    if (v && v != reinterpret_cast<const char*>(-1)) s += v;
+}
+
+// CGA colour number (bit 0 blue, 1 green, 2 red) to curses colour number.
+constexpr std::array<short, 8> kCgaToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                               COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                               COLOR_YELLOW, COLOR_WHITE};
+
+class TerminalConsole : public Console {
+  public:
+    TerminalConsole(SCREEN* screen, int rows, int cols, bool mouse, bool utf8)
+        : Console(rows, cols, mouse),
+          screen_(screen),
+          utf8_(utf8),
+          shown_(static_cast<size_t>(rows) * cols, Cell{0, 0}) {
+        colours16_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
+        load_terminfo_keys();
+    }
+    ~TerminalConsole() override { restore_terminal(); }
+
+    void write_stdout(std::string_view bytes) override { write_all(bytes.data(), bytes.size()); }
+    bool utf8() const override { return utf8_; }
+    void bell() override { beep(); }
+    void present() override;
+
+  protected:
+    void pull(int64_t timeout_us) override;
+
+  private:
+    void load_terminfo_keys();
+    attr_t curses_attr(uint8_t attr, short& pair);
+
+    SCREEN* screen_;
+    bool utf8_;
+    bool colours16_ = false;
+    std::vector<Cell> shown_;
+    std::bitset<256> pairs_made_;
+    int shown_row_ = -1, shown_col_ = -1, shown_vis_ = -1;
+    TermInput input_;
+};
+
+void TerminalConsole::load_terminfo_keys() {
+    use_extended_names(TRUE);
+    auto add = [this](const char* name, TermKey key, uint8_t mods) {
+        const char* v = tigetstr(const_cast<char*>(name));
+        if (v && v != reinterpret_cast<const char*>(-1)) input_.add_sequence(v, key, mods);
+    };
+    add("kcuu1", TermKey::kUp, 0);
+    add("kcud1", TermKey::kDown, 0);
+    add("kcub1", TermKey::kLeft, 0);
+    add("kcuf1", TermKey::kRight, 0);
+    add("khome", TermKey::kHome, 0);
+    add("kend", TermKey::kEnd, 0);
+    add("kich1", TermKey::kIns, 0);
+    add("kdch1", TermKey::kDel, 0);
+    add("kpp", TermKey::kPgUp, 0);
+    add("knp", TermKey::kPgDn, 0);
+    add("kb2", TermKey::kCentre, 0);
+    add("kent", TermKey::kKpEnter, 0);
+    add("kcbt", TermKey::kTab, kModShift);
+    // F13-F24 are Shift-F1..F12, F25-F36 Ctrl, F37-F48 Ctrl-Shift, F49-F60 Alt.
+    static constexpr uint8_t kFnMods[] = {0, kModShift, kModCtrl, kModCtrl | kModShift, kModAlt};
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "kf" + std::to_string(i + 1);
+        add(name.c_str(), static_cast<TermKey>(static_cast<int>(TermKey::kF1) + i % 12),
+            kFnMods[i / 12]);
+    }
+    struct Base {
+        const char* name;
+        TermKey key;
+    };
+    static constexpr Base kBases[] = {
+        {"UP", TermKey::kUp},     {"DN", TermKey::kDown},  {"LFT", TermKey::kLeft},
+        {"RIT", TermKey::kRight}, {"HOM", TermKey::kHome}, {"END", TermKey::kEnd},
+        {"IC", TermKey::kIns},    {"DC", TermKey::kDel},   {"PRV", TermKey::kPgUp},
+        {"NXT", TermKey::kPgDn},
+    };
+    // Suffixes 2-7 of the modified-key names: Shift, Alt, Shift-Alt, Ctrl, Shift-Ctrl, Alt-Ctrl.
+    static constexpr uint8_t kSuffixMods[] = {
+        kModShift,         kModAlt, kModShift | kModAlt, kModCtrl, kModShift | kModCtrl,
+        kModAlt | kModCtrl};
+    for (const Base& b : kBases) {
+        add((std::string("k") + b.name).c_str(), b.key, kModShift);
+        for (int s = 2; s <= 7; ++s) {
+            add((std::string("k") + b.name + std::to_string(s)).c_str(), b.key, kSuffixMods[s - 2]);
+        }
+    }
+}
+
+attr_t TerminalConsole::curses_attr(uint8_t attr, short& pair) {
+    int fg = kCgaToCurses[attr & 7];
+    const int bg = kCgaToCurses[(attr >> 4) & 7];
+    attr_t a = A_NORMAL;
+    if (attr & 0x08) {
+        if (colours16_)
+            fg += 8;
+        else
+            a |= A_BOLD;
+    }
+    if (attr & 0x80) a |= A_BLINK;
+    const int index = (colours16_ ? fg : fg & 7) * 8 + bg;
+    pair = static_cast<short>(index + 1);
+    if (!pairs_made_[index]) {
+        init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+        pairs_made_[index] = true;
+    }
+    return a;
+}
+
+void TerminalConsole::present() {
+    bool changed = false;
+    for (int r = 1; r <= rows(); ++r) {
+        for (int c = 1; c <= cols(); ++c) {
+            const Cell& now = cell(r, c);
+            Cell& was = shown_[(r - 1) * cols() + (c - 1)];
+            if (now.ch == was.ch && now.attr == was.attr) continue;
+            // The bottom-right cell would scroll some terminals; ncurses handles it with insert.
+            was = now;
+            changed = true;
+            short pair = 0;
+            const attr_t a = curses_attr(now.attr, pair);
+            wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(now.ch)), 0};
+            if (!utf8_ && now.ch >= 0x80) wc[0] = L'?';
+            cchar_t cc;
+            setcchar(&cc, wc, a, pair, nullptr);
+            mvwadd_wch(stdscr, r - 1, c - 1, &cc);
+        }
+    }
+    const int vis = cursor_shape() == kCursorHidden ? 0 : (cursor_shape() & 0xFF00) == 0 ? 2 : 1;
+    const bool on_screen =
+        cursor_row() >= 1 && cursor_row() <= rows() && cursor_col() >= 1 && cursor_col() <= cols();
+    const int want_vis = on_screen ? vis : 0;
+    if (want_vis != shown_vis_) {
+        curs_set(want_vis);
+        shown_vis_ = want_vis;
+        changed = true;
+    }
+    if (on_screen && (cursor_row() != shown_row_ || cursor_col() != shown_col_ || changed)) {
+        wmove(stdscr, cursor_row() - 1, cursor_col() - 1);
+        shown_row_ = cursor_row();
+        shown_col_ = cursor_col();
+        changed = true;
+    }
+    if (changed) wrefresh(stdscr);
+}
+
+void TerminalConsole::pull(int64_t timeout_us) {
+    const int64_t end = timeout_us < 0 ? -1 : now_us() + timeout_us;
+    for (;;) {
+        std::array<uint8_t, 256> buf{};
+        for (;;) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) break;
+            const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
+            if (n <= 0) {
+                // End of input: nothing more will come; report Esc so waits end.
+                if (n == 0) {
+                    InputEvent e = bios_control(0x1B);
+                    queue_.push_back(e);
+                    return;
+                }
+                break;
+            }
+            const int64_t t = now_us();
+            for (ssize_t i = 0; i < n; ++i) input_.feed(buf[i], t);
+        }
+        input_.expire(now_us());
+        for (const InputEvent& e : input_.take()) queue_.push_back(e);
+        if (!queue_.empty() || timeout_us == 0) return;
+        const int64_t now = now_us();
+        if (end >= 0 && now >= end) return;
+        int64_t wait_us = end < 0 ? -1 : end - now;
+        const int64_t dl = input_.deadline();
+        if (dl >= 0 && (wait_us < 0 || dl - now < wait_us)) wait_us = dl > now ? dl - now : 0;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        platform::wait(&p, 1, wait_us);
+    }
+}
+
+}  // namespace
+
+void restore_terminal() {
+    if (!restore_state.active) return;
+    restore_state.active = false;
+    if (restore_state.mouse) write_all(kMouseOff, sizeof kMouseOff - 1);
+    endwin();
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore_state.saved);
+}
+
+std::unique_ptr<Console> open_terminal_console() {
+    std::setlocale(LC_ALL, "");
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "this program needs a terminal\n");
+        std::exit(1);
+    }
+    termios saved{};
+    tcgetattr(STDIN_FILENO, &saved);
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        std::fprintf(stderr, "cannot use the terminal \"%s\"\n",
+                     std::getenv("TERM") ? std::getenv("TERM") : "");
+        std::exit(1);
+    }
+    set_term(screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    if (has_colors()) start_color();
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < 1) rows = 25;
+    if (cols < 1) cols = 80;
+
+    const char* term = std::getenv("TERM");
+    const char* kmous = tigetstr(const_cast<char*>("kmous"));
+    const bool mouse = !std::getenv("KTB_NOMOUSE") &&
+                       ((kmous && kmous != reinterpret_cast<const char*>(-1)) ||
+                        (term && (std::strstr(term, "xterm") || std::strstr(term, "tmux") ||
+                                  std::strstr(term, "screen"))));
+
+    restore_state.saved = saved;
+    restore_state.mouse = mouse;
+    std::string bytes;
+    if (mouse) bytes += kMouseOff;
+    append_cap(bytes, "sgr0");
+    append_cap(bytes, "cnorm");
+    append_cap(bytes, "rmkx");
+    append_cap(bytes, "rmcup");
+    restore_state.length = std::min(bytes.size(), restore_state.bytes.size());
+    std::memcpy(restore_state.bytes.data(), bytes.data(), restore_state.length);
+    restore_state.active = true;
+    std::atexit(restore_terminal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        signal(sig, on_deadly_signal);
+    }
+    refresh();
+    if (mouse) write_all(kMouseOn, sizeof kMouseOn - 1);
+    return std::make_unique<TerminalConsole>(screen, rows, cols, mouse, utf8);
+}
+
+}  // namespace platform
