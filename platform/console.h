@@ -78,6 +78,8 @@ class Console {
 
     // BIOS keyboard: is a key waiting (function 01h)?
     bool key_waiting();
+    // The waiting key word without taking it, or 0 when none is waiting.
+    uint16_t peek_key() { return key_waiting() ? queue_.front().word : 0; }
     // Reads the next key word (function 00h), waiting for one.
     uint16_t read_key();
     // Shift flags (function 02h): those of the waiting key, or the present state.

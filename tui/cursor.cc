@@ -1,0 +1,141 @@
+// The frame cursor, the cursor bar, the cursor state record and colour codes.
+#include <algorithm>
+
+#include "platform/console.h"
+#include "tui/frame.h"
+#include "tui/frame_internal.h"
+#include "tui/rk.h"
+
+namespace tui {
+
+uint8_t Farbattribut(int handle, int code) {
+    auto swapped = [](uint8_t a) { return static_cast<uint8_t>(((a << 4) | (a >> 4)) & 0x77); };
+    const FrameDescriptor& d = fenster[handle];
+    switch (code) {
+        case kColText:
+            return d.text_attr;
+        case kColBorder:
+            return d.border_attr;
+        case kColBorderInverse:
+            return swapped(d.border_attr);
+        case kColTextInverse:
+            return swapped(d.text_attr);
+        default:
+            return static_cast<uint8_t>(code);
+    }
+}
+
+void Cursor_an_akt_Position(int handle) {
+    frame_init();
+    if (!frame_open(handle)) return;
+    const FrameDescriptor& d = fenster[handle];
+    const std::vector<uint16_t>& b = fpos[handle];
+    const int r = d.row + b[kSaveCursorRow] - 1;
+    const int c = d.column + b[kSaveCursorCol] - 1;
+    platform::Console& con = platform::console();
+    if (r >= 1 && r <= con.rows() && c >= 1 && c <= con.cols()) {
+        RK_setze_Position(r, c);
+        RK_Cursoranzeige(1);
+    } else {
+        RK_Cursoranzeige(0);
+    }
+}
+
+uint32_t locate(int handle, int row, int column) {
+    frame_init();
+    if (!frame_open(handle)) return 0;
+    std::vector<uint16_t>& b = fpos[handle];
+    const FrameDescriptor& d = fenster[handle];
+    const uint32_t previous = b[kSaveCursorRow] | static_cast<uint32_t>(b[kSaveCursorCol]) << 16;
+    if (row != 0) b[kSaveCursorRow] = static_cast<uint16_t>(_bereich(row, 1, d.height));
+    if (column != 0) b[kSaveCursorCol] = static_cast<uint16_t>(_bereich(column, 1, d.width + 1));
+    if (row != 0 || column != 0) Cursor_an_akt_Position(handle);
+    return previous;
+}
+
+uint32_t _locate(int row, int column) {
+    frame_init();
+    return locate(frame_handle, row, column);
+}
+
+void Cursorbalken(int handle, int row, int column, int a, int b, int count) {
+    if (!frame_open(handle) || count <= 0) return;
+    const FrameDescriptor& d = fenster[handle];
+    if (row < 1 || row > d.height) return;
+    const int last = std::min(column + count - 1, static_cast<int>(d.width));
+    const int first = std::max(column, 1);
+    for (int c = first; c <= last; ++c) {
+        uint16_t& w = frame_cell(handle, row, c);
+        uint8_t attr = w >> 8;
+        const int fg = attr & 7, bg = (attr >> 4) & 7;
+        if (fg == a) attr = static_cast<uint8_t>((attr & ~0x07) | b);
+        if (bg == b) attr = static_cast<uint8_t>((attr & ~0x70) | a << 4);
+        w = static_cast<uint16_t>(attr << 8 | (w & 0xFF));
+    }
+    if (first <= last) refresh_frame_cells(handle, row, first, row, last);
+}
+
+int txcursor(int handle, int length, int colour) {
+    frame_init();
+    if (!frame_open(handle)) return 0;
+    std::vector<uint16_t>& b = fpos[handle];
+    const FrameDescriptor& d = fenster[handle];
+    const int room = d.width - b[kSaveCursorCol] + 1;
+    if (length > room) length = std::max(room, 0);
+    if (length < 0) length = 0;
+    const uint8_t attr = Farbattribut(handle, colour);
+    const int previous = b[kSaveBarLength];
+    if (bar_shown[handle] && b[kSaveBarRow] == b[kSaveCursorRow] &&
+        b[kSaveBarCol] == b[kSaveCursorCol] && b[kSaveBarLength] == length &&
+        b[kSaveBarAttr] == attr) {
+        return previous;
+    }
+    bar_off(handle);
+    b[kSaveBarRow] = b[kSaveCursorRow];
+    b[kSaveBarCol] = b[kSaveCursorCol];
+    b[kSaveBarLength] = static_cast<uint16_t>(length);
+    b[kSaveBarAttr] = attr;
+    bar_on(handle);
+    return previous;
+}
+
+int _txcursor(int length, int colour) {
+    frame_init();
+    return txcursor(frame_handle, length, colour);
+}
+
+int csrdaten(int handle, int op, CursorRecord* record) {
+    frame_init();
+    if (!frame_open(handle)) return 0;
+    std::vector<uint16_t>& b = fpos[handle];
+    if (op == 11) {
+        if (!record) return 0;
+        const CursorRecord& r = *record;
+        bar_off(handle);
+        b[kSaveBarRow] = r[3];
+        b[kSaveBarCol] = r[4];
+        b[kSaveBarLength] = r[5];
+        b[kSaveBarAttr] = r[6];
+        bar_on(handle);
+        b[kSaveCursorRow] = r[0];
+        b[kSaveCursorCol] = r[1];
+        RK_setze_Cursor(r[2]);
+        Cursor_an_akt_Position(handle);
+        return 0;
+    }
+    const CursorRecord now = {b[kSaveCursorRow], b[kSaveCursorCol], RK_hole_Cursor(),
+                              b[kSaveBarRow],    b[kSaveBarCol],    b[kSaveBarLength],
+                              b[kSaveBarAttr]};
+    if (record) *record = now;
+    if (op >= 0 && op <= 6) return now[op];
+    if (op == 10) return 0;
+    _fehler(225);
+    return 0;
+}
+
+int _csrdaten(int op, CursorRecord* record) {
+    frame_init();
+    return csrdaten(frame_handle, op, record);
+}
+
+}  // namespace tui

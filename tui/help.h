@@ -1,0 +1,28 @@
+// The help system: numbered texts from the scrambled help file, the help viewer and the help
+// index.
+#pragma once
+
+#include <cstdint>
+
+namespace tui {
+
+// The text F1 shows (null: F1 does nothing).
+extern const char* hilfsverweis;
+
+// Reads a help file into the entry list. A file that cannot be read leaves the list as far as
+// it got; nothing is reported.
+void ReadHelpFile(const char* file_name);
+// The text of an entry; "No help available." when there is none (null for 6200).
+const char* GetHelpText(int number);
+// The index text of an entry, or null.
+const char* GetHelpIndexText(int number);
+// Shows `hilfsverweis` in the help viewer (nothing when null or the viewer is open).
+void _hilfen();
+// Shows text 6200, or 1000 when there is none.
+void HelpOverview();
+// Runs the help index.
+void HelpIndex();
+// Empties the entry list (for tests and for reading another file).
+void clear_help();
+
+}  // namespace tui

@@ -1,0 +1,271 @@
+// The key wait `_taste`: keyboard reading into key codes, the mouse poll, time-outs, help on
+// F1, the menu bar in menu mode, and window moving by keys and by dragging.
+#include "tui/keys.h"
+
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "tui/frame.h"
+#include "tui/frame_internal.h"
+#include "tui/help.h"
+#include "tui/menu_types.h"
+#include "tui/mouse.h"
+#include "tui/rk.h"
+
+namespace tui {
+
+uint16_t tastenwartezeit = 0;
+uint16_t right_status = 1001;
+
+namespace {
+
+bool installed = false;
+int saved_break = 1;
+uint16_t saved_shape = 0x0607;
+bool alt_was_down = false;
+
+// A mouse event of another frame's region, kept for the next wait while that frame is current.
+struct StoredEvent {
+    bool valid = false;
+    int frame = 0;
+    int code = 0;
+    MouseRegion record;
+};
+StoredEvent stored;
+
+// Drags the current frame while the drag button stays held.
+void drag_frame() {
+    platform::Console& con = platform::console();
+    const int grab_row = mouse_x, grab_col = mouse_y;
+    const int button = (parameter & kParSwapButtons) ? 2 : 1;
+    const int scale = RK_maximale_Spalte() == 40 ? 16 : 8;
+    for (;;) {
+        while (con.key_waiting()) con.read_key();
+        con.mouse_step();
+        int bx = 0, cx = 0, dx = 0;
+        _mouse(3, &bx, &cx, &dx);
+        if (!(bx & button)) return;
+        const int row = dx / 8 + 1 + 1 - grab_row;
+        const int col = cx / scale + 1 + 1 - grab_col;
+        const FrameDescriptor& d = fenster[frame_handle];
+        if (row != d.row || col != d.column) {
+            if (std::abs(row - d.row) > 3 || std::abs(col - d.column) > 5) {
+                FrameDescriptor target = d;
+                target.row = static_cast<int16_t>(row);
+                target.column = static_cast<int16_t>(col);
+                _frame(kOpMoveTo, &target, 0);
+            } else {
+                for (int guard = 0; guard < 16 && (row != fenster[frame_handle].row ||
+                                                   col != fenster[frame_handle].column);
+                     ++guard) {
+                    const FrameDescriptor& now = fenster[frame_handle];
+                    if (row != now.row) _frame(row < now.row ? kOpUp : kOpDown, nullptr, 0);
+                    if (col != now.column) {
+                        _frame(col < now.column ? kOpLeft : kOpRight, nullptr, 0);
+                    }
+                }
+            }
+            continue;
+        }
+        con.wait_input(-1);
+    }
+}
+
+// Window moving codes 1701-1709; returns true when the code was handled here.
+bool move_window(int code, bool from_mouse, int region_frame) {
+    if (code < 1701 || code > 1709) return false;
+    if (code == 1705) {
+        if (from_mouse && region_frame != frame_handle) return false;
+        if (!from_mouse || frame_handle == 0) return true;
+        if (fenster[frame_handle].flags & kFixed) return true;
+        drag_frame();
+        return true;
+    }
+    if (frame_handle == 0 || !frame_open(frame_handle)) return true;
+    static constexpr int kOps[] = {kOpRightEdge, kOpDown,     kOpBottomEdge, kOpLeft,   0,
+                                   kOpRight,     kOpLeftEdge, kOpUp,         kOpTopEdge};
+    _frame(kOps[code - 1701], nullptr, 0);
+    return true;
+}
+
+// Microseconds left of the key wait limit started at `timer`, or -1 without a limit.
+int64_t wait_left_us(int32_t timer) {
+    if (tastenwartezeit == 0) return -1;
+    int32_t now = RK_Systemzeit();
+    if (timer > now) now += 8'640'000;
+    const int64_t left = int64_t{tastenwartezeit} * 100 - (now - timer);
+    return left <= 0 ? 0 : left * 10'000;
+}
+
+// One event: steps 2-7 of the wait.
+int next_event(MouseRegion* record) {
+    if (stored.valid) {
+        stored.valid = false;
+        if (stored.frame == frame_handle) {
+            if (record) *record = stored.record;
+            return stored.code;
+        }
+    }
+    int32_t timer = 0;
+    _warte(timer, 0);
+    mouse_frame = static_cast<uint8_t>(frame_handle);
+    for (;;) {
+        MouseRegion r;
+        const int m = mousekey(frame_handle, kMkPoll, &r);
+        if (m != 0) {
+            const int region_frame = mouse_frame;
+            if (move_window(m, true, region_frame)) {
+                _warte(timer, 0);
+                continue;
+            }
+            if (record) *record = r;
+            if (region_frame != frame_handle) {
+                stored.valid = true;
+                stored.frame = region_frame;
+                stored.code = m;
+                stored.record = r;
+            }
+            return m;
+        }
+        const int k = read_keyboard();
+        if (k != 0) {
+            if (move_window(k, false, frame_handle)) {
+                _warte(timer, 0);
+                continue;
+            }
+            if (record) *record = MouseRegion{};
+            return k;
+        }
+        int64_t wait = wait_left_us(timer);
+        if (wait == 0) return kKeyTimeout;
+        const int64_t repeat = mouse_repeat_due_us();
+        if (repeat >= 0 && (wait < 0 || repeat < wait)) wait = repeat;
+        platform::console().wait_input(wait);
+    }
+}
+
+}  // namespace
+
+bool taste_installed() {
+    return installed;
+}
+
+int read_keyboard() {
+    const uint8_t flags = static_cast<uint8_t>(RK_Tastatur(2));
+    uint16_t key = RK_Tastatur(1) ? RK_Tastatur(0) : 0;
+    if (key == 0xFFFF) key = 0;
+    uint8_t ch = key & 0xFF;
+    const uint8_t scan = key >> 8;
+    if (ch == 0xE0 && scan >= 0x47) ch = 0;
+    if (key != 0 && ch != 0) {
+        if (ch > 31) {
+            int code = ch;
+            if (ch != 'm' && ch != 'M' && RK_M_Taste_gesetzt()) code += 256;
+            if ((flags & 0x08) && ch == ' ') code = kKeyAltSpace;
+            return code;
+        }
+        switch (key) {
+            case 0x011B:
+                return (flags & 0x03) ? kKeyShiftEsc : kKeyEsc;
+            case 0x0415:
+            case 0x3515:
+                return kKeySection;
+            case 0x0E08:
+                return kKeyBackspace;
+            case 0x0F09:
+                return kKeyTab;
+            case 0x1C0A:
+            case 0xE00A:
+                return kKeyCtrlEnter;
+            case 0x1C0D:
+            case 0xE00D:
+                return kKeyEnter;
+            default:
+                break;
+        }
+        return (ch >= 1 && ch <= 26) ? 1100 + ch : 0;
+    }
+    int number = 0;
+    if (key != 0) {
+        number = scan_key_number[scan == 0x35 ? 0x82 : scan];
+        if ((flags & 0x03) && number >= 87 && number < 120) number += 33;
+        if ((flags & 0x10) && number >= 87 && number < 120) number += 66;
+    } else {
+        // Alt alone: a terminal delivers Alt with its key, so only a change seen without a
+        // key counts as Alt going down or up.
+        const bool alt = flags & 0x08;
+        if (alt && !alt_was_down) number = 213;
+        if (!alt && alt_was_down) number = 214;
+        alt_was_down = alt;
+    }
+    return tastencode[number];
+}
+
+int _taste(int mode, MouseRegion* record) {
+    switch (mode & 0xFF) {
+        case kTasteInstall: {
+            if (installed) return 0;
+            frame_init();
+            installed = true;
+            saved_break = RK_setze_Break(0);
+            if (signal(SIGINT, SIG_IGN) == SIG_ERR) _fehler(112);
+            int bx = 0, cx = 0, dx = 0;
+            _mouse(0, &bx, &cx, &dx);
+            bx = cx = dx = 0;
+            _mouse(4, &bx, &cx, &dx);
+            bx = 0;
+            cx = 0x00FF;
+            dx = 0x7000;
+            _mouse(10, &bx, &cx, &dx);
+            _mouse(1, &bx, &cx, &dx);
+            mouse_reset_state();
+            alt_was_down = false;
+            saved_shape = RK_setze_Cursor(no_cursor);
+            return 1;
+        }
+        case kTasteRemove: {
+            if (!installed) return 0;
+            installed = false;
+            int bx = 0, cx = 0, dx = 0;
+            _mouse(2, &bx, &cx, &dx);
+            RK_setze_Cursor(saved_shape);
+            RK_Cursoranzeige(1);
+            if (signal(SIGINT, SIG_DFL) == SIG_ERR) _fehler(113);
+            RK_Ctrl_C_abfangen();
+            RK_setze_Break(saved_break);
+            return 1;
+        }
+        case kTasteMenu:
+        case kTastePlain:
+            break;
+        default:
+            _fehler(110);
+    }
+    if (!installed) _fehler(111);
+    const bool menu = (mode & 0xFF) == kTasteMenu;
+    for (;;) {
+        int code = next_event(record);
+        if (menu &&
+            (code == kKeyF10 || code == kKeyAltDown || (code >= kKeyMenuTitle && code <= 5354))) {
+            code = _pulldown(code);
+        }
+        if (code == kKeyF1) {
+            _hilfen();
+            continue;
+        }
+        if (code == 0) continue;
+        return code;
+    }
+}
+
+void taste_reset() {
+    installed = false;
+    alt_was_down = false;
+    stored = StoredEvent{};
+    tastenwartezeit = 0;
+    right_status = 1001;
+}
+
+}  // namespace tui

@@ -1,0 +1,37 @@
+// The menu-bar entry list a frame descriptor points at, and the entry points of the menu bar
+// that the frames and the key wait call.
+#pragma once
+
+#include <cstdint>
+
+namespace tui {
+
+struct FieldRecord;  // dialog field record
+
+// One pull-down item: "~" marks the hot letter; "@" alone is a separator line, "@" followed
+// by text puts a separator above the item.
+struct MenuItem {
+    const char* text;
+    uint16_t code;    // key code; 0-255 are key numbers translated through `tastencode`
+    uint8_t enabled;  // 0: dimmed and not selectable
+};
+
+// One menu-bar title. The entry with a null title ends the list; when it still has items it
+// is the system menu.
+struct MenuTitle {
+    const MenuItem* items;
+    const char* title;
+    uint8_t count;
+    FieldRecord* fields;  // non-null: the pull-down is a menu form
+};
+
+// True when the list ends with a system-menu entry.
+bool has_system_menu(const MenuTitle* menu);
+
+// Runs the menu bar for the key wait (F10, Alt going down, title clicks); returns the chosen
+// code, or the code unchanged when the current frame has no menu.
+int _pulldown(int code);
+// Draws a frame's menu bar and registers its mouse regions.
+void Menuebalken_ausgeben(int handle);
+
+}  // namespace tui

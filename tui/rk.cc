@@ -1,0 +1,130 @@
+// The BIOS and DOS routines on this platform's console.
+#include "tui/rk.h"
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "tui/frame.h"
+
+namespace tui {
+namespace {
+
+bool shape_read = false;
+uint16_t shape = 0x0607;  // the remembered cursor shape
+bool cursor_on = true;
+int break_state = 1;
+
+}  // namespace
+
+int RK_Bildschirmseite() {
+    return 0;
+}
+int RK_maximale_Spalte() {
+    const int c = platform::console().cols();
+    return c == 0 ? 80 : c;
+}
+int RK_maximale_Zeile() {
+    const int r = platform::console().rows();
+    return r == 0 ? 25 : r;
+}
+int RK_Monochrom() {
+    return 0;
+}
+
+uint32_t RK_hole_Position() {
+    const platform::Console& con = platform::console();
+    return static_cast<uint32_t>(con.cursor_row()) | static_cast<uint32_t>(con.cursor_col()) << 16;
+}
+
+uint32_t RK_setze_Position(int row, int column) {
+    const uint32_t previous = RK_hole_Position();
+    platform::console().set_cursor(row, column);
+    return previous;
+}
+
+uint16_t RK_hole_Cursor() {
+    if (!shape_read) {
+        shape_read = true;
+        const uint16_t s = platform::console().cursor_shape();
+        if (s != platform::kCursorHidden) shape = s;
+    }
+    return shape;
+}
+
+uint16_t RK_setze_Cursor(uint16_t new_shape) {
+    const uint16_t previous = RK_hole_Cursor();
+    shape = new_shape;
+    if (cursor_on) platform::console().set_cursor_shape(new_shape);
+    return previous;
+}
+
+int RK_Cursoranzeige(int on) {
+    RK_hole_Cursor();
+    const int previous = cursor_on ? 1 : 0;
+    cursor_on = on != 0;
+    platform::console().set_cursor_shape(cursor_on ? shape : platform::kCursorHidden);
+    return previous;
+}
+
+uint16_t RK_hole_Zeichen() {
+    const platform::Console& con = platform::console();
+    const int r = con.cursor_row(), c = con.cursor_col();
+    if (r < 1 || r > con.rows() || c < 1 || c > con.cols()) return 0x0720;
+    const platform::Cell& cell = con.cell(r, c);
+    return static_cast<uint16_t>(cell.attr << 8 | cell.ch);
+}
+
+void RK_setze_Zeichen(uint8_t character, uint8_t attribute) {
+    platform::Console& con = platform::console();
+    const int r = con.cursor_row(), c = con.cursor_col();
+    if (r < 1 || r > con.rows() || c < 1 || c > con.cols()) return;
+    con.cell(r, c) = platform::Cell{character, attribute};
+}
+
+void RK_stdout_Ausgabe(const char* text) {
+    platform::console().write_stdout(text);
+}
+
+uint16_t RK_hole_Taste() {
+    return platform::console().read_key();
+}
+
+int32_t RK_Systemzeit() {
+    return static_cast<int32_t>(platform::time_of_day_cs());
+}
+
+uint16_t RK_Tastatur(int function) {
+    platform::Console& con = platform::console();
+    switch (function & 0x0F) {
+        case 0:
+            return con.read_key();
+        case 1:
+            return con.peek_key();
+        case 2:
+            return con.shift_flags();
+        default:
+            return 0;
+    }
+}
+
+int RK_M_Taste_gesetzt() {
+    return 0;
+}
+
+int RK_setze_Break(int state) {
+    const int previous = break_state;
+    break_state = state;
+    return previous;
+}
+
+void RK_Ctrl_C_abfangen() {}
+
+void rk_reset() {
+    shape_read = false;
+    shape = 0x0607;
+    cursor_on = true;
+    break_state = 1;
+}
+
+}  // namespace tui

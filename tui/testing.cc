@@ -1,0 +1,24 @@
+// Resetting the library's state between tests.
+#include "tui/testing.h"
+
+#include "tui/frame.h"
+#include "tui/frame_internal.h"
+#include "tui/help.h"
+
+namespace tui {
+
+void mouse_list_reset();
+void taste_reset();
+void rk_reset();
+
+void reset_library() {
+    frame_reset();
+    mouse_list_reset();
+    taste_reset();
+    rk_reset();
+    clear_help();
+    farben = {0x1F, 0x1F, 0x17, 0x1C, 0x1F, 0x1F, 0x08, 0x0F, 0x70, 0x1E, 0x8C, 0x00};
+    parameter = 0x00F4;
+}
+
+}  // namespace tui
