@@ -344,6 +344,14 @@ TEST_F(ImageReaderTest, DamagedImagesAreReadSafely) {
             for (uint8_t& b : img) b = static_cast<uint8_t>(rng() % 4 == 0 ? 0x01 : rng());
         }
         read(img, kReadAll);
+        // Whatever was loaded saves, loads and saves again to the same image.
+        std::vector<uint8_t> first(ktb_table_size());
+        ToEEPROM(first);
+        if (first.size() > 0xFFFF) continue;
+        read(first, kReadAll);
+        std::vector<uint8_t> second(ktb_table_size());
+        ToEEPROM(second);
+        ASSERT_EQ(second, first) << "round " << round;
     }
 }
 

@@ -1,0 +1,47 @@
+// Fuzz target for the image reader: any bytes must load without fault, and a loaded table must
+// save, load and save again to the same image. Built with libFuzzer under clang; otherwise a
+// small main runs it over the files named on the command line.
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+
+namespace {
+
+std::vector<uint8_t> save() {
+    std::vector<uint8_t> out(ktb_table_size(), 0);
+    ToEEPROM(out);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    reset_settings();
+    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadAll);
+    const std::vector<uint8_t> first = save();
+    if (first.size() <= 0xFFFF) {  // larger tables cannot hold their own offsets
+        FromEEPROM(first, kReadAll);
+        if (save() != first) __builtin_trap();
+    }
+    Clear_Table();
+    return 0;
+}
+
+#ifndef KTB_LIBFUZZER
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::FILE* f = std::fopen(argv[i], "rb");
+        if (!f) continue;
+        std::vector<uint8_t> bytes;
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    }
+    return 0;
+}
+#endif
