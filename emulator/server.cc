@@ -1,0 +1,313 @@
+// The serving loop of KBEMU: virtual-line socket or pseudo-terminal.
+#include "emulator/server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+#include "platform/line.h"
+#include "platform/vline.h"
+
+namespace emulator {
+namespace {
+
+namespace vline = platform::vline;
+
+int signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(signal_pipe[1], &c, 1);
+}
+
+int64_t mono_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+void set_nonblock(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// An answer waiting to go out, with the time it is due (slow answers).
+struct Pending {
+    uint8_t byte;
+    bool error;
+    int64_t due;
+};
+
+// What the host's side of a pseudo-terminal shows: rate, stop bits, odd and mark parity
+// (data bits and even-versus-none are invisible there).
+bool pty_matches(int master, const Config& cfg) {
+    if (cfg.any_format) return true;
+    termios t{};
+    if (tcgetattr(master, &t) != 0) return false;
+    const vline::Settings& f = cfg.format;
+    if (cfgetospeed(&t) != platform::termios_speed(f.rate)) return false;
+    if (((t.c_cflag & CSTOPB) != 0) != (f.stop_bits == 2)) return false;
+    const bool odd = f.parity == 'O' || f.parity == 'M';
+    const bool stick = f.parity == 'M' || f.parity == 'S';
+    return ((t.c_cflag & PARODD) != 0) == odd && ((t.c_cflag & CMSPAR) != 0) == stick;
+}
+
+class Loop {
+  public:
+    Loop(Keyboard& kb, const Config& cfg, const ServeOptions& opt)
+        : kb_(kb), cfg_(cfg), opt_(opt) {}
+
+    int run() {
+        if (::pipe(signal_pipe) != 0) return 1;
+        set_nonblock(signal_pipe[0]);
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigaction(SIGINT, &sa, nullptr);
+        sigaction(SIGTERM, &sa, nullptr);
+        signal(SIGPIPE, SIG_IGN);
+        const int rc = opt_.socket_path.empty() ? run_pty() : run_socket();
+        if (!opt_.socket_path.empty()) ::unlink(opt_.socket_path.c_str());
+        return rc;
+    }
+
+  private:
+    void log(const char* what, uint8_t b) {
+        if (opt_.verbose) std::fprintf(stderr, "%s %02X\n", what, b);
+    }
+    void save_if_changed() {
+        if (!kb_.changed || opt_.eeprom_file.empty()) return;
+        if (!save_eeprom(kb_, opt_.eeprom_file))
+            std::fprintf(stderr, "KBEMU: cannot save %s: %s\n", opt_.eeprom_file.c_str(),
+                         std::strerror(errno));
+        kb_.changed = false;
+    }
+    // Takes the keyboard's new answers into the send queue.
+    void collect() {
+        const int64_t due = mono_us() + opt_.slow_us;
+        for (const Keyboard::Out& o : kb_.output()) out_.push_back(Pending{o.byte, o.error, due});
+        kb_.output().clear();
+        save_if_changed();
+    }
+    // Milliseconds until the first answer is due (-1: none waits).
+    int due_ms() const {
+        if (out_.empty()) return -1;
+        const int64_t left = out_.front().due - mono_us();
+        return left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+    }
+    bool stopped() {
+        char c;
+        return ::read(signal_pipe[0], &c, 1) == 1;
+    }
+    void announce(const std::string& path) {
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+    }
+
+    int run_socket();
+    int serve_client(int fd);
+    int run_pty();
+
+    Keyboard& kb_;
+    const Config& cfg_;
+    const ServeOptions& opt_;
+    std::deque<Pending> out_;
+};
+
+int Loop::run_socket() {
+    const std::string& path = opt_.socket_path;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "KBEMU: socket path too long: %s\n", path.c_str());
+        return 2;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+    const int ls = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(ls, 4) != 0) {
+        std::fprintf(stderr, "KBEMU: cannot listen on %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    announce(path);
+    for (;;) {
+        pollfd p[2] = {{signal_pipe[0], POLLIN, 0}, {ls, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+        if (stopped()) break;
+        if (!(p[1].revents & POLLIN)) continue;
+        const int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) continue;
+        // A small send buffer keeps only a few frames in flight, so the host's hold-off
+        // reaches the keyboard before much more was sent.
+        int sndbuf = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+        const int rc = serve_client(fd);
+        ::close(fd);
+        if (rc != 0) break;
+    }
+    ::close(ls);
+    return 0;
+}
+
+// Serves one connection until it closes; returns 1 when a signal asks to stop.
+int Loop::serve_client(int fd) {
+    kb_.reset_link();
+    kb_.output().clear();
+    out_.clear();
+    vline::Decoder dec;
+    bool has_settings = false;
+    vline::Settings host;
+    bool dtr = true, rts = true;
+    std::string tx;  // encoded frames not yet sent
+    for (;;) {
+        const bool may_send = !has_settings || (dtr && rts);
+        int timeout = -1;
+        if (tx.empty() && may_send) timeout = due_ms();
+        pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
+                       {fd, static_cast<short>(POLLIN | (tx.empty() ? 0 : POLLOUT)), 0}};
+        if (::poll(p, 2, timeout) < 0 && errno != EINTR) return 0;
+        if (stopped()) return 1;
+        if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buf[4096];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return 0;
+            if (n > 0) dec.feed(std::string_view(buf, static_cast<size_t>(n)));
+            vline::Frame f;
+            while (dec.next(f)) {
+                if (f.type == vline::kData) {
+                    for (char c : f.payload) {
+                        const uint8_t b = static_cast<uint8_t>(c);
+                        if (has_settings && !kb_.accepts(host)) {
+                            log("garbled", b);
+                            continue;
+                        }
+                        log("<-", b);
+                        kb_.receive(b);
+                    }
+                } else if (f.type == vline::kSettings) {
+                    has_settings = vline::parse_settings(f.payload, host);
+                } else if (f.type == vline::kModem && f.payload.size() == 1) {
+                    dtr = f.payload[0] & vline::kDtr;
+                    rts = f.payload[0] & vline::kRts;
+                    if (opt_.verbose)
+                        std::fprintf(stderr, "DTR %d RTS %d\n", dtr ? 1 : 0, rts ? 1 : 0);
+                }
+            }
+            collect();
+        }
+        // Move due answers into frames while the host lets the keyboard send; a few at a
+        // time, so a hold-off is seen soon.
+        if (tx.empty() && (!has_settings || (dtr && rts))) {
+            const int64_t now = mono_us();
+            std::string data;
+            while (!out_.empty() && out_.front().due <= now && data.size() < 64) {
+                const Pending& a = out_.front();
+                if (a.error) {
+                    vline::put_data(tx, data);
+                    data.clear();
+                    vline::put_error(tx, a.byte, vline::kParityError);
+                } else {
+                    data.push_back(static_cast<char>(a.byte));
+                }
+                log("->", a.byte);
+                out_.pop_front();
+            }
+            vline::put_data(tx, data);
+        }
+        if (!tx.empty()) {
+            const ssize_t n = ::send(fd, tx.data(), tx.size(), MSG_NOSIGNAL);
+            if (n > 0) tx.erase(0, static_cast<size_t>(n));
+            if (n < 0 && errno != EAGAIN && errno != EINTR) return 0;
+        }
+    }
+}
+
+int Loop::run_pty() {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::fprintf(stderr, "KBEMU: no pseudo-terminal: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const std::string path = ::ptsname(master);
+    // Holding the other side open keeps the master from hanging up between hosts; it also
+    // starts the line raw, so nothing echoes before a host sets it up.
+    const int keep = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (keep >= 0 && tcgetattr(keep, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(keep, TCSANOW, &t);
+    }
+    set_nonblock(master);
+    announce(path);
+    std::string tx;
+    for (;;) {
+        int timeout = tx.empty() ? due_ms() : -1;
+        pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
+                       {master, static_cast<short>(POLLIN | (tx.empty() ? 0 : POLLOUT)), 0}};
+        if (::poll(p, 2, timeout) < 0 && errno != EINTR) break;
+        if (stopped()) break;
+        if (p[1].revents & POLLIN) {
+            uint8_t buf[1024];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            for (ssize_t i = 0; i < n; ++i) {
+                if (!pty_matches(master, cfg_)) {
+                    log("garbled", buf[i]);
+                    continue;
+                }
+                log("<-", buf[i]);
+                kb_.receive(buf[i]);
+            }
+            collect();
+        }
+        if (tx.empty()) {
+            const int64_t now = mono_us();
+            while (!out_.empty() && out_.front().due <= now && tx.size() < 256) {
+                // A byte with a line error does not arrive whole on a pty: it is lost.
+                if (!out_.front().error) tx.push_back(static_cast<char>(out_.front().byte));
+                log("->", out_.front().byte);
+                out_.pop_front();
+            }
+        }
+        if (!tx.empty()) {
+            const ssize_t n = ::write(master, tx.data(), tx.size());
+            if (n > 0) tx.erase(0, static_cast<size_t>(n));
+        }
+    }
+    if (keep >= 0) ::close(keep);
+    ::close(master);
+    return 0;
+}
+
+}  // namespace
+
+bool save_eeprom(const Keyboard& kb, const std::string& path) {
+    const std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    const auto& e = kb.eeprom();
+    const bool ok = std::fwrite(e.data(), 1, e.size(), f) == e.size();
+    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int serve(Keyboard& kb, const Config& cfg, const ServeOptions& opt) {
+    Loop loop(kb, cfg, opt);
+    return loop.run();
+}
+
+}  // namespace emulator

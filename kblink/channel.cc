@@ -1,0 +1,229 @@
+// The channel to the keyboard: program selection, output, the cable line and the handlers that
+// turn received bytes into flags, rings and console keys, and the blocking waits.
+#include <poll.h>
+
+#include <cstdio>
+#include <deque>
+
+#include "kblink/internal.h"
+#include "kblink/learn.h"
+#include "kblink/protocol.h"
+#include "platform/clock.h"
+
+uint8_t msdos_mode = 1;
+uint8_t KbFlag2 = 0;
+uint8_t last_kbd = 0;
+uint8_t bios_kb_flag2 = 0;
+
+namespace kblink {
+namespace detail {
+Handler handler = Handler::bios;
+}
+namespace {
+
+Program current_program = Program::editor;
+Output default_output;
+Output* current_output = &default_output;
+LineOpener opener;
+std::unique_ptr<platform::Line> cable_line;
+bool cable_tried = false;
+std::string cable_err;
+std::deque<uint8_t> console;  // make codes that reached "DOS"
+constexpr size_t kConsoleKeys = 16;
+
+}  // namespace
+
+// Capture ring of the editor and KBREAD's ring (kbc.cc reads them).
+namespace detail {
+void capture_byte(uint8_t b);  // kbc.cc
+void kbread_byte(uint8_t b);   // kbc.cc
+extern int pass_keys;
+void reset_rings();  // kbc.cc
+
+std::unique_ptr<platform::Line> open_port_line(int port) {
+    if (opener) return opener(port);
+    std::string err;
+    auto l =
+        platform::open_line(platform::line_path(port),
+                            port == 0 ? platform::LineUse::cable : platform::LineUse::serial, &err);
+    if (!l && port == 0) cable_err = platform::line_path(0) + ": " + err;
+    return l;
+}
+
+platform::Line* cable() {
+    if (!cable_line && !cable_tried) {
+        cable_tried = true;
+        cable_line = open_port_line(0);
+        if (cable_line) cable_err.clear();
+    }
+    return cable_line.get();
+}
+
+namespace {
+void to_console(uint8_t b) {
+    if (b < 0x80 && console.size() < kConsoleKeys) console.push_back(b);
+}
+
+void handle_cable_byte(uint8_t b) {
+    switch (handler) {
+        case Handler::bios:
+            if (b == kAck) {
+                bios_kb_flag2 |= 0x10;
+            } else if (b == kResend) {
+                bios_kb_flag2 |= 0x20;
+            } else {
+                to_console(b);
+            }
+            break;
+        case Handler::capture:
+            if (b == kAck) {
+                bios_kb_flag2 |= 0x10;
+            } else if (b == kResend) {
+                bios_kb_flag2 |= 0x20;
+            } else if (b < kAck) {
+                capture_byte(b);
+                if (pass_keys) to_console(b);
+            }
+            break;
+        case Handler::tool:
+            last_kbd = b;
+            KbFlag2 |= b == kAck ? 0x10 : 0x20;
+            break;
+        case Handler::kbread:
+            last_kbd = b;
+            if (b == kAck) {
+                KbFlag2 |= 0x10;
+            } else if (b == kResend) {
+                KbFlag2 |= 0x20;
+            } else if (b < 0x80) {
+                kbread_byte(b);
+            }
+            break;
+    }
+}
+}  // namespace
+
+void drain_cable() {
+    if (!cable_line) return;
+    platform::RxByte rx[256];
+    for (;;) {
+        const int n = cable_line->read(rx, 256);
+        if (n < 0) {
+            cable_err = "keyboard line closed";
+            cable_line.reset();
+            return;
+        }
+        for (int i = 0; i < n; ++i) handle_cable_byte(rx[i].byte);
+        if (n < 256) return;
+    }
+}
+
+bool wait_line(platform::Line* line, int64_t deadline_us) {
+    const int64_t left = deadline_us - platform::now_us();
+    if (line && line->pending()) return true;
+    if (left <= 0) return false;
+    if (!line) {
+        platform::sleep_us(left);
+        return false;
+    }
+    pollfd p{line->fd(), POLLIN, 0};
+    return platform::wait(&p, 1, left) > 0;
+}
+
+}  // namespace detail
+
+void set_program(Program p) {
+    current_program = p;
+}
+Program program() {
+    return current_program;
+}
+bool is_tool() {
+    return current_program != Program::editor;
+}
+
+void Output::progress_mark() {
+    std::fputc(0xB2, stdout);
+    std::fflush(stdout);
+}
+void Output::error_box(std::string_view text) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+void Output::text(std::string_view s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+
+void set_output(Output* o) {
+    current_output = o ? o : &default_output;
+}
+Output& output() {
+    return *current_output;
+}
+
+void set_line_opener(LineOpener o) {
+    opener = std::move(o);
+}
+
+const std::string& cable_error() {
+    return cable_err;
+}
+
+void poll_input() {
+    detail::drain_cable();
+    detail::drain_serial();
+}
+
+bool wait_input(int64_t timeout_us) {
+    const int64_t deadline = platform::now_us() + timeout_us;
+    for (;;) {
+        poll_input();
+        platform::Line* line = detail::serial_line();
+        if (line) {
+            if (detail::serial_has_data()) return true;
+        } else {
+            line = detail::cable();
+            if (line && line->pending()) return true;
+        }
+        if (!detail::wait_line(line, deadline)) return false;
+        if (!line) return false;
+        // Something is readable: handle it; on the cable any byte counts as arrival.
+        if (!detail::serial_line()) {
+            detail::drain_cable();
+            return true;
+        }
+    }
+}
+
+int console_key() {
+    poll_input();
+    if (console.empty()) return -1;
+    const uint8_t code = console.front();
+    console.pop_front();
+    if (const uint8_t c = make_code_char(code)) return c;
+    // The letters of the other keys a keyboard might type (US layout, set 1).
+    static constexpr char kRows[] = "QWERTYUIOP....ASDFGHJKL.....ZXCVBNM";
+    if (code >= 0x10 && code < 0x10 + sizeof kRows - 1 && kRows[code - 0x10] != '.')
+        return kRows[code - 0x10];
+    return '?';
+}
+
+void reset() {
+    detail::reset_serial();
+    cable_line.reset();
+    cable_tried = false;
+    cable_err.clear();
+    console.clear();
+    detail::reset_rings();
+    detail::handler = detail::Handler::bios;
+    detail::pass_keys = 0;
+    current_program = Program::editor;
+    msdos_mode = 1;
+    KbFlag2 = 0;
+    last_kbd = 0;
+    bios_kb_flag2 = 0;
+    UseInterface = UseInterfaceRecord{};
+    com_parameter_string.clear();
+}
+
+}  // namespace kblink

@@ -1,0 +1,42 @@
+// State shared by the files of the keyboard link (not for its users).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kblink/link.h"
+#include "platform/line.h"
+
+namespace kblink::detail {
+
+// Who handles bytes received on the cable, as the program's interrupt handler would.
+enum class Handler : uint8_t {
+    bios,     // the BIOS: FAh/FEh set bios_kb_flag2 bits 4/5, make codes go to the console
+    capture,  // the editor's intercept: bytes below FAh go to the capture ring
+    tool,     // the tools' int09: last_kbd, KbFlag2 bit 4 for FAh, bit 5 for anything else
+    kbread,   // KBREAD's new_int09: make codes to its ring
+};
+extern Handler handler;
+
+// The cable line, opened on first use; nullptr when it cannot be opened.
+platform::Line* cable();
+// Handles what waits on the cable without blocking.
+void drain_cable();
+// Handles what waits on the serial port without blocking (serial.cc).
+void drain_serial();
+platform::Line* serial_line();
+// True when the serial buffer holds unread bytes.
+bool serial_has_data();
+// Blocks until `line` may have input or the monotonic deadline passes; false at the deadline.
+// A missing line just waits out the time.
+bool wait_line(platform::Line* line, int64_t deadline_us);
+// Closes the serial port and resets the driver's values (serial.cc).
+void reset_serial();
+// Opens a port's line with the installed opener.
+std::unique_ptr<platform::Line> open_port_line(int port);
+
+// Time per counted poll of the polled loops (kbc_write, KBREAD): one microsecond.
+inline constexpr int64_t kPollUs = 1;
+
+}  // namespace kblink::detail

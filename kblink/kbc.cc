@@ -1,0 +1,295 @@
+// Sending one byte with acknowledgement on the cable or the serial port, the controller write,
+// the editor's capture ring, the tools' handlers and KBREAD's ring, the Windows check.
+#include <cstdlib>
+#include <vector>
+
+#include "kblink/internal.h"
+#include "kblink/learn.h"
+#include "kblink/protocol.h"
+#include "kblink/serial.h"
+#include "platform/clock.h"
+
+namespace kblink::detail {
+
+int pass_keys = 0;
+
+namespace {
+
+// A ring with one writer (the handler) and one reader; a full ring drops new bytes, so it
+// holds at most size - 1 bytes.
+struct Ring {
+    std::vector<uint8_t> buf;
+    size_t r = 0, w = 0;
+    bool exists() const { return !buf.empty(); }
+    void put(uint8_t b) {
+        const size_t next = (w + 1) % buf.size();
+        if (next == r) return;
+        buf[w] = b;
+        w = next;
+    }
+    bool get(uint8_t& b) {
+        if (r == w) return false;
+        b = buf[r];
+        r = (r + 1) % buf.size();
+        return true;
+    }
+    void clear() { r = w = 0; }
+    void free() {
+        std::vector<uint8_t>().swap(buf);
+        clear();
+    }
+};
+
+Ring scan_ring;  // the editor's capture, 17,000 bytes
+Ring recbuf;     // KBREAD's ring, 10,000 bytes
+constexpr size_t kScanRing = 17000;
+constexpr size_t kKbreadRing = 10000;
+uint8_t kbc_status = 0;  // the controller status last read by kbc_write
+
+// Time-out of the controller waits: 65,536 counted reads.
+constexpr int64_t kControllerWaitUs = 65536 * kPollUs;
+
+int64_t cs(int hundredths) {
+    return int64_t{hundredths} * 10'000;
+}
+
+// The acknowledgement window per attempt of the current tool.
+int64_t tool_window() {
+    switch (program()) {
+        case Program::kbcopy:
+            return cs(50);
+        case Program::kbread:
+            return 65535 * kPollUs;
+        default:
+            return cs(10);
+    }
+}
+
+bool uses_kbc_write() {
+    const Program p = program();
+    return p == Program::kbcopy || p == Program::ktbcopy || p == Program::kbsend;
+}
+
+// Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes.
+void wait_cable_flags(const uint8_t& flags, int64_t deadline) {
+    for (;;) {
+        drain_cable();
+        if (flags & 0x30) return;
+        if (!wait_line(cable(), deadline)) {
+            drain_cable();
+            return;
+        }
+    }
+}
+
+// Waits on the serial port for FAh or FEh; `ack` and `resend` tell which came.
+void wait_serial_answer(int64_t deadline, bool& ack, bool& resend, bool tool) {
+    ack = resend = false;
+    for (;;) {
+        while (const uint8_t v = getcom()) {
+            if (tool) last_kbd = v;
+            if (v == kAck) ack = true;
+            if (v == kResend) resend = true;
+            if (ack || resend) return;
+        }
+        if (!wait_line(serial_line(), deadline)) {
+            if (serial_has_data()) continue;
+            return;
+        }
+        drain_serial();
+    }
+}
+
+int editor_snd_data(uint8_t b) {
+    const bool serial = UseInterface.interface != 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (serial) {
+            putcom(b);
+            bool ack, resend;
+            wait_serial_answer(platform::now_us() + cs(40), ack, resend, false);
+            if (ack) return 1;
+            continue;
+        }
+        drain_cable();
+        platform::Line* line = cable();
+        if (!line) return 0;
+        bios_kb_flag2 &= ~0x30;
+        const int64_t deadline = platform::now_us() + cs(400);
+        if (!line->write_byte(b, kControllerWaitUs)) continue;
+        wait_cable_flags(bios_kb_flag2, deadline);
+        if (bios_kb_flag2 & 0x10) return 1;
+    }
+    return 0;
+}
+
+int tool_snd_data(uint8_t b) {
+    const bool serial = serial_open();
+    // KTBREAD on the cable watches the BIOS flag byte; every other copy its own.
+    const bool bios = !serial && program() == Program::ktbread;
+    uint8_t& flags = bios ? bios_kb_flag2 : KbFlag2;
+    const int64_t window = tool_window();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (serial) {
+            KbFlag2 &= ~0x30;
+            putcom(b);
+            bool ack, resend;
+            wait_serial_answer(platform::now_us() + window, ack, resend, true);
+            if (ack) KbFlag2 |= 0x10;
+            if (resend) KbFlag2 |= 0x20;
+            if (ack) return 0;
+            continue;
+        }
+        drain_cable();
+        platform::Line* line = cable();
+        if (!line) break;
+        flags &= ~0x30;
+        uint8_t status = 0;
+        if (uses_kbc_write()) {
+            status = kbc_write(b);
+        } else if (!line->write_byte(b, kControllerWaitUs)) {
+            status = 0xFE;
+        }
+        if (status != 0xFE) wait_cable_flags(flags, platform::now_us() + window);
+        if (flags & 0x10) return 0;
+        // KTBCOPY and KBSEND also accept a controller status of 20h or more.
+        const Program p = program();
+        if ((p == Program::ktbcopy || p == Program::kbsend) && kbc_status >= 0x20) return 0;
+    }
+    flags |= 0x80;
+    return 1;
+}
+
+}  // namespace
+
+void capture_byte(uint8_t b) {
+    if (scan_ring.exists()) scan_ring.put(b);
+}
+void kbread_byte(uint8_t b) {
+    if (recbuf.exists()) recbuf.put(b);
+}
+void reset_rings() {
+    scan_ring.free();
+    recbuf.free();
+    kbc_status = 0;
+}
+
+}  // namespace kblink::detail
+
+using namespace kblink;
+using namespace kblink::detail;
+
+int snd_data(uint8_t b) {
+    return is_tool() ? tool_snd_data(b) : editor_snd_data(b);
+}
+
+uint8_t kbc_write(uint8_t b) {
+    KbFlag2 = 0;
+    platform::Line* line = cable();
+    if (!line) {
+        KbFlag2 |= 0x01;
+        kbc_status = 0x02;
+        if (program() == Program::kbsend) output().text("FE (3)\n");
+        return 0xFE;
+    }
+    last_kbd = 0;
+    if (!line->write_byte(b, kControllerWaitUs)) {
+        KbFlag2 |= 0x02;
+        kbc_status = 0x02;
+        if (program() == Program::kbsend) output().text("FE (4)\n");
+        return 0xFE;
+    }
+    kbc_status = 0x00;
+    return kbc_status;
+}
+
+int ship_it(uint8_t) {
+    return 0;
+}
+
+namespace {
+void tools_exit() {
+    enable_bioskey();
+}
+}  // namespace
+
+int disable_bioskey() {
+    if (is_tool()) {
+        static bool registered = false;
+        if (!registered) {
+            registered = std::atexit(tools_exit) == 0;
+        }
+        cable();
+        drain_cable();
+        handler = Handler::tool;
+        return 1;
+    }
+    if (!scan_ring.exists()) scan_ring.buf.assign(kScanRing, 0);
+    cable();
+    drain_cable();  // what came before the exchange is not captured
+    scan_ring.clear();
+    pass_keys = 0;
+    handler = Handler::capture;
+    return 1;
+}
+
+int enable_bioskey() {
+    if (is_tool()) {
+        if (handler == Handler::tool) handler = Handler::bios;
+        return 1;
+    }
+    if (scan_ring.exists()) {
+        drain_cable();
+        handler = Handler::bios;
+        scan_ring.free();
+    }
+    return 1;
+}
+
+uint8_t get_scan_code() {
+    drain_cable();
+    uint8_t b = 0;
+    return scan_ring.get(b) ? b : 0;
+}
+
+int clear_kb_buffer(int pass) {
+    if (!scan_ring.exists()) return 0;
+    drain_cable();
+    scan_ring.clear();
+    pass_keys = pass;
+    return 1;
+}
+
+int windows(int& major, int& minor) {
+    major = minor = 0;
+    return 0;
+}
+
+int test_msdos() {
+    int major, minor;
+    if (msdos_mode == 1) msdos_mode = windows(major, minor) == 0 ? 1 : 0;
+    return msdos_mode;
+}
+
+int OpenKeyboard() {
+    static bool registered = false;
+    if (!registered) registered = std::atexit(CloseKeyboard) == 0;
+    if (!recbuf.exists()) recbuf.buf.assign(kKbreadRing, 0);
+    cable();
+    drain_cable();
+    handler = Handler::kbread;
+    return 1;
+}
+
+void CloseKeyboard() {
+    if (!recbuf.exists()) return;
+    handler = Handler::bios;
+    recbuf.free();
+}
+
+uint8_t ReadKeyboard() {
+    drain_cable();
+    uint8_t code = 0;
+    if (!recbuf.get(code)) return 0;
+    const uint8_t c = make_code_char(code);
+    return c ? c : 0x40;
+}

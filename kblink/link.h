@@ -1,0 +1,152 @@
+// The keyboard link, lowest layer: one byte channel to the keyboard on the keyboard cable
+// (KTBKBD) or on a serial port, with the acknowledge/resend logic, the capture of the keyboard's
+// replies and the per-program variants. Every program selects its variant once at start with
+// kblink::set_program; the editor is the core, each tool an option of it.
+//
+// Replacing the PC: the keyboard controller and interrupt 09h/15h become the cable channel of
+// platform/line.h. Received bytes are handled as the program's own handler would (flags, rings,
+// last_kbd) whenever the program waits or reads; nothing runs behind its back. Every wait blocks
+// on the channel's descriptor with the time that remains (platform::wait), so tests with a
+// platform::FakeClock pay no real time for time-outs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/line.h"
+
+namespace kblink {
+
+// The program whose copy of the link runs. Decides the acknowledgement windows, acceptance
+// rules, return conventions, carriers, handlers and serial-driver differences.
+enum class Program : uint8_t {
+    editor,       // KTBEDIT (the default)
+    kbcopy,       // KBCOPY
+    ktbcopy,      // KTBCOPY, plain build
+    ktbcopy_led,  // KTBCOPY-LED, LED build
+    kbsend,       // KBSEND
+    ktbread,      // KTBREAD
+    kbread,       // KBREAD
+};
+void set_program(Program p);
+Program program();
+// True for every program but the editor.
+bool is_tool();
+
+// How the procedures show their progress and texts. The editor passes its own (progress in the
+// information box, error box, learning window); the default writes progress marks and texts to
+// standard output and error boxes to standard error.
+class Output {
+  public:
+    virtual ~Output() = default;
+    // One progress mark of a download or upload (the editor draws the block character B2h).
+    virtual void progress_mark();
+    // Reads and discards a key waiting at the console (the editor's download does it after each
+    // character). Default: nothing.
+    virtual void discard_console_key() {}
+    // An error box of the editor's exchanges ("Error: No memory for receive buffer.",
+    // "Error: Invalid parameter '%s'.").
+    virtual void error_box(std::string_view text);
+    // Text for the standard output (the tools' learning lines, KBSEND's "FE (3)\n").
+    virtual void text(std::string_view s);
+    // The editor's learning window: opened, written to ("\nChecking %s" ...), then closed after
+    // its " Ok " button was answered or 5 seconds passed. Default: texts to standard output.
+    virtual void learn_begin() {}
+    virtual void learn_print(std::string_view s) { text(s); }
+    virtual void learn_end() {}
+};
+// Installs `o` (nullptr restores the default). The caller keeps ownership.
+void set_output(Output* o);
+Output& output();
+
+// Opens the line of a port: 0 the keyboard cable, 1 COM1, 2 COM2. The default opens
+// platform::line_path(port) with platform::open_line; tests install the emulated keyboard.
+using LineOpener = std::function<std::unique_ptr<platform::Line>(int port)>;
+void set_line_opener(LineOpener opener);  // empty restores the default
+
+// Closes the cable and the serial port and puts every global of the link back to its start
+// value (program, interface, msdos_mode, flags, serial values). For tests and program exit.
+void reset();
+
+// Blocks until the channel in use (the serial port when it is open, else the cable) delivers
+// a byte or `timeout_us` passes; the bytes are handled (flags, rings, last_kbd). Returns true
+// when something arrived. The tools' upload loops wait with it between reads of getcom,
+// ReadKeyboard or console_key.
+bool wait_input(int64_t timeout_us);
+// Handles what waits on the open channels without blocking.
+void poll_input();
+
+// The cable's "console" (KTBREAD's cable path and keys outside the editor's capture): make
+// codes that no handler kept, read as the keys they are. Returns the character of the next key
+// ('0'-'9' and 'A'-'Z' for their make codes, '?' for other keys), or -1 when none waits.
+int console_key();
+
+// Why the cable could not be opened (empty when it is open or was not tried).
+const std::string& cable_error();
+
+}  // namespace kblink
+
+// ---- Globals of the link (names as the programs know them) ----
+
+// 1 on plain DOS, 0 inside Windows or with the editor's /W: selects the plain or the LED
+// carrier. Starts at 1; test_msdos can only clear it. KBCOPY keeps its "DOS flag" here too
+// (/W clears it).
+extern uint8_t msdos_mode;
+// The tools' flag byte: bits 0-2 controller time-out in stage 1-3 of kbc_write, bit 4 FAh
+// received, bit 5 FEh or any other byte received, bit 7 abort (a byte stayed unacknowledged
+// after three attempts). Callers clear bit 7 with KbFlag2 &= 0x7F when they give up.
+extern uint8_t KbFlag2;
+// The last byte the keyboard sent (tools; on the serial port too).
+extern uint8_t last_kbd;
+// The BIOS keyboard flag byte 2 (0040:0097) as the BIOS handler keeps it on the cable: bit 4
+// FAh received, bit 5 FEh received, bit 7 transmit error (KTBREAD sets it after three failures).
+extern uint8_t bios_kb_flag2;
+
+// ---- Operations ----
+
+// Sends one byte to the keyboard, three attempts, on the interface in use: the editor takes
+// the serial port when UseInterface.interface is not 0; a tool when its serial port is open.
+//   editor:  returns 1 when acknowledged (FAh), 0 after three failed attempts; cable window
+//            4 s per attempt, serial 0.4 s; a resend (FEh) ends the attempt at once.
+//   tools:   returns 0 when accepted, 1 on failure (and sets KbFlag2 bit 7; KTBREAD on the
+//            cable sets bios_kb_flag2 bit 7 instead). Windows per attempt: KBCOPY 0.5 s,
+//            KTBCOPY (both), KBSEND, KTBREAD 0.1 s, KBREAD 65 ms. The cable write is kbc_write
+//            for KBCOPY, KTBCOPY plain and KBSEND, a direct write otherwise.
+int snd_data(uint8_t b);
+// The polled controller write of the tools: KbFlag2 = 0; waits for room (bounded), writes.
+// Returns the controller status: 00h after a completed write, FEh after a time-out (KbFlag2
+// bit 0 when the line had no room, bit 1 when the write failed). KBSEND prints "FE (3)\n" or
+// "FE (4)\n" through Output::text at those time-outs.
+uint8_t kbc_write(uint8_t b);
+// Controller command write (port 64h): nothing to do on this platform; returns 0.
+int ship_it(uint8_t b);
+
+// Editor capture (interrupt 15h hook). disable_bioskey opens the cable if needed, allocates and
+// empties the 17,000-byte ring, sets pass_keys 0 and starts capturing: every received byte below
+// FAh goes to the ring (a full ring drops it). Returns 1, 0 when the ring cannot be had.
+// Tools: starts their own handler on the cable (KBCOPY, KTBCOPY, KBSEND: last_kbd and the
+// KbFlag2 bits) and registers enable_bioskey to run at exit.
+int disable_bioskey();
+// Stops capturing and frees the ring (editor); tools: back to the BIOS handler. Returns 1.
+int enable_bioskey();
+// Next captured byte, 0 when the ring is empty.
+uint8_t get_scan_code();
+// 0 when there is no ring; else empties it, sets pass_keys to `pass` (keys then also reach the
+// console), returns 1.
+int clear_kb_buffer(int pass);
+// Refreshes msdos_mode: it becomes 0 when windows() finds Windows (never here). Returns it.
+int test_msdos();
+// The Windows check: no Windows exists on this platform; sets both outputs 0, returns 0.
+int windows(int& major, int& minor);
+
+// KBREAD's handler: make codes (below 80h) go to a 10,000-byte ring, FAh and FEh set KbFlag2
+// bits 4 and 5, other bytes are dropped; a full ring drops new codes. OpenKeyboard returns 1,
+// 0 when the ring cannot be had (the tool prints "Error: Out of memory.\n", exit 5); it
+// registers CloseKeyboard at exit. ReadKeyboard returns 0 when nothing waits, else the next code
+// as a hex-digit character '0'-'9', 'A'-'F', or 40h for any other code.
+int OpenKeyboard();
+void CloseKeyboard();
+uint8_t ReadKeyboard();

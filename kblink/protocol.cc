@@ -1,0 +1,273 @@
+// The carriers, the editor's exchanges and the encoders of the transfer protocol.
+#include "kblink/protocol.h"
+
+#include <string>
+
+#include "kblink/internal.h"
+#include "kblink/learn.h"
+#include "kblink/serial.h"
+#include "platform/clock.h"
+
+namespace kblink {
+
+uint8_t hex_char(uint8_t nibble) {
+    nibble &= 0x0F;
+    return static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
+}
+
+uint8_t make_code_char(uint8_t code) {
+    const uint8_t v = scan2num(code);
+    return v == 0x20 ? 0 : hex_char(v);
+}
+
+int snd_led(uint8_t b) {
+    const uint8_t parts[4] = {kLedCommand, static_cast<uint8_t>(0x10 + (b & 0x0F)), kLedCommand,
+                              static_cast<uint8_t>(0x20 + (b >> 4))};
+    if (!is_tool()) {
+        for (uint8_t p : parts)
+            if (!snd_data(p)) return 0;
+        return 1;
+    }
+    int r = 0;
+    for (uint8_t p : parts) r = snd_data(p);
+    return r;
+}
+
+namespace {
+
+// Waits up to `timeout_us` for a nonzero code from the serial port or the capture ring.
+uint8_t wait_code(bool serial, int64_t timeout_us) {
+    const int64_t deadline = platform::now_us() + timeout_us;
+    for (;;) {
+        const uint8_t c = serial ? getcom() : get_scan_code();
+        if (c) return c;
+        if (!detail::wait_line(serial ? detail::serial_line() : detail::cable(), deadline)) {
+            const uint8_t last = serial ? getcom() : get_scan_code();
+            return last;
+        }
+    }
+}
+
+// An exchange's set-up and tear-down: the serial port or the capture, removed on every path.
+class Exchange {
+  public:
+    Exchange() : serial_(UseInterface.interface != 0) {}
+    ~Exchange() { end(); }
+    bool serial() const { return serial_; }
+    bool port_open() const { return port_; }
+    // Opens the serial port for the exchange, learning the format first when asked to.
+    bool open_port() {
+        if (com_parameter_string.find_first_of("?*") != std::string::npos) learn_com_parameter();
+        if (com_parameter_string.empty()) return false;
+        const int rc = OpenRS232(com_parameter_string.c_str(), 1);
+        if (rc == -2) output().error_box("Error: No memory for receive buffer.");
+        if (rc == -1)
+            output().error_box("Error: Invalid parameter '" + com_parameter_string + "'.");
+        port_ = rc == 0;
+        return port_;
+    }
+    bool capture() {
+        capture_ = disable_bioskey() == 1;
+        return capture_;
+    }
+    void end() {
+        if (port_) CloseRS232();
+        if (capture_) enable_bioskey();
+        port_ = capture_ = false;
+    }
+
+  private:
+    bool serial_;
+    bool port_ = false;
+    bool capture_ = false;
+};
+
+int progress_step(int count) {
+    return count / 35 > 0 ? count / 35 : 1;
+}
+
+}  // namespace
+
+int tool_open_download() {
+    KbFlag2 = 0;
+    const bool serial = serial_open();
+    switch (program()) {
+        case Program::ktbcopy: {
+            if (snd_data(kOpen) != 0 && serial) return 0;
+            if (!serial && last_kbd != kAck) return 0;
+            if (snd_data(kDownload) != 0 && serial) return 0;
+            return serial || last_kbd == kAck ? 1 : 0;
+        }
+        case Program::ktbcopy_led: {
+            snd_data2(kLedOpen);
+            // An ordinary keyboard only acknowledges; a programmable one answers after that.
+            const int64_t deadline = platform::now_us() + 100'000;
+            while (wait_input(deadline - platform::now_us())) {
+                if (serial)
+                    while (const uint8_t v = getcom()) last_kbd = v;
+            }
+            if (serial)
+                while (const uint8_t v = getcom()) last_kbd = v;
+            if (last_kbd == kAck) return 0;
+            snd_data2(kDownload);  // a failure shows as the abort bit
+            return 1;
+        }
+        default: {
+            const bool led = program() == Program::kbcopy && !(msdos_mode == 1 || serial);
+            if ((led ? snd_led(kLedOpen) : snd_data(kOpen)) != 0) return 0;
+            return snd_data2(kDownload) == 0 ? 1 : 0;
+        }
+    }
+}
+
+}  // namespace kblink
+
+using namespace kblink;
+
+int snd_data2(uint8_t b) {
+    switch (program()) {
+        case Program::editor:
+            if (msdos_mode == 1 || UseInterface.interface != 0) return snd_data(b);
+            return snd_led(b);
+        case Program::kbcopy:
+            if (msdos_mode == 1 || serial_open()) return snd_data(b);
+            return snd_led(b);
+        case Program::ktbcopy_led:
+            snd_led(b);
+            return last_kbd;
+        case Program::ktbcopy:
+        case Program::kbsend:
+            snd_data(b);
+            return last_kbd;
+        default:
+            return snd_data(b);
+    }
+}
+
+void bin2scan(const uint8_t* source, uint8_t* destination, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        *destination++ = hex_char(source[i] >> 4);
+        *destination++ = hex_char(source[i]);
+    }
+    *destination = kEnd;
+}
+
+uint8_t scan2num(uint8_t code) {
+    for (uint8_t v = 0; v < 16; ++v)
+        if (kHexMakeCodes[v] == code) return v;
+    return 0x20;
+}
+
+void scan2bin(const uint8_t* source, uint8_t* destination, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t hi = scan2num(source[2 * i]);
+        uint8_t lo = scan2num(source[2 * i + 1]);
+        if (hi == 0x20) hi = 0;
+        if (lo == 0x20) lo = 0;
+        destination[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+}
+
+uint16_t readKbId() {
+    Exchange ex;
+    if (ex.serial()) {
+        if (!ex.open_port()) return 0;
+    } else if (!ex.capture()) {
+        return 0;
+    }
+    // On the serial port the open byte goes out once the port is open: this line is closed
+    // between exchanges.
+    if (msdos_mode == 1) {
+        test_msdos();
+        if (msdos_mode == 1) snd_data2(kOpen);
+    }
+    static constexpr uint8_t kIdent[9] = {kIdentify, 0x30, 0x30, 0x30, 0x30,
+                                          0x30,      0x32, 0x30, 0x32};
+    for (uint8_t b : kIdent) {
+        if (!snd_data2(b)) {
+            platform::sleep_us(3'000'000);
+            snd_data2(kClose);
+            return 0;
+        }
+    }
+    uint16_t id = 0;
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t d = scan2num(wait_code(ex.serial(), 300'000));
+        if (d == 0x20) return 0;
+        if (i < 4) id = static_cast<uint16_t>(id << 4 | d);
+    }
+    snd_data(kClose);
+    return id;
+}
+
+int init_key_table() {
+    if (msdos_mode == 1 || UseInterface.interface != 0) {
+        if (!snd_data2(kOpen)) {
+            snd_data2(kClose);
+            return 0;
+        }
+    }
+    if (snd_data2(kClear)) return 1;
+    snd_data2(kClose);
+    return 0;
+}
+
+int download(const uint8_t* data, int count) {
+    const int step = progress_step(count);
+    Exchange ex;
+    if (ex.serial() && !ex.open_port()) return 0;
+    if (msdos_mode == 1 || ex.port_open()) {
+        if (!ex.serial() && !ex.capture()) return 0;
+        if (!snd_data2(kOpen)) {
+            snd_data2(kClose);
+            return 0;
+        }
+    }
+    if (!snd_data2(kDownload)) {
+        snd_data2(kClose);
+        return 0;
+    }
+    int sent = 0, marks = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!snd_data2(data[i])) {
+            snd_data2(kClose);
+            break;
+        }
+        ++sent;
+        output().discard_console_key();
+        if (sent % step == 0 && marks < 35) {
+            ++marks;
+            output().progress_mark();
+        }
+    }
+    return sent;
+}
+
+int upload(uint8_t* buffer, int count) {
+    const int step = progress_step(count);
+    Exchange ex;
+    if (ex.serial() && !ex.open_port()) return 0;
+    if (msdos_mode == 1 || ex.port_open()) {
+        if (!snd_data2(kOpen)) {
+            snd_data2(kClose);
+            return 0;
+        }
+    }
+    if (!ex.serial() && !ex.capture()) return 0;
+    if (!snd_data2(kUploadAll)) {
+        snd_data2(kClose);
+        return 0;
+    }
+    int n = 0, marks = 0;
+    while (n < count) {
+        const uint8_t c = wait_code(ex.serial(), 3'000'000);
+        if (!c) break;
+        buffer[n++] = c;
+        if (n % step == 0 && marks < 35) {
+            ++marks;
+            output().progress_mark();
+        }
+        if (c == kUploadEnd) break;
+    }
+    return n;
+}

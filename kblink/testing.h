@@ -1,0 +1,123 @@
+// Test fixtures of the keyboard link: a scripted fake line, the emulated keyboard wired in as
+// cable and serial ports, a fake clock and an output that records what the procedures show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "emulator/emu_line.h"
+#include "emulator/keyboard.h"
+#include "kblink/kblink.h"
+#include "platform/clock.h"
+
+namespace kblink::testing {
+
+// Records everything the procedures show.
+class RecordingOutput : public Output {
+  public:
+    void progress_mark() override { ++marks; }
+    void discard_console_key() override { ++discards; }
+    void error_box(std::string_view t) override { boxes += std::string(t) + "\n"; }
+    void text(std::string_view s) override { texts += s; }
+    void learn_begin() override { window += "<open>"; }
+    void learn_print(std::string_view s) override { window += s; }
+    void learn_end() override { window += "<close>"; }
+    int marks = 0, discards = 0;
+    std::string boxes, texts, window;
+};
+
+// A line whose far side is a function: every written byte goes to `answer`, which returns the
+// bytes the keyboard sends back; `inject` queues bytes as if sent unasked.
+class FakeLine : public platform::Line {
+  public:
+    struct Shared {
+        std::string written;
+        std::deque<platform::RxByte> rx;
+        std::function<std::string(uint8_t)> answer;
+        bool dtr = false, rts = false;
+        int holdoffs = 0;
+        platform::LineSettings format{};
+        bool refuse_format = false;
+        // Only while DTR and RTS are on does the far side send (serial lines).
+        bool flow = false;
+    };
+    explicit FakeLine(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
+    int fd() const override { return -1; }
+    bool pending() const override { return !s_->rx.empty() && (!s_->flow || (s_->dtr && s_->rts)); }
+    bool write_byte(uint8_t b, int64_t) override {
+        s_->written.push_back(static_cast<char>(b));
+        if (s_->answer)
+            for (char c : s_->answer(b)) s_->rx.push_back({static_cast<uint8_t>(c), false});
+        return true;
+    }
+    int read(platform::RxByte* out, int max) override {
+        int n = 0;
+        while (n < max && pending()) {
+            out[n++] = s_->rx.front();
+            s_->rx.pop_front();
+        }
+        return n;
+    }
+    bool set_format(const platform::LineSettings& f, bool) override {
+        s_->format = f;
+        return !s_->refuse_format;
+    }
+    void set_modem(bool dtr, bool rts) override {
+        if (s_->dtr && s_->rts && !(dtr && rts)) ++s_->holdoffs;
+        s_->dtr = dtr;
+        s_->rts = rts;
+    }
+
+  private:
+    std::shared_ptr<Shared> s_;
+};
+
+// A fake clock, a recording output and a clean link for every test.
+class LinkTest : public ::testing::Test {
+  protected:
+    LinkTest() : scope_(clock) {
+        kblink::reset();
+        set_output(&out);
+    }
+    ~LinkTest() override {
+        kblink::reset();
+        set_line_opener({});
+        set_output(nullptr);
+    }
+    // Every port opens a fake line sharing `fake`.
+    std::shared_ptr<FakeLine::Shared> use_fake() {
+        auto s = std::make_shared<FakeLine::Shared>();
+        set_line_opener([s](int port) {
+            s->flow = port != 0;
+            return std::make_unique<FakeLine>(s);
+        });
+        return s;
+    }
+    // Every port opens a line to the emulated keyboard `kb` (ports 1, 2 as serial lines).
+    void use_keyboard(emulator::Keyboard& kb) {
+        set_line_opener([this, &kb](int port) {
+            auto l = std::make_unique<emulator::EmuLine>(kb, port != 0);
+            l->transcript = &transcript;
+            return l;
+        });
+    }
+    // Microseconds of fake time spent by `f`.
+    int64_t elapsed(const std::function<void()>& f) {
+        const int64_t t0 = platform::now_us();
+        f();
+        return platform::now_us() - t0;
+    }
+
+    platform::FakeClock clock;
+    RecordingOutput out;
+    std::string transcript;
+
+  private:
+    platform::ScopedClock scope_;
+};
+
+}  // namespace kblink::testing

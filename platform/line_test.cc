@@ -1,0 +1,173 @@
+#include "platform/line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/vline.h"
+
+namespace {
+
+using platform::RxByte;
+namespace vline = platform::vline;
+
+TEST(Vline, FramesSurviveSplitDelivery) {
+    std::string s;
+    vline::put_data(s, std::string(300, 'x'));  // two frames: 255 + 45
+    vline::put_settings(s, {38400, 'E', 7, 2});
+    vline::put_modem(s, vline::kRts);
+    vline::put_error(s, 0xC1, vline::kParityError);
+    vline::Decoder d;
+    std::vector<vline::Frame> frames;
+    std::vector<std::string> payloads;
+    for (char c : s) {  // one byte at a time: every frame boundary falls mid-read
+        d.feed(std::string_view(&c, 1));
+        vline::Frame f;
+        while (d.next(f)) {
+            frames.push_back(f);
+            payloads.emplace_back(f.payload);
+        }
+    }
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(payloads[0].size() + payloads[1].size(), 300u);
+    vline::Settings st;
+    ASSERT_TRUE(vline::parse_settings(payloads[2], st));
+    EXPECT_EQ(st, (vline::Settings{38400, 'E', 7, 2}));
+    EXPECT_EQ(frames[3].type, vline::kModem);
+    EXPECT_EQ(payloads[4], std::string("\xC1\x01"));
+    EXPECT_FALSE(vline::parse_settings("abc", st));
+}
+
+// A listening socket in a temporary directory; accept() gives the far side.
+struct SocketPeer {
+    std::string dir, path;
+    int listen_fd = -1, peer = -1;
+    SocketPeer() {
+        char tmpl[] = "/tmp/ktb-line-XXXXXX";
+        dir = mkdtemp(tmpl);
+        path = dir + "/line";
+        listen_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strcpy(a.sun_path, path.c_str());
+        bind(listen_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(listen_fd, 1);
+    }
+    void accept_peer() { peer = accept(listen_fd, nullptr, nullptr); }
+    ~SocketPeer() {
+        if (peer >= 0) close(peer);
+        close(listen_fd);
+        unlink(path.c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+TEST(SocketLine, CarriesDataSettingsModemAndErrors) {
+    SocketPeer p;
+    auto line = platform::open_line(p.path, platform::LineUse::serial);
+    ASSERT_TRUE(line);
+    p.accept_peer();
+    ASSERT_TRUE(line->set_format({1200, 'N', 8, 1}, true));
+    line->set_modem(true, true);
+    line->set_modem(true, true);  // unchanged: no second frame
+    ASSERT_TRUE(line->write_byte(0xEF, 100'000));
+    char buf[64];
+    ssize_t n = recv(p.peer, buf, sizeof buf, 0);
+    std::string expect;
+    vline::put_settings(expect, {1200, 'N', 8, 1});
+    vline::put_modem(expect, vline::kDtr | vline::kRts);
+    vline::put_data(expect, "\xEF");
+    // The three frames may come in one or more reads.
+    std::string got(buf, static_cast<size_t>(n));
+    while (got.size() < expect.size()) {
+        n = recv(p.peer, buf, sizeof buf, 0);
+        ASSERT_GT(n, 0);
+        got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, expect);
+
+    std::string back;
+    vline::put_data(back, "\xFA");
+    vline::put_modem(back, vline::kCts);
+    vline::put_error(back, 0x55, vline::kFramingError);
+    ASSERT_EQ(send(p.peer, back.data(), back.size(), 0), static_cast<ssize_t>(back.size()));
+    RxByte rx[8];
+    int got_n = 0;
+    for (int tries = 0; tries < 100 && got_n < 2; ++tries) {
+        pollfd pf{line->fd(), POLLIN, 0};
+        if (!line->pending()) poll(&pf, 1, 100);
+        const int r = line->read(rx + got_n, 8 - got_n);
+        ASSERT_GE(r, 0);
+        got_n += r;
+    }
+    ASSERT_EQ(got_n, 2);
+    EXPECT_EQ(rx[0].byte, 0xFA);
+    EXPECT_FALSE(rx[0].error);
+    EXPECT_EQ(rx[1].byte, 0x55);
+    EXPECT_TRUE(rx[1].error);
+
+    close(p.peer);
+    p.peer = -1;
+    pollfd pf{line->fd(), POLLIN, 0};
+    poll(&pf, 1, 1000);
+    EXPECT_EQ(line->read(rx, 8), -1);
+}
+
+TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    auto line = platform::open_line(ptsname(master), platform::LineUse::serial);
+    ASSERT_TRUE(line);
+    struct Case {
+        platform::LineSettings s;
+        speed_t speed;
+        bool odd, two_stop;
+    };
+    const Case cases[] = {{{9600, 'O', 8, 1}, B9600, true, false},
+                          {{19200, 'E', 7, 2}, B19200, false, true},
+                          {{300, 'N', 8, 1}, B300, false, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(line->set_format(c.s, true)) << c.s.rate;
+        line->set_modem(false, false);  // no modem lines on a pty: quietly nothing
+        termios t{};
+        ASSERT_EQ(tcgetattr(master, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), c.speed);
+        EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+        EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
+    }
+    EXPECT_FALSE(line->set_format({1000, 'N', 8, 1}, true));
+    ASSERT_TRUE(line->write_byte(0x41, 100'000));
+    char c = 0;
+    ASSERT_EQ(read(master, &c, 1), 1);
+    EXPECT_EQ(c, 0x41);
+    ASSERT_EQ(write(master, "\xFA", 1), 1);
+    pollfd pf{line->fd(), POLLIN, 0};
+    poll(&pf, 1, 1000);
+    RxByte rx[4];
+    ASSERT_EQ(line->read(rx, 4), 1);
+    EXPECT_EQ(rx[0].byte, 0xFA);
+    close(master);
+}
+
+TEST(OpenLine, MissingDeviceAndEnvironmentPaths) {
+    std::string err;
+    EXPECT_FALSE(platform::open_line("/nonexistent/ktb-dev", platform::LineUse::cable, &err));
+    EXPECT_FALSE(err.empty());
+    setenv("KTBCOM2", "/tmp/x-com2", 1);
+    EXPECT_EQ(platform::line_path(2), "/tmp/x-com2");
+    unsetenv("KTBCOM2");
+    EXPECT_EQ(platform::line_path(2), "/dev/ttyS1");
+    unsetenv("KTBKBD");
+    EXPECT_EQ(platform::line_path(0), "/dev/serio_raw0");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// End-to-end: the keyboard link against KBEMU running as a separate process, on the virtual
+// line and on a pseudo-terminal, over the cable channel and the serial port.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kblink/kblink.h"
+#include "tests/kbemu_process.h"
+
+namespace {
+
+std::vector<uint8_t> image(size_t size) {
+    std::vector<uint8_t> img(size);
+    for (size_t i = 0; i < size; ++i) img[i] = static_cast<uint8_t>(i * 13 + 1);
+    img[0] = 'H', img[1] = 'a', img[2] = 'l', img[3] = 'v';
+    img[6] = static_cast<uint8_t>(size >> 8);
+    img[7] = static_cast<uint8_t>(size);
+    return img;
+}
+
+// Progress marks and texts are not shown here.
+class Quiet : public kblink::Output {
+    void progress_mark() override {}
+    void text(std::string_view) override {}
+};
+
+class Kbemu : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kblink::reset();
+        kblink::set_output(&quiet_);
+    }
+    void TearDown() override {
+        kblink::reset();
+        kblink::set_output(nullptr);
+        unsetenv("KTBKBD");
+        unsetenv("KTBCOM1");
+    }
+    // The editor's write and its three reads of one image; identification too.
+    void editor_round_trip() {
+        const auto img = image(8192);
+        std::vector<uint8_t> chars(2 * 8188 + 1);
+        bin2scan(img.data() + 4, chars.data(), 8188);
+        ASSERT_EQ(download(chars.data(), static_cast<int>(chars.size())),
+                  static_cast<int>(chars.size()));
+        std::vector<uint8_t> buf(16386);
+        const int n = upload(buf.data(), 16385);
+        ASSERT_EQ(n, 16385);
+        std::vector<uint8_t> back(8192);
+        scan2bin(buf.data(), back.data(), 8192);
+        EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), back.begin() + 4));
+        EXPECT_EQ(readKbId(), 0x4711);
+    }
+    Quiet quiet_;
+    std::string dir_ = [] {
+        char t[] = "/tmp/ktb-e2e-XXXXXX";
+        return std::string(mkdtemp(t));
+    }();
+    ~Kbemu() override {
+        std::remove((dir_ + "/kb.sock").c_str());
+        std::remove((dir_ + "/eeprom").c_str());
+        rmdir(dir_.c_str());
+    }
+};
+
+struct Case {
+    const char* name;
+    bool pty;
+    int interface;  // 0 cable, 1 COM1
+    uint8_t msdos;  // 0: LED carrier on the cable
+};
+
+class KbemuRoutes : public Kbemu, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(KbemuRoutes, EditorExchanges) {
+    const Case& c = GetParam();
+    std::vector<std::string> args{"--firmware", "4711"};
+    if (c.pty) {
+        args.push_back("--pty");
+        if (c.interface == 0) args.push_back("--cable");
+    } else {
+        args.insert(args.end(), {"--socket", dir_ + "/kb.sock"});
+    }
+    KbemuProcess kb(KbemuProcess::bin_dir(), args);
+    ASSERT_FALSE(kb.path().empty());
+    setenv(c.interface ? "KTBCOM1" : "KTBKBD", kb.path().c_str(), 1);
+    UseInterface.interface = static_cast<uint8_t>(c.interface);
+    com_parameter_string = c.interface ? "COM1:9600,O,8,1" : "";
+    msdos_mode = c.msdos;
+    editor_round_trip();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KbemuRoutes,
+    ::testing::Values(Case{"socket_cable", false, 0, 1}, Case{"socket_cable_led", false, 0, 0},
+                      Case{"socket_serial", false, 1, 1}, Case{"pty_cable", true, 0, 1},
+                      Case{"pty_cable_led", true, 0, 0}, Case{"pty_serial", true, 1, 1}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(Kbemu, SerialFormatMustMatchAndLearningFindsIt) {
+    KbemuProcess kb(KbemuProcess::bin_dir(),
+                    {"--socket", dir_ + "/kb.sock", "--format", "19200,N,8,1"});
+    setenv("KTBCOM1", kb.path().c_str(), 1);
+    kblink::set_program(kblink::Program::kbcopy);
+    ASSERT_EQ(OpenRS232("COM1:19200,E,8,1", 1), 0);  // even where none is set: no answer
+    EXPECT_EQ(snd_data(0xEF), 1);
+    CloseRS232();
+    std::string s = "COM1:?";
+    EXPECT_EQ(Learn_RS232_Parameter(s), 1);
+    EXPECT_EQ(s, "COM1:19200,N,8,1");
+}
+
+TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
+    // 16 KB of EEPROM: an upload of 32,768 digits runs past the 19,744-byte mark.
+    KbemuProcess kb(KbemuProcess::bin_dir(),
+                    {"--socket", dir_ + "/kb.sock", "--capacity", "16384"});
+    setenv("KTBCOM1", kb.path().c_str(), 1);
+    kblink::set_program(kblink::Program::ktbread);
+    ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 1), 0);
+    ASSERT_EQ(snd_data(0xEF), 0);
+    ASSERT_EQ(snd_data(0x06), 0);  // the whole EEPROM
+    // Let the buffer fill without reading: the keyboard must stop at the hold-off.
+    while (kblink::serial_waiting() < 19744 && kblink::wait_input(1'000'000)) {
+        kblink::poll_input();
+        if (kblink::serial_waiting() >= 19744) break;
+    }
+    int n = 0, ends = 0;
+    bool held = false;
+    while (kblink::wait_input(1'000'000)) {
+        while (const uint8_t v = getcom()) {
+            held = held || kblink::serial_held_off();
+            if (v == 0xEC)
+                ++ends;
+            else
+                ++n;
+        }
+    }
+    EXPECT_TRUE(held);
+    EXPECT_EQ(n, 2 * 16384);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(Kbemu, EepromIsKeptBetweenRuns) {
+    const std::string eeprom = dir_ + "/eeprom";
+    const auto img = image(500);
+    {
+        KbemuProcess kb(KbemuProcess::bin_dir(),
+                        {"--socket", dir_ + "/kb.sock", "--eeprom", eeprom});
+        setenv("KTBKBD", kb.path().c_str(), 1);
+        std::vector<uint8_t> chars(2 * 496 + 1);
+        bin2scan(img.data() + 4, chars.data(), 496);
+        ASSERT_EQ(download(chars.data(), static_cast<int>(chars.size())), 2 * 496 + 1);
+        EXPECT_EQ(kb.stop(), 0);
+    }
+    kblink::reset();
+    KbemuProcess kb(KbemuProcess::bin_dir(), {"--socket", dir_ + "/kb.sock", "--eeprom", eeprom});
+    setenv("KTBKBD", kb.path().c_str(), 1);
+    std::vector<uint8_t> buf(16386);
+    const int n = upload(buf.data(), 16385);
+    ASSERT_EQ(n, 16385);
+    std::vector<uint8_t> back(8192);
+    scan2bin(buf.data(), back.data(), 8192);
+    EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), back.begin() + 4));
+    // The keyboard's header: bytes 2-3 are the sum of bytes 4 to the end.
+    uint16_t sum = 0;
+    for (size_t i = 4; i < back.size(); ++i) sum = static_cast<uint16_t>(sum + back[i]);
+    EXPECT_EQ(back[2] << 8 | back[3], sum);
+}
+
+TEST_F(Kbemu, HelpAndBadOptions) {
+    const std::string bin = KbemuProcess::bin_dir() + "/KBEMU";
+    EXPECT_EQ(std::system((bin + " --help >/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((bin + " --format 9600,X 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system((bin + " --image /nonexistent.ktb 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace
