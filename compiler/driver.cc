@@ -1,6 +1,8 @@
 // Drives one compilation from the command line to the image file.
 #include "compiler/driver.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "compiler/image_writer.h"
@@ -8,8 +10,8 @@
 #include "compiler/key_position.h"
 #include "compiler/keywords.h"
 #include "compiler/messages.h"
-#include "compiler/output_file.h"
 #include "compiler/statements.h"
+#include "platform/files.h"
 
 namespace ktbc {
 namespace {
@@ -20,6 +22,14 @@ bool is_key_line(std::string_view word) {
     if (word.size() != 3 || word == "HK0" || word == "HK1") return false;
     const char third = word[2];
     return third == 'H' || third == 'T' || (third >= '0' && third <= '9');
+}
+
+// Opens the source by its DOS name; directories do not count as sources.
+std::unique_ptr<FILE, int (*)(FILE*)> open_source(const std::string& name) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(platform::fopen_dos(name, "rb"), std::fclose);
+    struct stat st;
+    if (f && (::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode))) f.reset();
+    return f;
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
     c->convert = convert;
     reset_compiler(*c);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> source(open_dos_name(name), std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> source = open_source(name);
     if (!source) {
         std::fprintf(err, msg::kSourceNotFound, name.c_str());
         return 1;

@@ -2,8 +2,8 @@
 // order, with short pointer entries for simple standard keys.
 #include "compiler/image_writer.h"
 
-#include "compiler/output_file.h"
 #include "core/image_layout.h"
+#include "platform/files.h"
 
 namespace ktbc {
 namespace {
@@ -85,7 +85,8 @@ bool layout_image(const ImageState& s, std::vector<uint8_t>& out) {
 WriteResult write_image_file(const ImageState& s, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!layout_image(s, bytes)) return WriteResult::kTooLong;
-    return replace_file(path, bytes) ? WriteResult::kOk : WriteResult::kCantOpen;
+    return platform::write_file_atomic(path, bytes) == 0 ? WriteResult::kOk
+                                                         : WriteResult::kCantOpen;
 }
 
 }  // namespace ktbc
