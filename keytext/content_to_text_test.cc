@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ TEST(ContentToText, CharactersAndGroups) {
         {{0x38, 0x50, 0xD0, 0x51, 0xD1, 0x51, 0xD1, 0xB8}, US, 0, "{Alt233}"},
         // IT has no key for the braces: their Alt codes read as the escaped characters.
         {{0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x51, 0xD1, 0xB8}, IT, 0, "\\{"},
+        {{0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x4C, 0xCC, 0xB8}, IT, 0, "\\}"},
+        {{0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x51, 0xD1, 0xB8}, US, 0, "{Alt123}"},
+        // An AltGr character that no key shows: the empty Shift and AltGr groups give way to
+        // the character itself, which the Shift level types the same way.
+        {{0xE0, 0x38, 0x10, 0x90, 0xE0, 0xB8}, GR, 0x02, "@"},
         {{0x3A, 0xBA, 0x28, 0xA8}, SG, 0, "\x8E"},
         {{0x45, 0xC5}, US, 0, "{MakeNUM}{BreakNUM}"},
         // An extended key without a name: its release is not shown, so only the press alone
@@ -222,6 +228,74 @@ TEST(ScanToText, ShiftLockAndCtrlBlocksLocks) {
     init_keyb(0x04);
     EXPECT_EQ(scan2ascii(0x45), "");
     EXPECT_EQ(scan2ascii(0xC5), "{BreakNUM}");
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed display strings as listed: language ("*" for all), key, levels as hexadecimal
+// bytes separated by '/', "-" for an empty string.
+struct FixedListing {
+    const char* langs;
+    int key;
+    const char* levels;
+};
+// clang-format off
+const FixedListing kFixedListing[] = {
+    {"*", 14, "-/-/-"},
+    {"US", 27, "5B/7B 7B/5B"}, {"US", 45, "5C/7C/7C 7C"}, {"GR", 13, "27/60/60"},
+    {"FR", 1, "FD/-/-"}, {"FR", 27, "FE 5E/FE F9/FE F9"}, {"FR", 41, "97/25/27"},
+    {"UK", 27, "5B/7B 7B/5B"}, {"SG SF", 13, "FE 5E/FE 60/FE 5E"},
+    {"SG SF", 28, "FE F9/21/FE F9"}, {"SG", 27, "81/8A/9A"}, {"SG", 40, "94/82/99"},
+    {"SG", 41, "84/85/8E"}, {"SF", 27, "8A/81/D4"}, {"SF", 40, "82/94/90"},
+    {"SF", 41, "85/84/B7"}, {"IT", 29, "97/-/97"}, {"SP", 27, "FE 60/FE 5E/FE 60"},
+    {"SP", 29, "87/80/80"}, {"SP", 40, "A4/A5/A5"}, {"SP", 41, "FE 27/FE F9/FE 27"},
+};
+// clang-format on
+
+std::string from_hex(const std::string& s) {
+    if (s == "-") return {};
+    std::string out;
+    for (size_t i = 0; i < s.size(); i += 3)
+        out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+TEST(KeyDisplay, FixedStringsAndNamesMatchTheListings) {
+    for (const FixedListing& f : kFixedListing) {
+        std::vector<std::string> levels;
+        std::string rest = f.levels;
+        for (size_t p; (p = rest.find('/')) != std::string::npos; rest = rest.substr(p + 1))
+            levels.push_back(from_hex(rest.substr(0, p)));
+        levels.push_back(from_hex(rest));
+        for (int lang = 0; lang < kLanguageCount; ++lang) {
+            const std::string name(language_name(lang));
+            if (std::string(f.langs) != "*" && std::string(f.langs).find(name) == std::string::npos)
+                continue;
+            for (int l = 0; l < 3; ++l)
+                EXPECT_EQ(key_display(lang, f.key, l), levels[l]) << name << " key " << f.key;
+        }
+    }
+    const std::pair<int, const char*> all_levels[] = {
+        {15, "{Backspace}"}, {16, "{Tab}"}, {30, "{Caps}"}, {43, "{Return}"}, {44, "{LShift}"}};
+    for (int lang = 0; lang < kLanguageCount; ++lang)
+        for (const auto& [key, name] : all_levels)
+            for (int l = 0; l < 3; ++l) EXPECT_EQ(key_display(lang, key, l), name);
+
+    std::map<int, std::string> names = {
+        {57, "{Rshift}"},  {58, "{Ctrl}"},    {60, "{Alt}"},    {61, " "},       {62, "{AltGr}"},
+        {64, "{RCtrl}"},   {75, "{Ins}"},     {76, "{Del}"},    {79, "{Left}"},  {80, "{Home}"},
+        {81, "{End}"},     {83, "{Up}"},      {84, "{Down}"},   {85, "{PgUp}"},  {86, "{PgDn}"},
+        {89, "{Right}"},   {90, "{Numlock}"}, {91, "{N7}"},     {92, "{N4}"},    {93, "{N1}"},
+        {95, "{Div}"},     {96, "{N8}"},      {97, "{N5}"},     {98, "{N2}"},    {99, "{N0}"},
+        {100, "{Mul}"},    {101, "{N9}"},     {102, "{N6}"},    {103, "{N3}"},   {104, "{N.}"},
+        {105, "{Minus}"},  {106, "{Plus}"},   {108, "{Enter}"}, {110, "{Esc}"},  {124, "{PrtSc}"},
+        {125, "{Scroll}"}, {126, "{Pause}"},  {127, "{LWin}"},  {128, "{RWin}"}, {129, "{App}"}};
+    for (int f = 1; f <= 12; ++f) names[111 + f] = "{F" + std::to_string(f) + "}";
+    for (int key = 56; key <= 129; ++key)
+        for (int lang = 0; lang < kLanguageCount; ++lang)
+            EXPECT_EQ(key_display(lang, key, 0), names.count(key) ? names[key] : "") << key;
 }
 
 }  // namespace
