@@ -199,7 +199,9 @@ void TerminalConsole::present() {
         shown_vis_ = want_vis;
         changed = true;
     }
-    if (on_screen && (cursor_row() != shown_row_ || cursor_col() != shown_col_ || changed)) {
+    // An invisible cursor is left wherever the output put it.
+    leaveok(stdscr, want_vis == 0 ? TRUE : FALSE);
+    if (want_vis != 0 && (cursor_row() != shown_row_ || cursor_col() != shown_col_ || changed)) {
         wmove(stdscr, cursor_row() - 1, cursor_col() - 1);
         shown_row_ = cursor_row();
         shown_col_ = cursor_col();
@@ -272,7 +274,10 @@ std::unique_ptr<Console> open_terminal_console() {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    if (has_colors()) start_color();
+    if (has_colors()) {
+        start_color();
+        use_default_colors();  // the reset after each update then needs no colour pair
+    }
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     if (rows < 1) rows = 25;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Drives tuishow in tmux: frames, shadow, the help viewer scrolling and closing, the terminal
+# given back after a normal end, a fatal error and SIGTERM; measures the bytes a one-line
+# cursor-bar move sends and the CPU used while idle.
+set -uo pipefail
+bin=${KTB_BIN:?KTB_BIN not set}/tuishow
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+sock=ktb-tuishow-$$
+work=$(mktemp -d)
+trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+tm() { tmux -L "$sock" "$@"; }
+screen() { tm capture-pane -t s -p; }
+# Waits until the pane shows a pattern (up to 5 s).
+wait_for() {
+    for _ in $(seq 50); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
+    return 1
+}
+# Starts tuishow in a fresh pane whose shell records the exit status and the tty settings.
+start() {
+    tm kill-server 2>/dev/null
+    tm -f /dev/null new-session -d -s s -x 80 -y 25 \
+        "stty -g > $work/stty.before; $bin; echo EXIT=\$? > $work/status; \
+         stty -g > $work/stty.after; echo DONE; sleep 60"
+    wait_for "Shadows and borders" || fail "tuishow did not come up"
+}
+tuishow_pid() { pgrep -f -n "^$bin\$"; }
+# The terminal is given back: status, tty settings, normal screen, mouse reports off.
+check_restored() {
+    local what=$1 want=$2
+    wait_for DONE || { fail "$what: the pane never finished"; return; }
+    grep -q "EXIT=$want" "$work/status" || fail "$what: exit status $(cat "$work/status")"
+    cmp -s "$work/stty.before" "$work/stty.after" || fail "$what: tty settings not restored"
+    [ "$(tm display -p -t s '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
+    [ "$(tm display -p -t s '#{mouse_any_flag}')" = 0 ] || fail "$what: mouse reports still on"
+    [ "$(tm display -p -t s '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
+}
+
+# Frames, borders and shadow.
+start
+s=$(screen)
+grep -q "┌─────────── List ───────────┐" <<<"$s" || fail "List frame border and title"
+grep -q "Notes" <<<"$s" || fail "Notes frame"
+grep -q "╔═.* tuishow .*═╗" <<<"$s" || fail "main frame title"
+tm capture-pane -t s -e -p | sed -n 15p | grep -q $'\e\\[90m' || fail "no shadow below the List frame"
+
+# Bytes for a one-line cursor-bar move.
+sleep 0.3
+tm pipe-pane -t s -o "cat > $work/bytes"
+sleep 0.2
+tm send-keys -t s Down
+sleep 0.5
+tm pipe-pane -t s
+bytes=$(wc -c < "$work/bytes")
+echo "cursor bar one line down: $bytes bytes sent to the terminal"
+[ "$bytes" -gt 0 ] && [ "$bytes" -lt 100 ] || fail "cursor-bar move sent $bytes bytes"
+
+# Idle CPU while waiting for a key.
+pid=$(tuishow_pid)
+cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+before=$(cpu); sleep 2; after=$(cpu)
+echo "idle for 2 s: $((after - before)) clock ticks of CPU (at $(getconf CLK_TCK) per second)"
+
+# The help viewer: opens on F1, scrolls to the end, closes on Esc.
+tm send-keys -t s F1
+wait_for "─ Help ─" || fail "F1 did not open the help viewer"
+screen | grep -q "Overview of the key-table editor" || fail "help viewer shows the overview"
+tm send-keys -t s C-PageDown
+sleep 0.3
+screen | grep -q "Index) lists every topic" || fail "Ctrl-PgDn did not show the end of the text"
+screen | grep -q "Overview of the key-table editor" && fail "Ctrl-PgDn left the first line visible"
+tm send-keys -t s Escape
+sleep 0.3
+screen | grep -q "─ Help ─" && fail "Esc did not close the help viewer"
+screen | grep -q "Item 3" || fail "the list is not back after the help viewer closed"
+
+# Esc on the list brings the main frame forward; Esc there ends the program.
+tm send-keys -t s Escape
+sleep 0.3
+tm send-keys -t s Escape
+check_restored "normal end" 0
+
+# A fatal error shows its box and ends with its code once Esc is pressed.
+start
+tm send-keys -t s f
+wait_for "Fatal error 173" || fail "no fatal-error box"
+screen | grep -q "Can't continue. Press <ESC> to exit." || fail "fatal-error text"
+tm send-keys -t s Escape
+check_restored "fatal error" 173
+
+# SIGTERM.
+start
+kill -TERM "$(tuishow_pid)"
+check_restored "SIGTERM" 143
+
+[ $failures -eq 0 ] && echo "all tuishow checks passed"
+exit $failures
