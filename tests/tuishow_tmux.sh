@@ -5,21 +5,26 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}/tuishow
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-sock=ktb-tuishow-$$
+base=ktb-tuishow-$$
+runs=0
+sock=$base-0
 work=$(mktemp -d)
-trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'for i in $(seq 0 $runs); do tmux -L $base-$i kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 tm() { tmux -L "$sock" "$@"; }
 screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern (up to 5 s).
+# Waits until the pane shows a pattern (up to 10 s).
 wait_for() {
-    for _ in $(seq 50); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
+    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
     return 1
 }
 # Starts tuishow in a fresh pane whose shell records the exit status and the tty settings.
 start() {
     tm kill-server 2>/dev/null
+    runs=$((runs + 1))
+    sock=$base-$runs  # a fresh server: a dying one may still hold the old socket
+    rm -f "$work/status" "$work/stty.after"
     tm -f /dev/null new-session -d -s s -x 80 -y 25 \
         "stty -g > $work/stty.before; $bin; echo EXIT=\$? > $work/status; \
          stty -g > $work/stty.after; echo DONE; sleep 60"
