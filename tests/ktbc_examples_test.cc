@@ -89,8 +89,11 @@ TEST(KtbcExamples, CompileCleanlyAndDefineTheirKeys) {
         EXPECT_EQ(r.out, std::string(kBanner) + "OK\n");
         RunResult info = run(program("KTBINFO"), {e.name + ".ktb"}, dir.path);
         ASSERT_EQ(info.exit_code, 0) << info.err;
-        for (const std::string& line : e.lines)
-            EXPECT_NE(info.out.find("\n" + line + "\n"), std::string::npos) << line;
+        // Key lines go on with " | " and the content as text.
+        for (const std::string& line : e.lines) {
+            const std::string end = line.starts_with("key ") ? " | " : "\n";
+            EXPECT_NE(info.out.find("\n" + line + end), std::string::npos) << line;
+        }
     }
 }
 
