@@ -14,38 +14,20 @@ namespace {
 
 constexpr uint8_t kKeyLevel = image::kLevelBreak;
 
-// Applies '/' and the attribute letter at `p`; false when the letter is none of them.
+// Applies '/' and the attribute `letter`; false when the letter is none of them.
 bool apply_attribute(char letter, LevelTriple& t) {
-    switch (letter) {
-        case 'K':
-            t.attributes |= image::kAttrKeyclick;
+    for (const kw::AttributeSign& sign : kw::kAttributeSigns) {
+        if (sign.letter == letter) {
+            t.attributes |= sign.bits;
             return true;
-        case 'A':
-            t.attributes |= image::kAttrAutorepeat;
-            return true;
-        case 'P':
-            t.attributes |= image::kAttrProtected;
-            return true;
-        case 'M':
-            t.attributes |= image::kAttrMakeBreak;
-            return true;
-        case 'R':
-            t.attributes |= image::kAttrNoRestore;
-            return true;
-        case 'L':
-            t.attributes |= image::kAttrSlowOutput;
-            return true;
-        case 'C':
-            t.attributes |= image::kAttrCharacters | image::kAttrNoRestore;
-            return true;
-        case 'S':
-            t.attributes = (t.attributes & image::kAttrProtected) | image::kShortEntryAttributes;
-            t.mask &= ~kKeyLevel;
-            t.value &= ~kKeyLevel;
-            return true;
-        default:
-            return false;
+        }
     }
+    if (letter != kw::kStandardKeySign) return false;
+    // A standard key: click, repeat, make/break and no restore, on every key event.
+    t.attributes = (t.attributes & image::kAttrProtected) | image::kShortEntryAttributes;
+    t.mask &= ~kKeyLevel;
+    t.value &= ~kKeyLevel;
+    return true;
 }
 
 // Applies a '+' or '-' level sign; returns the length of the level name, 0 when none matches.

@@ -97,7 +97,10 @@ inline constexpr std::array kMsrOptionNames = {"NA"sv,  "N1"sv,  "N2"sv, "N3"sv,
 
 // PORT parameters: baud rates 0-6 (with their init texts), parities, data bits, stop bits,
 // NRTS.
-inline constexpr int kPortBaudCount = 7;
+inline constexpr int kPortBaudCount = 7;  // baud rates come first, then parities
+inline constexpr int kPortFirstDataBits = 10;
+inline constexpr int kPortFirstStopBits = 12;
+inline constexpr int kPortNrts = 14;
 inline constexpr std::array kPortParams = {"96"sv, "192"sv, "48"sv, "24"sv, "12"sv,
                                            "60"sv, "30"sv,  "E"sv,  "O"sv,  "N"sv,
                                            "7"sv,  "8"sv,   "2"sv,  "1"sv,  "NRTS"sv};
@@ -135,8 +138,17 @@ inline constexpr std::array<ModSwitch, 18> kModSwitches = {{
     {"IEK", ModeByte::kHigh, 0x40, false},
 }};
 
-// Attribute letters after '/' and level names after '+' or '-', in their trial order.
-inline constexpr std::string_view kAttributeLetters = "KAPMRLCS";
+// Attribute letters after '/' and the attribute bits they set, in their trial order; /C also
+// sets the no-restore bit. The standard-key sign /S follows them (it replaces the attributes).
+struct AttributeSign {
+    char letter;
+    uint8_t bits;
+};
+inline constexpr std::array<AttributeSign, 7> kAttributeSigns = {
+    {{'K', 0x01}, {'A', 0x02}, {'P', 0x04}, {'M', 0x08}, {'R', 0x10}, {'L', 0x20}, {'C', 0x50}}};
+inline constexpr char kStandardKeySign = 'S';
+
+// Level names after '+' or '-' and their level bits, in their trial order.
 struct LevelName {
     std::string_view name;
     uint8_t bit;

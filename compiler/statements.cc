@@ -320,11 +320,6 @@ std::vector<uint8_t> unescape_init_string(const char* p, const char* end) {
     return out;
 }
 
-// Groups of the PORT parameter table after its baud rates.
-constexpr int kPortFirstDataBits = 10;
-constexpr int kPortFirstStopBits = 12;
-constexpr int kPortNrts = 14;
-
 void handle_port(Compiler& c) {
     BlockBuffer& params = c.image.block(image::kBlockBarcodeParams);
     BlockBuffer& init = c.image.block(image::kBlockBarcodeInit);
@@ -352,13 +347,13 @@ void handle_port(Compiler& c) {
         }
         if (param < kw::kPortBaudCount) {
             baud = param;
-        } else if (param == kPortNrts) {
+        } else if (param == kw::kPortNrts) {
             nrts = true;
         } else {
             const char letter = kw::kPortParams[param][0];
-            char& group = param < kPortFirstDataBits   ? parity
-                          : param < kPortFirstStopBits ? data_bits
-                                                       : stop_bits;
+            char& group = param < kw::kPortFirstDataBits   ? parity
+                          : param < kw::kPortFirstStopBits ? data_bits
+                                                           : stop_bits;
             group = letter;
         }
     }

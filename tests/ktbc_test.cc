@@ -53,6 +53,10 @@ TEST(KtbcCommandLine, ArgumentsAndSourceName) {
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "FATAL: 'MISSING.kts' not found\n");
 
+    // At least 116 characters of a long name are kept.
+    r = run(program("ktbc"), {std::string(150, 'N')}, dir.path);
+    EXPECT_EQ(r.err, "FATAL: '" + std::string(116, 'N') + ".kts' not found\n");
+
     // TABLE becomes TABLE.kts, found whatever its case; TABLE.TXT is used as it is.
     write_file(dir.file("table.kts"), "TYPE FIR\n");
     write_file(dir.file("TABLE.TXT"), "TYPE GUM\n");
