@@ -196,6 +196,7 @@ bool wait_input(int64_t timeout_us) {
 }
 
 int console_key() {
+    detail::cable();
     poll_input();
     if (console.empty()) return -1;
     const uint8_t code = console.front();

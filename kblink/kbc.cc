@@ -193,9 +193,10 @@ uint8_t kbc_write(uint8_t b) {
     }
     last_kbd = 0;
     if (!line->write_byte(b, kControllerWaitUs)) {
-        KbFlag2 |= 0x02;
+        // The byte never left: the controller stayed busy (stage 1).
+        KbFlag2 |= 0x01;
         kbc_status = 0x02;
-        if (program() == Program::kbsend) output().text("FE (4)\n");
+        if (program() == Program::kbsend) output().text("FE (3)\n");
         return 0xFE;
     }
     kbc_status = 0x00;

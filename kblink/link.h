@@ -116,10 +116,10 @@ extern uint8_t bios_kb_flag2;
 //            KTBCOPY (both), KBSEND, KTBREAD 0.1 s, KBREAD 65 ms. The cable write is kbc_write
 //            for KBCOPY, KTBCOPY plain and KBSEND, a direct write otherwise.
 int snd_data(uint8_t b);
-// The polled controller write of the tools: KbFlag2 = 0; waits for room (bounded), writes.
-// Returns the controller status: 00h after a completed write, FEh after a time-out (KbFlag2
-// bit 0 when the line had no room, bit 1 when the write failed). KBSEND prints "FE (3)\n" or
-// "FE (4)\n" through Output::text at those time-outs.
+// The polled controller write of the tools: KbFlag2 = 0, last_kbd = 0; waits for room
+// (bounded, 65 ms), writes. Returns the controller status: 00h after a completed write, FEh
+// when the byte could not be written (KbFlag2 bit 0; KBSEND prints "FE (3)\n" through
+// Output::text). The reply is left to snd_data's window.
 uint8_t kbc_write(uint8_t b);
 // Controller command write (port 64h): nothing to do on this platform; returns 0.
 int ship_it(uint8_t b);

@@ -42,6 +42,7 @@ class FakeLine : public platform::Line {
         int holdoffs = 0;
         platform::LineSettings format{};
         bool refuse_format = false;
+        bool refuse_write = false;
         // Only while DTR and RTS are on does the far side send (serial lines).
         bool flow = false;
     };
@@ -49,6 +50,7 @@ class FakeLine : public platform::Line {
     int fd() const override { return -1; }
     bool pending() const override { return !s_->rx.empty() && (!s_->flow || (s_->dtr && s_->rts)); }
     bool write_byte(uint8_t b, int64_t) override {
+        if (s_->refuse_write) return false;
         s_->written.push_back(static_cast<char>(b));
         if (s_->answer)
             for (char c : s_->answer(b)) s_->rx.push_back({static_cast<uint8_t>(c), false});
@@ -88,14 +90,19 @@ class LinkTest : public ::testing::Test {
         set_line_opener({});
         set_output(nullptr);
     }
-    // Every port opens a fake line sharing `fake`.
-    std::shared_ptr<FakeLine::Shared> use_fake() {
+    // Every port opens a fake line sharing the returned state; `missing` ports do not open.
+    std::shared_ptr<FakeLine::Shared> use_fake(bool missing = false) {
         auto s = std::make_shared<FakeLine::Shared>();
-        set_line_opener([s](int port) {
+        set_line_opener([s, missing](int port) -> std::unique_ptr<platform::Line> {
+            if (missing) return nullptr;
             s->flow = port != 0;
             return std::make_unique<FakeLine>(s);
         });
         return s;
+    }
+    // Queues bytes on a fake line as if the keyboard sent them unasked.
+    static void inject(FakeLine::Shared& s, std::string_view bytes, bool error = false) {
+        for (char c : bytes) s.rx.push_back({static_cast<uint8_t>(c), error});
     }
     // Every port opens a line to the emulated keyboard `kb` (ports 1, 2 as serial lines).
     void use_keyboard(emulator::Keyboard& kb) {

@@ -1,0 +1,167 @@
+#include "kblink/testing.h"
+
+namespace kblink::testing {
+namespace {
+
+class Channel : public LinkTest {};
+
+TEST_F(Channel, EditorSilentKeyboardCostsThreeFullWindows) {
+    struct Case {
+        int interface;
+        int64_t us;
+    };
+    for (const Case c : {Case{0, 3 * 4'000'000}, Case{1, 3 * 400'000}}) {
+        kblink::reset();
+        auto fake = use_fake();
+        UseInterface.interface = static_cast<uint8_t>(c.interface);
+        if (c.interface) {
+            ASSERT_EQ(OpenRS232("COM1", 1), 0);
+        }
+        EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0x41), 0); }), c.us) << c.interface;
+        EXPECT_EQ(fake->written, "AAA");
+    }
+}
+
+TEST_F(Channel, ResendEndsTheAttemptAtOnce) {
+    for (const bool serial : {false, true}) {
+        kblink::reset();
+        auto fake = use_fake();
+        if (serial) {
+            UseInterface.interface = 1;
+            ASSERT_EQ(OpenRS232("COM1", 1), 0);
+        }
+        int calls = 0;
+        fake->answer = [&](uint8_t) { return ++calls < 3 ? "\xFE" : "\xFA"; };
+        EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0x02), 1); }), 0);
+        EXPECT_EQ(fake->written, "\x02\x02\x02");
+        calls = -10;  // resend for ever: the third is a failure
+        fake->written.clear();
+        EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0x02), 0); }), 0);
+        EXPECT_EQ(fake->written, "\x02\x02\x02");
+    }
+}
+
+TEST_F(Channel, CaptureTakesCodesOnlyDuringAnExchange) {
+    auto fake = use_fake();
+    set_program(Program::ktbread);  // the BIOS keeps the keyboard: make codes are keys
+    inject(*fake, "\x02\x82\x1E\xFA");
+    EXPECT_EQ(console_key(), '1');
+    EXPECT_EQ(console_key(), 'A');
+    EXPECT_EQ(console_key(), -1);
+    EXPECT_EQ(bios_kb_flag2 & 0x10, 0x10);
+
+    set_program(Program::editor);
+    EXPECT_EQ(get_scan_code(), 0);
+    inject(*fake, "\x10");  // before the capture: reaches the console
+    ASSERT_EQ(disable_bioskey(), 1);
+    inject(*fake, "\x0B\xEC\xF9\xFA\xFE");
+    EXPECT_EQ(get_scan_code(), 0x0B);
+    EXPECT_EQ(get_scan_code(), 0xEC);
+    EXPECT_EQ(get_scan_code(), 0xF9);
+    EXPECT_EQ(get_scan_code(), 0);  // FAh and FEh only set the bits
+    EXPECT_EQ(bios_kb_flag2 & 0x30, 0x30);
+    EXPECT_EQ(console_key(), 'Q');
+    EXPECT_EQ(console_key(), -1);  // nothing of the exchange reached it
+
+    // The ring holds 16,999 bytes: the 17,000th is dropped.
+    inject(*fake, std::string(17000, '\x05'));
+    poll_input();
+    int n = 0;
+    while (get_scan_code()) ++n;
+    EXPECT_EQ(n, 16999);
+    EXPECT_EQ(clear_kb_buffer(1), 1);
+    inject(*fake, "\x11");
+    EXPECT_EQ(get_scan_code(), 0x11);
+    EXPECT_EQ(console_key(), 'W');  // pass_keys 1: keys reach the console too
+    EXPECT_EQ(enable_bioskey(), 1);
+    EXPECT_EQ(clear_kb_buffer(0), 0);
+}
+
+TEST_F(Channel, ToolWindowsAndFailureBits) {
+    struct Case {
+        Program p;
+        int64_t window_us;
+        bool bios_bit;  // KTBREAD on the cable marks the BIOS byte
+    };
+    const Case cases[] = {
+        {Program::kbcopy, 500'000, false},      {Program::ktbcopy, 100'000, false},
+        {Program::ktbcopy_led, 100'000, false}, {Program::kbsend, 100'000, false},
+        {Program::ktbread, 100'000, true},      {Program::kbread, 65'535, false}};
+    for (const Case& c : cases) {
+        kblink::reset();
+        auto fake = use_fake();
+        set_program(c.p);
+        if (c.p == Program::kbread) {
+            OpenKeyboard();
+        } else if (c.p != Program::ktbread) {
+            disable_bioskey();
+        }
+        EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0xEF), 1); }), 3 * c.window_us)
+            << static_cast<int>(c.p);
+        EXPECT_EQ(fake->written, "\xEF\xEF\xEF");
+        EXPECT_EQ((bios_kb_flag2 & 0x80) != 0, c.bios_bit);
+        EXPECT_EQ((KbFlag2 & 0x80) != 0, !c.bios_bit);
+        fake->answer = [](uint8_t) { return "\xFA"; };
+        KbFlag2 &= 0x7F;
+        EXPECT_EQ(snd_data(0xEF), 0);
+        EXPECT_EQ(KbFlag2 & 0x80, 0);
+    }
+}
+
+TEST_F(Channel, ControllerWriteTimeOutIsNoAcknowledgement) {
+    auto fake = use_fake();
+    fake->refuse_write = true;
+    for (const Program p : {Program::kbcopy, Program::kbsend}) {
+        set_program(p);
+        out.texts.clear();
+        EXPECT_EQ(kbc_write(0x41), 0xFE);
+        EXPECT_EQ(KbFlag2, 0x01);
+        EXPECT_EQ(snd_data(0x41), 1);
+        EXPECT_EQ(KbFlag2 & 0x80, 0x80);
+        EXPECT_EQ(out.texts, p == Program::kbsend ? "FE (3)\nFE (3)\nFE (3)\nFE (3)\n" : "");
+    }
+    fake->refuse_write = false;
+    fake->answer = [](uint8_t) { return "\xFA\x33"; };
+    set_program(Program::ktbcopy);
+    disable_bioskey();
+    EXPECT_EQ(kbc_write(0x41), 0x00);
+    EXPECT_EQ(last_kbd, 0);  // cleared before the write, set by the handler on the reply
+    poll_input();
+    EXPECT_EQ(last_kbd, 0x33);
+    EXPECT_EQ(KbFlag2 & 0x30, 0x30);
+}
+
+TEST_F(Channel, KbreadKeepsMakeCodesOnly) {
+    auto fake = use_fake();
+    set_program(Program::kbread);
+    EXPECT_EQ(ReadKeyboard(), 0);
+    ASSERT_EQ(OpenKeyboard(), 1);
+    inject(*fake, "\x02\x82\x0B\x8B\xFA\x1E\x21\xEC\x1F");
+    const char expect[] = {'1', '0', 'A', 'F', 0x40};
+    for (char e : expect) EXPECT_EQ(ReadKeyboard(), static_cast<uint8_t>(e));
+    EXPECT_EQ(ReadKeyboard(), 0);
+    EXPECT_EQ(KbFlag2 & 0x10, 0x10);
+    CloseKeyboard();
+    CloseKeyboard();  // nothing when already closed
+    EXPECT_EQ(ReadKeyboard(), 0);
+}
+
+TEST_F(Channel, NoWindowsHere) {
+    int major = 7, minor = 7;
+    EXPECT_EQ(windows(major, minor), 0);
+    EXPECT_EQ(major + minor, 0);
+    EXPECT_EQ(test_msdos(), 1);
+    msdos_mode = 0;  // the editor's /W
+    EXPECT_EQ(test_msdos(), 0);
+}
+
+TEST_F(Channel, MissingCableFailsWithoutWaiting) {
+    use_fake(true);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0xEF), 0); }), 0);
+    set_program(Program::kbcopy);
+    EXPECT_EQ(snd_data(0xEF), 1);
+    EXPECT_EQ(KbFlag2 & 0x80, 0x80);
+}
+
+}  // namespace
+}  // namespace kblink::testing
