@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "core/models.h"
 #include "core/settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/image_layout.h"
 #include "core/image_reader.h"
+#include "core/models.h"
 #include "core/settings.h"
 
 namespace {
@@ -171,6 +172,13 @@ TEST_F(ImageWriterTest, SmallBufferIsNeverOverrunAndTheSizeStaysTrue) {
 }
 
 TEST_F(ImageWriterTest, SizeStatusAgainstCapacity) {
+    const int capacity[] = {8192, 8192, 8192, 8192, 8192, 6400, 6400, 6400, 6400, 6400};
+    for (int m = 0; m < 10; ++m) EXPECT_EQ(ktb_capacity(static_cast<uint16_t>(m)), capacity[m]);
+    EXPECT_EQ(ktb_capacity(0x0105), 6400);  // the model is the low byte
+    EXPECT_EQ(ktb_capacity(200), 8192);
+    const int size = 6400 - 39;
+    EXPECT_EQ(ktb_capacity(7) - size, 39);
+    EXPECT_EQ(ktb_capacity(4) - size, 1831);
     EXPECT_EQ(ktb_size_status(6400 - 39, 6400, true), SizeStatus::LowSpace);
     EXPECT_EQ(ktb_size_status(6400 - 39, 6400, false), SizeStatus::Fits);
     EXPECT_EQ(ktb_size_status(6400 - 39, 8192, true), SizeStatus::Fits);
