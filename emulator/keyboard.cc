@@ -139,7 +139,7 @@ void Keyboard::send_bytes(size_t from, size_t to) {
 
 void Keyboard::commit(size_t bytes) {
     std::fill(eeprom_.begin() + 4, eeprom_.end(), 0xFF);
-    std::memcpy(&eeprom_[4], data_.data(), bytes);
+    if (bytes > 0) std::memcpy(&eeprom_[4], data_.data(), bytes);
     fix_header();
     changed = true;
     ++downloads_;

@@ -86,6 +86,9 @@ TEST(Keyboard, DownloadKeepsTheHeaderSumAndUploadsReturnIt) {
     talk(tiny, "\x02");
     EXPECT_EQ(talk(tiny, std::string(600, '0')), std::string(600, '\xFA'));
     EXPECT_EQ(talk(tiny, "00"), "\xFE\xFE");
+    // An empty download leaves an erased table.
+    EXPECT_EQ(talk(kb, "\x02@"), "\xFA\xFA");
+    EXPECT_EQ(kb.eeprom()[4], 0xFF);
 }
 
 TEST(Keyboard, ImagesAndKeptEeproms) {

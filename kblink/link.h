@@ -73,8 +73,12 @@ void reset();
 
 // Blocks until the channel in use (the serial port when it is open, else the cable) delivers
 // a byte or `timeout_us` passes; the bytes are handled (flags, rings, last_kbd). Returns true
-// when something arrived. The tools' upload loops wait with it between reads of getcom,
-// ReadKeyboard or console_key.
+// when something arrived (on the serial port: when its buffer holds unread bytes), false at
+// the time-out. What arrived need not be what the caller waits for (an FAh, a break code), so
+// a loop with a time-out of its own keeps its deadline and waits for the time that remains:
+//     const int64_t deadline = platform::now_us() + 1'000'000;
+//     while (!(c = ReadKeyboard()) && kblink::wait_input(deadline - platform::now_us())) {}
+// The tools' upload loops wait with it between reads of getcom, ReadKeyboard or console_key.
 bool wait_input(int64_t timeout_us);
 // Handles what waits on the open channels without blocking.
 void poll_input();

@@ -76,6 +76,9 @@ struct Route {
     int interface;  // 0 cable, 1 COM1
     uint8_t msdos;  // 0: LED carrier on the cable
 };
+void PrintTo(const Route& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EditorRoutes : public Exchanges, public ::testing::WithParamInterface<Route> {};
 
@@ -219,6 +222,9 @@ struct ToolCase {
     int opens;         // tool_open_download's result
     const char* head;  // first bytes on the wire
 };
+void PrintTo(const ToolCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ToolOpen : public Exchanges, public ::testing::WithParamInterface<ToolCase> {};
 

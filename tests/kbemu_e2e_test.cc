@@ -74,6 +74,9 @@ struct Case {
     int interface;  // 0 cable, 1 COM1
     uint8_t msdos;  // 0: LED carrier on the cable
 };
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KbemuRoutes : public Kbemu, public ::testing::WithParamInterface<Case> {};
 
