@@ -74,28 +74,37 @@ const std::vector<Example> kExamples = {
       "key 38 80 80 00 2A 1E 9E AA E0 1C E0 9C"}},  // C07-K on release
 };
 
-TEST(KtbcExamples, CompileCleanlyAndDefineTheirKeys) {
+void PrintTo(const Example& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class KtbcExamples : public testing::TestWithParam<Example> {};
+
+TEST_P(KtbcExamples, CompilesCleanlyAndDefinesItsKeys) {
+    const Example& e = GetParam();
     const char* root = std::getenv("KTB_SOURCE");
     if (root == nullptr) root = KTB_SOURCE_DIR;
-    for (const Example& e : kExamples) {
-        SCOPED_TRACE(e.name);
-        ScratchDir dir;
-        std::optional<std::string> source =
-            read_file(std::string(root) + "/examples/" + e.name + ".kts");
-        ASSERT_TRUE(source.has_value());
-        write_file(dir.file(e.name + ".kts"), *source);
-        RunResult r = run(program("ktbc"), {e.name}, dir.path);
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.out, std::string(kBanner) + "OK\n");
-        RunResult info = run(program("KTBINFO"), {e.name + ".ktb"}, dir.path);
-        ASSERT_EQ(info.exit_code, 0) << info.err;
-        // Key lines go on with " | " and the content as text.
-        for (const std::string& line : e.lines) {
-            const std::string end = line.starts_with("key ") ? " | " : "\n";
-            EXPECT_NE(info.out.find("\n" + line + end), std::string::npos) << line;
-        }
+    ScratchDir dir;
+    std::optional<std::string> source =
+        read_file(std::string(root) + "/examples/" + e.name + ".kts");
+    ASSERT_TRUE(source.has_value());
+    write_file(dir.file(e.name + ".kts"), *source);
+    RunResult r = run(program("ktbc"), {e.name}, dir.path);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(kBanner) + "OK\n");
+    RunResult info = run(program("KTBINFO"), {e.name + ".ktb"}, dir.path);
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    // Key lines go on with " | " and the content as text.
+    for (const std::string& line : e.lines) {
+        const std::string end = line.starts_with("key ") ? " | " : "\n";
+        EXPECT_NE(info.out.find("\n" + line + end), std::string::npos) << line;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Examples, KtbcExamples, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<Example>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace ktbc_test
