@@ -13,6 +13,9 @@ namespace ktbc {
 namespace {
 
 constexpr uint8_t kKeyLevel = image::kLevelBreak;
+constexpr uint8_t kModifierLevels = image::kLevelShift | image::kLevelCtrl | image::kLevelAlt |
+                                    image::kLevelScroll | image::kLevelNumLock |
+                                    image::kLevelCapsLock;
 
 // Applies '/' and the attribute `letter`; false when the letter is none of them.
 bool apply_attribute(char letter, LevelTriple& t) {
@@ -67,7 +70,11 @@ struct ContentBuilder {
         if (level.attributes & image::kAttrCharacters) {
             consumed = c.convert.characters(out.data(), text, kOutSize);
         } else {
-            uint8_t modifiers = content.empty() ? level.value & level.mask : 0;
+            // The level's required modifiers: Shift, Ctrl, Alt and the locks share their bits
+            // with the conversion's modifier state; the key LED (01, right Shift there) and the
+            // key event (80) are no modifiers.
+            const uint8_t modifiers =
+                content.empty() ? level.value & level.mask & kModifierLevels : 0;
             language = c.image.language;
             shiftlock = c.image.shiftlock;
             consumed = c.convert.scan_codes(out.data(), text, kOutSize, modifiers,

@@ -425,6 +425,9 @@ TEST(KtbcKeys, SignsDefaultsAndContent) {
               bytes({0x1E, 0x2A, 0x30, 0xB0, 0xAA}));
     EXPECT_EQ(records(compiled("A01+S: \"B\" %1EH \"B\""), 0)[0].content,
               bytes({0x30, 0xB0, 0x1E, 0x2A, 0x30, 0xB0, 0xAA}));
+    // The key LED level is no modifier: no right Shift strokes around the text.
+    EXPECT_EQ(records(compiled("A01+L: \"a\""), 0)[0].content, bytes({0x1E, 0x9E}));
+    EXPECT_EQ(records(compiled("A01+L+S: \"a\""), 0)[0].content, bytes({0x1E, 0x9E}));
     // The language in force decides the strokes.
     EXPECT_EQ(records(compiled("LANG GR\nA01: \"z\""), 0)[0].content, bytes({0x15, 0x95}));
 }
