@@ -2,6 +2,7 @@
 // turn received bytes into flags, rings and console keys, and the blocking waits.
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 
@@ -28,6 +29,7 @@ LineOpener opener;
 std::unique_ptr<platform::Line> cable_line;
 bool cable_tried = false;
 std::string cable_err;
+std::string serial_err;       // why the last serial line could not be opened
 std::deque<uint8_t> console;  // make codes that reached "DOS"
 constexpr size_t kConsoleKeys = 16;
 
@@ -37,6 +39,7 @@ constexpr size_t kConsoleKeys = 16;
 namespace detail {
 void capture_byte(uint8_t b);  // kbc.cc
 void kbread_byte(uint8_t b);   // kbc.cc
+size_t kbread_room();          // kbc.cc: free places in KBREAD's ring
 extern int pass_keys;
 void reset_rings();  // kbc.cc
 
@@ -47,6 +50,7 @@ std::unique_ptr<platform::Line> open_port_line(int port) {
         platform::open_line(platform::line_path(port),
                             port == 0 ? platform::LineUse::cable : platform::LineUse::serial, &err);
     if (!l && port == 0) cable_err = platform::line_path(0) + ": " + err;
+    if (port != 0) serial_err = l ? "" : platform::line_path(port) + ": " + err;
     return l;
 }
 
@@ -106,15 +110,44 @@ void handle_cable_byte(uint8_t b) {
 void drain_cable() {
     if (!cable_line) return;
     platform::RxByte rx[256];
+    // While make codes reach the console, take only what it can hold: the rest waits in the
+    // line, as keys wait in a keyboard until the BIOS takes them. A console that is already
+    // full drops new keys, so acknowledgements behind them still arrive.
+    // KBREAD's ring likewise takes no more than it can hold.
+    const bool to_console_keys = handler == Handler::bios;
+    const bool full_at_start = console.size() >= kConsoleKeys;
     for (;;) {
-        const int n = cable_line->read(rx, 256);
+        int max = 256;
+        if (to_console_keys && !full_at_start) {
+            max = static_cast<int>(kConsoleKeys - console.size());
+            if (max == 0) return;
+        }
+        if (handler == Handler::kbread) {
+            max = static_cast<int>(std::min<size_t>(256, kbread_room()));
+            if (max == 0) return;
+        }
+        const int n = cable_line->read(rx, max);
         if (n < 0) {
             cable_err = "keyboard line closed";
             cable_line.reset();
             return;
         }
         for (int i = 0; i < n; ++i) handle_cable_byte(rx[i].byte);
-        if (n < 256) return;
+        if (n < max) return;
+    }
+}
+
+void drain_cable_until(const uint8_t& flags) {
+    platform::RxByte rx;
+    while (cable_line && !(flags & 0x30)) {
+        const int n = cable_line->read(&rx, 1);
+        if (n < 0) {
+            cable_err = "keyboard line closed";
+            cable_line.reset();
+            return;
+        }
+        if (n == 0) return;
+        handle_cable_byte(rx.byte);
     }
 }
 
@@ -168,6 +201,9 @@ void set_line_opener(LineOpener o) {
 const std::string& cable_error() {
     return cable_err;
 }
+const std::string& serial_error() {
+    return serial_err;
+}
 
 void poll_input() {
     detail::drain_cable();
@@ -196,8 +232,12 @@ bool wait_input(int64_t timeout_us) {
 }
 
 int console_key() {
-    detail::cable();
-    poll_input();
+    // Keys already waiting come first; reading the line only when none waits keeps a full
+    // console from dropping the keys behind it.
+    if (console.empty()) {
+        detail::cable();
+        poll_input();
+    }
     if (console.empty()) return -1;
     const uint8_t code = console.front();
     console.pop_front();
@@ -214,6 +254,7 @@ void reset() {
     cable_line.reset();
     cable_tried = false;
     cable_err.clear();
+    serial_err.clear();
     console.clear();
     detail::reset_rings();
     detail::handler = detail::Handler::bios;

@@ -23,6 +23,9 @@ extern Handler handler;
 platform::Line* cable();
 // Handles what waits on the cable without blocking.
 void drain_cable();
+// Handles received bytes one by one until bit 4 or 5 of `flags` is set; what follows the
+// answer stays in the line, as it would still be on its way to a handler that just saw it.
+void drain_cable_until(const uint8_t& flags);
 // Handles what waits on the serial port without blocking (serial.cc).
 void drain_serial();
 platform::Line* serial_line();

@@ -73,10 +73,10 @@ bool uses_kbc_write() {
 // Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes.
 void wait_cable_flags(const uint8_t& flags, int64_t deadline) {
     for (;;) {
-        drain_cable();
+        drain_cable_until(flags);
         if (flags & 0x30) return;
         if (!wait_line(cable(), deadline)) {
-            drain_cable();
+            drain_cable_until(flags);
             return;
         }
     }
@@ -163,6 +163,10 @@ int tool_snd_data(uint8_t b) {
 
 void capture_byte(uint8_t b) {
     if (scan_ring.exists()) scan_ring.put(b);
+}
+size_t kbread_room() {
+    if (!recbuf.exists()) return 256;
+    return (recbuf.r + recbuf.buf.size() - recbuf.w - 1) % recbuf.buf.size();
 }
 void kbread_byte(uint8_t b) {
     if (recbuf.exists()) recbuf.put(b);

@@ -90,6 +90,9 @@ int console_key();
 
 // Why the cable could not be opened (empty when it is open or was not tried).
 const std::string& cable_error();
+// Why the last serial port line could not be opened ("PATH: reason"; empty after a
+// successful open or when none was tried).
+const std::string& serial_error();
 
 }  // namespace kblink
 
