@@ -1,0 +1,155 @@
+// KTBREAD: reads the keyboard's key table into a .KTB file, over a serial port or, without a
+// serial parameter, over the keyboard cable through the console, and checks the result
+// against the size field of the image.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "core/image_layout.h"
+#include "kblink/kblink.h"
+#include "platform/files.h"
+#include "tools/tool_args.h"
+#include "tools/tool_io.h"
+#include "tools/upload_wait.h"
+
+namespace {
+
+using tools::err;
+using tools::format;
+using tools::out;
+
+constexpr const char* kUsage = "Syntax: KTBREAD [/[?|H]] [[/COMn:]9600,O,8,1] [filename]\n";
+constexpr const char* kSpinner = "-\\|/";
+
+bool use_rs232 = false;
+
+// The abort bit of the path in use: the own flag byte on the serial port, the BIOS byte on
+// the cable.
+uint8_t& abort_flags() {
+    return use_rs232 ? KbFlag2 : bios_kb_flag2;
+}
+
+// Sends a command byte; false (after close) when it stayed unacknowledged.
+bool send_command(uint8_t b) {
+    snd_data(b);
+    if (!(abort_flags() & 0x80)) return true;
+    snd_data(kblink::kClose);
+    abort_flags() &= 0x7F;
+    out("not possible.\n");
+    if (!use_rs232) tools::report_cable_reason();
+    return false;
+}
+
+// The next received character, or 0 after a second without one. On the serial port only
+// hex-digit make codes count (others are skipped and the wait goes on); on the cable every
+// key at the console counts.
+int next_char() {
+    tools::TickTimeout second;
+    for (;;) {
+        if (use_rs232) {
+            while (const uint8_t code = getcom())
+                if (const uint8_t c = kblink::make_code_char(code)) return c;
+        } else if (const int c = kblink::console_key(); c >= 0) {
+            return c;
+        }
+        if (second.expired() || tools::interrupted()) return 0;
+        kblink::wait_input(second.remaining_us());
+    }
+}
+
+int digit_value(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) return (c - 0x37) & 0x0F;
+    return -1;
+}
+
+// The upload; every byte goes to the file at once. Returns L = 4 + the digits received.
+long upload(tools::OutputFile& file) {
+    out("Uploading ");
+    abort_flags() &= 0x7F;
+    if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable)) return 0;
+    long l = 4;
+    int high = -1;
+    for (;;) {
+        const int v = digit_value(next_char());
+        if (v < 0) return l;
+        if (high < 0) {
+            high = v;
+        } else {
+            const auto byte = static_cast<uint8_t>(high << 4 | v);
+            file.write(&byte, 1);
+            high = -1;
+        }
+        ++l;
+        if (l % 32 == 0) out(format("%c%c", kSpinner[(l / 32) % 4], '\b'));
+    }
+}
+
+int ktb_read(const std::string& name) {
+    tools::OutputFile file;
+    if (!file.create(name)) {
+        err(format("File '%s' creation failed.\n", name.c_str()));
+        return 1;
+    }
+    if (!file.write(image::kMagic.data(), image::kMagicSize)) {
+        err(format("Can't write into file '%s'.\n", name.c_str()));
+        return 1;
+    }
+    const long l = upload(file);
+    const bool saved = file.commit();
+    // The file as written: its size S and its size field W.
+    long s = -1, w = -1;
+    if (FILE* f = saved ? std::fopen(file.target().c_str(), "rb") : nullptr) {
+        struct stat st {};
+        if (::fstat(fileno(f), &st) == 0) s = static_cast<long>(st.st_size);
+        uint8_t field[2];
+        if (std::fseek(f, image::kSizeField, SEEK_SET) == 0 && std::fread(field, 1, 2, f) == 2)
+            w = field[0] << 8 | field[1];
+        std::fclose(f);
+    }
+    if (s >= 0 && w >= 0 && l == 2 * s - 4 && l == 2 * w - 4) {
+        out("done.\n");
+        return 0;
+    }
+    // Without a size field in the file there is no size to show.
+    out(format("aborted after reading %ld of %ld bytes.\n", l / 2, w >= 0 ? w - 2 : 0));
+    return 5;
+}
+
+int run(int argc, char** argv) {
+    kblink::set_program(kblink::Program::ktbread);
+    tools::catch_signals();
+    if (argc < 2) {
+        err(kUsage);
+        return 1;
+    }
+    std::string name;
+    for (int i = 1; i < argc; ++i) {
+        const tools::Word w = tools::classify(argv[i]);
+        if (!w.option) {
+            name = tools::form_file_name(w.text, tools::ExtensionRule::last_component);
+        } else if (w.letter() == '?' || w.letter() == 'H') {
+            err(kUsage);
+            return 1;
+        } else if (w.letter() == 'C') {
+            com_parameter_string = w.text;
+        }
+    }
+    if (name.empty()) {
+        err("Error: No filename spezified.\n");
+        return 2;
+    }
+    if (!com_parameter_string.empty()) {
+        if (const int rc = tools::open_serial(com_parameter_string); rc != 0) return rc;
+        use_rs232 = true;
+    }
+    return ktb_read(name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run(argc, argv);
+}

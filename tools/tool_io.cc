@@ -1,0 +1,149 @@
+// Console texts, signals, line-open reasons, the serial start-up and replacing output files.
+#include "tools/tool_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+#include "kblink/kblink.h"
+#include "platform/files.h"
+
+namespace tools {
+
+namespace {
+volatile sig_atomic_t stop_flag = 0;
+
+void on_signal(int) {
+    stop_flag = 1;
+}
+}  // namespace
+
+void out(std::string_view s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fflush(stdout);
+}
+
+void err(std::string_view s) {
+    std::fwrite(s.data(), 1, s.size(), stderr);
+    std::fflush(stderr);
+}
+
+std::string format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(s.data(), s.size(), fmt, ap);
+    va_end(ap);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+void catch_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sa.sa_flags = SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+bool interrupted() {
+    return stop_flag != 0;
+}
+
+void report_cable_reason() {
+    const std::string& why = kblink::cable_error();
+    if (!why.empty()) err(why + "\n");
+}
+
+void report_serial_reason() {
+    const std::string& why = kblink::serial_error();
+    if (!why.empty()) err(why + "\n");
+}
+
+int open_serial(std::string& com) {
+    Learn_RS232_Parameter(com);
+    const int rc = OpenRS232(com.c_str(), 0);
+    if (rc == -2) {
+        err("Error: No memory for receive buffer.\n");
+        return 5;
+    }
+    if (rc == -1) {
+        err("Error: Invalid parameter '" + com + "'\n");
+        report_serial_reason();
+        return 2;
+    }
+    return 0;
+}
+
+OutputFile::~OutputFile() {
+    if (f_) {
+        std::fclose(f_);
+        ::unlink(temp_.c_str());
+    }
+}
+
+bool OutputFile::create(std::string_view name) {
+    target_ = platform::resolve_dos_name(name);
+    if (target_.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        existed_ = true;
+        mode_ = st.st_mode & 07777;
+        // Replace the file a symbolic link points at, not the link.
+        if (char* real = ::realpath(target_.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
+    const size_t slash = target_.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_ =
+            dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
+        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            f_ = ::fdopen(fd, "wb");
+            if (!f_) ::close(fd), ::unlink(temp_.c_str());
+            return f_ != nullptr;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool OutputFile::write(const void* data, size_t n) {
+    return f_ && std::fwrite(data, 1, n, f_) == n;
+}
+
+bool OutputFile::commit() {
+    if (!f_) return false;
+    bool ok = std::fflush(f_) == 0;
+    if (ok && existed_) ok = ::fchmod(fileno(f_), mode_) == 0;
+    if (ok && ::fsync(fileno(f_)) != 0 && errno != EINVAL) ok = false;
+    ok = std::fclose(f_) == 0 && ok;
+    f_ = nullptr;
+    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    return ok;
+}
+
+}  // namespace tools
