@@ -145,7 +145,7 @@ int Loop::run_socket() {
     for (;;) {
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0}, {ls, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
-        if (stopped()) break;
+        if ((p[0].revents & POLLIN) && stopped()) break;
         if (!(p[1].revents & POLLIN)) continue;
         const int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) continue;
@@ -178,7 +178,7 @@ int Loop::serve_client(int fd) {
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
                        {fd, static_cast<short>(POLLIN | (tx.empty() ? 0 : POLLOUT)), 0}};
         if (::poll(p, 2, timeout) < 0 && errno != EINTR) return 0;
-        if (stopped()) return 1;
+        if ((p[0].revents & POLLIN) && stopped()) return 1;
         if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
             char buf[4096];
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
@@ -257,7 +257,7 @@ int Loop::run_pty() {
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
                        {master, static_cast<short>(POLLIN | (tx.empty() ? 0 : POLLOUT)), 0}};
         if (::poll(p, 2, timeout) < 0 && errno != EINTR) break;
-        if (stopped()) break;
+        if ((p[0].revents & POLLIN) && stopped()) break;
         if (p[1].revents & POLLIN) {
             uint8_t buf[1024];
             const ssize_t n = ::read(master, buf, sizeof buf);

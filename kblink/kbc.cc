@@ -70,15 +70,13 @@ bool uses_kbc_write() {
     return p == Program::kbcopy || p == Program::ktbcopy || p == Program::kbsend;
 }
 
-// Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes.
+// Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes. The caller
+// drained the cable just before it wrote, so the first step is the wait.
 void wait_cable_flags(const uint8_t& flags, int64_t deadline) {
     for (;;) {
+        const bool ready = wait_line(cable(), deadline);
         drain_cable_until(flags);
-        if (flags & 0x30) return;
-        if (!wait_line(cable(), deadline)) {
-            drain_cable_until(flags);
-            return;
-        }
+        if ((flags & 0x30) || !ready) return;
     }
 }
 

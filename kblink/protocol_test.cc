@@ -103,6 +103,15 @@ TEST_P(EditorRoutes, DownloadThenUploadReturnsTheImageAndIdentifies) {
     ASSERT_EQ(back.size(), 8192u);
     EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), back.begin() + 4));
 
+    // Upload table: bytes 4 to the size; upload EEPROM: the whole EEPROM with its header.
+    const auto table = upload_bytes(raw_upload(kUploadTable));
+    ASSERT_EQ(table.size(), 8188u);
+    EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), table.begin()));
+    const auto eeprom = upload_bytes(raw_upload(kUploadEeprom));
+    ASSERT_EQ(eeprom.size(), 8192u);
+    EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), eeprom.begin() + 4));
+    EXPECT_EQ(eeprom[2], kb->eeprom()[2]);
+
     EXPECT_EQ(readKbId(), 0x1234);
     // Nothing stays installed between exchanges.
     EXPECT_FALSE(serial_open());
@@ -178,10 +187,45 @@ TEST_F(Exchanges, SilenceInAnUploadEndsItAndLosesTheOddHalf) {
     EXPECT_EQ(bytes[4], kb->eeprom()[4]);
 }
 
-TEST_F(Exchanges, GarbledIdentificationDigitGivesNoFirmware) {
+TEST_F(Exchanges, GarbledDigits) {
     cfg.faults.garble_every = 3;
     keyboard();
-    EXPECT_EQ(readKbId(), 0);
+    EXPECT_EQ(readKbId(), 0);  // the third digit is no digit
+    // An upload keeps the code; it counts as 0 when decoded.
+    int codes = 0;
+    const auto bytes = editor_read(&codes);
+    EXPECT_EQ(codes, 16385);
+    EXPECT_EQ(bytes[1], kb->eeprom()[1] & 0x0F);  // its high half was garbled
+}
+
+TEST_F(Exchanges, HeldOffKeyboardWaitsAndNothingIsLost) {
+    cfg.capacity = 16384;  // 32,768 digits: past the 19,744-byte mark
+    keyboard();
+    emulator::EmuLine* line = nullptr;
+    set_line_opener([&](int) {
+        auto l = std::make_unique<emulator::EmuLine>(*kb, true);
+        line = l.get();
+        return l;
+    });
+    UseInterface.interface = 1;
+    com_parameter_string = "COM1:9600,O,8,1";
+    ASSERT_EQ(OpenRS232(com_parameter_string.c_str(), 1), 0);
+    ASSERT_EQ(snd_data(kUploadEeprom), 1);
+    poll_input();  // fills the buffer up to its store limit; the rest waits in the keyboard
+    EXPECT_EQ(serial_waiting(), 19998 - 1);  // the acknowledgement was read
+    std::string codes;
+    while (const uint8_t c = getcom()) {
+        codes.push_back(static_cast<char>(c));
+        if (codes.size() == 1) {
+            EXPECT_EQ(line->holdoffs, 1);
+            EXPECT_FALSE(line->pending());  // the keyboard waits
+        }
+    }
+    EXPECT_EQ(line->holdoffs, 1);
+    ASSERT_EQ(codes.size(), 2 * 16384u + 1);
+    const auto bytes = upload_bytes(codes);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), kb->eeprom().begin()));
+    CloseRS232();
 }
 
 TEST_F(Exchanges, ChecksumEndIsCheckedByTheKeyboard) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
@@ -77,6 +78,41 @@ class FakeLine : public platform::Line {
   private:
     std::shared_ptr<Shared> s_;
 };
+
+// An upload by hand with the editor's link: open (when msdos_mode is 1 or on the serial
+// port), the upload command `cmd` with the carrier, then every code until ECh or 1 s of
+// silence. Returns the codes, ECh included; the port or the capture is removed again.
+inline std::string raw_upload(uint8_t cmd) {
+    const bool serial = UseInterface.interface != 0;
+    if (serial ? OpenRS232(com_parameter_string.c_str(), 1) != 0 : disable_bioskey() != 1)
+        return "";
+    std::string codes;
+    if (msdos_mode == 1 || serial) snd_data2(kOpen);
+    if (snd_data2(cmd)) {
+        for (;;) {
+            const uint8_t c = serial ? getcom() : get_scan_code();
+            if (c) {
+                codes.push_back(static_cast<char>(c));
+                if (c == kUploadEnd) break;
+            } else if (!wait_input(1'000'000)) {
+                break;
+            }
+        }
+    }
+    if (serial) {
+        CloseRS232();
+    } else {
+        enable_bioskey();
+    }
+    return codes;
+}
+
+// Bytes of upload codes (pairs of hex-digit make codes; a trailing ECh is dropped).
+inline std::vector<uint8_t> upload_bytes(const std::string& codes) {
+    std::vector<uint8_t> out(codes.size() / 2);
+    scan2bin(reinterpret_cast<const uint8_t*>(codes.data()), out.data(), out.size());
+    return out;
+}
 
 // A fake clock, a recording output and a clean link for every test.
 class LinkTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kblink/kblink.h"
+#include "kblink/testing.h"
 #include "tests/kbemu_process.h"
 
 namespace {
@@ -54,6 +55,12 @@ class Kbemu : public ::testing::Test {
         std::vector<uint8_t> back(8192);
         scan2bin(buf.data(), back.data(), 8192);
         EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), back.begin() + 4));
+        const auto table = kblink::testing::upload_bytes(kblink::testing::raw_upload(0x01));
+        ASSERT_EQ(table.size(), 8188u);
+        EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), table.begin()));
+        const auto eeprom = kblink::testing::upload_bytes(kblink::testing::raw_upload(0x06));
+        ASSERT_EQ(eeprom.size(), 8192u);
+        EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), eeprom.begin() + 4));
         EXPECT_EQ(readKbId(), 0x4711);
     }
     Quiet quiet_;
@@ -120,8 +127,9 @@ TEST_F(Kbemu, SerialFormatMustMatchAndLearningFindsIt) {
 
 TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
     // 16 KB of EEPROM: an upload of 32,768 digits runs past the 19,744-byte mark.
+    const std::string log = dir_ + "/log";
     KbemuProcess kb(KbemuProcess::bin_dir(),
-                    {"--socket", dir_ + "/kb.sock", "--capacity", "16384"});
+                    {"--socket", dir_ + "/kb.sock", "--capacity", "16384", "--verbose"}, log);
     setenv("KTBCOM1", kb.path().c_str(), 1);
     kblink::set_program(kblink::Program::ktbread);
     ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 1), 0);
@@ -146,6 +154,20 @@ TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
     EXPECT_TRUE(held);
     EXPECT_EQ(n, 2 * 16384);
     EXPECT_EQ(ends, 1);
+    // The keyboard saw DTR and RTS drop and sent nothing new until they came back.
+    kb.stop();
+    std::ifstream f(log);
+    std::string line;
+    int drops = 0, sent_while_held = 0;
+    bool holding = false;
+    while (std::getline(f, line)) {
+        if (line == "DTR 0 RTS 0") ++drops, holding = true;
+        if (line == "DTR 1 RTS 1") holding = false;
+        if (holding && line.rfind("->", 0) == 0) ++sent_while_held;
+    }
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(sent_while_held, 0);
+    std::remove(log.c_str());
 }
 
 TEST_F(Kbemu, EepromIsKeptBetweenRuns) {

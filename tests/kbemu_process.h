@@ -13,13 +13,19 @@
 
 class KbemuProcess {
   public:
-    // `bin_dir` holds KBEMU; `args` are its options. path() is empty when it did not start.
-    KbemuProcess(const std::string& bin_dir, const std::vector<std::string>& args) {
+    // `bin_dir` holds KBEMU; `args` are its options; its error output goes to `err_file` when
+    // one is named. path() is empty when it did not start.
+    KbemuProcess(const std::string& bin_dir, const std::vector<std::string>& args,
+                 const std::string& err_file = "") {
         int out[2];
         if (pipe(out) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
+            if (!err_file.empty()) {
+                const int e = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                if (e >= 0) dup2(e, 2);
+            }
             close(out[0]);
             close(out[1]);
             std::vector<std::string> all{bin_dir + "/KBEMU"};
