@@ -34,4 +34,13 @@ int _pulldown(int code);
 // Draws a frame's menu bar and registers its mouse regions.
 void Menuebalken_ausgeben(int handle);
 
+// Frame row of a frame's menu bar: 1, or 2 below a title.
+int menuezeile(int handle);
+// The Alt key code a "~" hot letter in `text` stands for (0 when it has none).
+int menu_hot_code(const char* text);
+// The Alt key code of a typed letter, digit or umlaut, or 0.
+int alt_code_of_char(int ch);
+// The menu list a menu form belongs to: the running menu's, else the current frame's.
+const MenuTitle* menu_of_dialog();
+
 }  // namespace tui

@@ -1,0 +1,488 @@
+// The input field editor `_eingabe`: the editing loop with insert and overwrite, selection,
+// word movement, clipboard slots, scrolling and mouse positioning.
+#include "tui/eingabe.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "tui/cells.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/mouse.h"
+#include "tui/rk.h"
+
+namespace tui {
+
+std::array<std::array<char, 81>, 12> merkfeld{};
+
+namespace {
+
+constexpr int kLeftMarker = 1411;
+constexpr int kRightMarker = 1412;
+constexpr int kTextRegion = 1413;
+
+bool word_char(char c) {
+    const uint8_t u = static_cast<uint8_t>(c);
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+           (u >= 0x80 && u <= 0xA5);
+}
+
+int text_end(const std::string& s) {
+    int n = static_cast<int>(s.size());
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
+}
+
+bool has_selection(const EingabeState& st) {
+    return st.anchor >= 0 && st.anchor != st.sel_end;
+}
+int sel_low(const EingabeState& st) {
+    return std::min(st.anchor, st.sel_end);
+}
+int sel_high(const EingabeState& st) {
+    return std::max(st.anchor, st.sel_end);
+}
+
+// Draws the visible part; `active` chooses the editing colours.
+void draw(const EingabeState& st, bool active, bool show_all_selected = false,
+          bool hide_selection = false) {
+    const FieldRecord& f = st.field;
+    const uint8_t rest = active ? farben[7] : Farbattribut(st.frame, kColText);
+    const uint8_t sel = active ? farben[8] : Farbattribut(st.frame, kColTextInverse);
+    int lo = has_selection(st) && !hide_selection ? sel_low(st) : 0;
+    int hi = has_selection(st) && !hide_selection ? sel_high(st) : 0;
+    if (show_all_selected) lo = 0, hi = f.length;
+    for (int i = 0; i < f.width; ++i) {
+        const int k = st.first + i;
+        char c = k < static_cast<int>(st.work.size()) ? st.work[k] : ' ';
+        if (f.flags & kFlHidden) c = ' ';
+        put_cells(st.frame, f.row, f.column + i, k >= lo && k < hi ? sel : rest,
+                  std::string_view(&c, 1));
+    }
+    if (!(f.flags & kFlNoMarkers)) {
+        const uint8_t attr = Farbattribut(st.frame, kColText);
+        if (f.column > 1) put_cells(st.frame, f.row, f.column - 1, attr, st.first > 0 ? "\x11" : " ");
+        const bool more = st.first + f.width < f.length;
+        put_cells(st.frame, f.row, f.column + f.width, attr, more ? "\x10" : " ");
+    }
+}
+
+// Scrolls the view so that the cursor is visible.
+void follow_cursor(EingabeState& st) {
+    const int w = st.field.width, len = st.field.length;
+    const int step = std::max(1, (w + 1) / 3);
+    while (st.cursor < st.first) st.first = std::max(0, st.first - step);
+    while (st.cursor >= st.first + w) st.first = std::min(len - w, st.first + step);
+}
+
+void delete_range(EingabeState& st, int from, int to) {
+    if (to <= from) return;
+    st.work.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    st.work.append(static_cast<size_t>(to - from), ' ');
+    st.cursor = from;
+    st.anchor = -1;
+}
+
+void delete_selection(EingabeState& st) {
+    if (has_selection(st)) delete_range(st, sel_low(st), sel_high(st));
+    st.anchor = -1;
+}
+
+int word_left(const EingabeState& st) {
+    int i = st.cursor;
+    while (i > 0 && !word_char(st.work[i - 1])) --i;
+    while (i > 0 && word_char(st.work[i - 1])) --i;
+    return i;
+}
+
+int word_right(const EingabeState& st) {
+    const int n = st.field.length;
+    int i = st.cursor;
+    while (i < n && word_char(st.work[i])) ++i;
+    while (i < n && !word_char(st.work[i])) ++i;
+    return std::min(i, n - 1);
+}
+
+// Moves the cursor; with `extend` the selection follows, otherwise it is cleared.
+void move_to(EingabeState& st, int to, bool extend) {
+    to = _bereich(to, 0, st.field.length - 1);
+    if (extend) {
+        if (st.anchor < 0) st.anchor = st.cursor;
+        st.sel_end = to;
+    } else {
+        st.anchor = -1;
+    }
+    st.cursor = to;
+}
+
+void type_char(EingabeState& st, char c) {
+    delete_selection(st);
+    const int n = st.field.length;
+    if (n == 1) {
+        st.work[0] = c;
+        return;
+    }
+    if (parameter & kParInsert) {
+        if (st.work[n - 1] != ' ') {
+            _hupton();
+            return;
+        }
+        st.work.insert(static_cast<size_t>(st.cursor), 1, c);
+        st.work.pop_back();
+    } else {
+        if (st.cursor == n - 1 && st.work[n - 1] != ' ') {
+            _hupton();
+            return;
+        }
+        st.work[st.cursor] = c;
+    }
+    if (st.cursor < n - 1) ++st.cursor;
+    follow_cursor(st);
+}
+
+void flash(const EingabeState& st, bool all, bool hide) {
+    draw(st, true, all, hide);
+    platform::console().present();
+    platform::sleep_us(100'000);
+    draw(st, true);
+}
+
+void clipboard(EingabeState& st, int code) {
+    if (code >= kKeyCtrlF1 && code <= kKeyCtrlF1 + 11) {
+        std::array<char, 81>& slot = merkfeld[code - kKeyCtrlF1];
+        const bool sel = has_selection(st);
+        const int from = sel ? sel_low(st) : 0;
+        const int to = sel ? sel_high(st) : text_end(st.work);
+        const int n = std::min(to - from, 80);
+        std::memcpy(slot.data(), st.work.data() + from, static_cast<size_t>(n));
+        slot[static_cast<size_t>(n)] = '\0';
+        flash(st, !sel, sel);
+        return;
+    }
+    const char* text = merkfeld[code - kKeyAltF1].data();
+    const size_t n = std::min(std::strlen(text), st.work.size());
+    std::fill(st.work.begin(), st.work.end(), ' ');
+    std::memcpy(st.work.data(), text, n);
+    st.anchor = -1;
+    st.cursor = std::min(static_cast<int>(n), st.field.length - 1);
+    follow_cursor(st);
+}
+
+void load(EingabeState& st, const FieldRecord& f) {
+    st.work.assign(f.length, ' ');
+    if (!f.value) return;
+    size_t n = (f.flags & kFlFixed) ? f.length : strnlen(f.value, f.length);
+    const char* from = f.value;
+    if (f.type == kFieldNumber || f.type == kFieldSigned) {
+        while (n > 0 && *from == ' ') ++from, --n;
+    }
+    std::memcpy(st.work.data(), from, n);
+}
+
+bool ends_input(int code, uint16_t flags) {
+    if (code == kKeyEnter) return true;
+    const bool move = code == kKeyTab || code == kKeyShiftTab || code == kKeyUp ||
+                      code == kKeyDown || code == kKeyHome || code == kKeyEnd || code == 1507 ||
+                      code == 1501 || code == kKeyPgUp || code == kKeyPgDn ||
+                      code == kKeyCtrlPgUp || code == kKeyCtrlPgDn || code == 1005 ||
+                      code == kKeyLeft || code == kKeyRight;
+    if (move) return !(flags & kFlNoMoves);
+    if (code >= 1001 && code <= 1072) return !(flags & kFlNoFKeys);
+    if ((code >= kKeyAltA && code <= kKeyAltMinus) || (code >= kKeyAlt1 && code <= 1310)) {
+        return true;
+    }
+    if (code >= kKeyCtrlA && code <= 1126) return !(flags & kFlNoCtrl);
+    if (code >= 2000) return flags & kFlCommands;
+    return false;
+}
+
+}  // namespace
+
+int _eingabe(FieldRecord* record) {
+    frame_init();
+    EingabeState st;
+    st.field = *record;
+    FieldRecord& f = st.field;
+    st.frame = frame_handle;
+    if (f.type > kFieldKeyText) _fehler(160);
+    if (f.length == 0) f.length = 1;
+    if (f.type == kFieldMasked && (!f.extra || std::strlen(f.extra) < f.length)) _fehler(161);
+    if (f.row == 0 || f.column == 0) {
+        const uint32_t at = _locate(0, 0);
+        if (f.row == 0) f.row = static_cast<uint8_t>(at & 0xFFFF);
+        if (f.column == 0) f.column = static_cast<uint8_t>(at >> 16);
+    }
+    f.width = static_cast<uint8_t>(_bereich(f.width, 2, f.length));
+    if (f.width > f.length) f.width = f.length;
+    f.position = static_cast<uint8_t>(_bereich(f.position, 0, f.length - f.width));
+    st.first = f.position;
+    if ((f.flags & kFlHidden) && record->value) {
+        std::memset(record->value, ' ', f.length);
+        if (!(f.flags & kFlFixed)) record->value[f.length] = '\0';
+    }
+    load(st, f);
+    const std::string old = st.work;
+    if (norm_cursor == 0) norm_cursor = 0x0607;
+    if (insert_cursor == 0) insert_cursor = 0x0007;
+    const int end = std::min(text_end(st.work), f.length - 1);
+    if (parameter & kParSelectAll) {
+        st.anchor = 0;
+        st.sel_end = text_end(st.work);
+        st.cursor = 0;
+    }
+    if (parameter & kParInsert) st.cursor = end;
+    follow_cursor(st);
+    draw(st, true);
+
+    int regions = 0;
+    auto add_region = [&](int column, int width, int code, uint8_t type) {
+        MouseRegion r;
+        r.row = f.row;
+        r.column = static_cast<uint8_t>(column);
+        r.height = 1;
+        r.width = static_cast<uint8_t>(width);
+        r.code = static_cast<uint16_t>(code);
+        r.type = type;
+        mousekey(st.frame, kMkRegister, &r);
+        ++regions;
+    };
+    if (!(f.flags & kFlNoMarkers) && f.column > 1) add_region(f.column - 1, 1, kLeftMarker, 0x0F);
+    if (!(f.flags & kFlNoMarkers) && f.column + f.width <= 80) {
+        add_region(f.column + f.width, 1, kRightMarker, 0x0F);
+    }
+    add_region(f.column, f.width, kTextRegion, 0x07);
+
+    const int mode = (f.flags & kFlPlainWait) ? kTastePlain : kTasteMenu;
+    int result = 0;
+    for (;;) {
+        locate(st.frame, f.row, f.column + st.cursor - st.first);
+        RK_setze_Cursor((parameter & kParInsert) ? insert_cursor : norm_cursor);
+        MouseRegion rec;
+        const int code = _taste(mode, &rec);
+        const bool own = rec.code == 0 || mouse_frame == st.frame;
+        if (code > 0 && code < 512) {
+            type_char(st, static_cast<char>(code));
+            draw(st, true);
+            continue;
+        }
+        if (code == kKeyTimeout) {
+            st.work = old;
+            st.anchor = -1;
+            st.cursor = 0;
+            result = code;
+            break;
+        }
+        if (!(f.flags & kFlAllFrames)) {
+            if (code == kKeyCloseBox || code == kKeyAltTab) {
+                result = code;
+                break;
+            }
+            if (!own) {
+                result = kKeyOtherFrame;
+                break;
+            }
+        }
+        switch (code) {
+            case 993:
+            case 994:
+            case 996:
+            case 998:
+            case kKeyAltDown:
+            case kKeyAltUp:
+                continue;
+            case kKeyCloseBox:
+                continue;  // only reached with flag 0400h
+            default:
+                break;
+        }
+        bool handled = true;
+        switch (code) {
+            case kKeyLeft:
+                if (st.cursor == 0) {
+                    handled = false;
+                    break;
+                }
+                move_to(st, st.cursor - 1, false);
+                break;
+            case kKeyRight:
+                if (st.cursor >= f.length - 1) {
+                    handled = false;
+                    break;
+                }
+                move_to(st, st.cursor + 1, false);
+                break;
+            case 1504:
+                move_to(st, 0, false);
+                break;
+            case 1506:
+                move_to(st, text_end(st.work), false);
+                break;
+            case 1604:
+                move_to(st, word_left(st), false);
+                break;
+            case 1606:
+                move_to(st, word_right(st), false);
+                break;
+            case 1804:
+                move_to(st, st.cursor - 1, true);
+                break;
+            case 1806:
+                if (st.anchor < 0) st.anchor = st.cursor;
+                st.sel_end = std::min(st.cursor + 1, static_cast<int>(f.length));
+                st.cursor = std::min(st.cursor + 1, f.length - 1);
+                break;
+            case 1904:
+                move_to(st, 0, true);
+                break;
+            case 1906:
+                if (st.anchor < 0) st.anchor = st.cursor;
+                st.sel_end = text_end(st.work);
+                st.cursor = std::min(st.sel_end, f.length - 1);
+                break;
+            case 1954:
+                move_to(st, word_left(st), true);
+                break;
+            case 1956:
+                move_to(st, word_right(st), true);
+                break;
+            case kLeftMarker:
+                if (st.first > 0) --st.first;
+                st.cursor = std::clamp(st.cursor, st.first, st.first + f.width - 1);
+                break;
+            case kRightMarker:
+                if (st.first + f.width < f.length) ++st.first;
+                st.cursor = std::clamp(st.cursor, st.first, st.first + f.width - 1);
+                break;
+            case kTextRegion: {
+                const int col = mouse_y;
+                int pos = st.first + col - f.column;
+                if (col < f.column && st.first > 0) --st.first;
+                if (col >= f.column + f.width && st.first + f.width < f.length) ++st.first;
+                pos = std::clamp(pos, st.first, st.first + f.width - 1);
+                if (st.dragging) {
+                    st.sel_end = pos;
+                } else {
+                    st.anchor = pos;
+                    st.sel_end = pos;
+                    st.dragging = true;
+                }
+                st.cursor = pos;
+                break;
+            }
+            case kKeyMouseUp:
+                st.dragging = false;
+                if (st.anchor == st.sel_end) st.anchor = -1;
+                break;
+            case kKeyIns:
+                parameter ^= kParInsert;
+                break;
+            case kKeyDel:
+                if (has_selection(st)) {
+                    delete_selection(st);
+                } else {
+                    delete_range(st, st.cursor, st.cursor + 1);
+                }
+                break;
+            case kKeyBackspace:
+                if (has_selection(st)) {
+                    delete_selection(st);
+                } else if (st.cursor > 0) {
+                    delete_range(st, st.cursor - 1, st.cursor);
+                }
+                break;
+            case 1510:
+                std::fill(st.work.begin() + st.cursor, st.work.end(), ' ');
+                st.anchor = -1;
+                break;
+            case 1600:
+                if (st.work.back() == ' ') {
+                    st.work.insert(static_cast<size_t>(st.cursor), 1, ' ');
+                    st.work.pop_back();
+                } else {
+                    _hupton();
+                }
+                break;
+            case 1123: {  // Ctrl-W
+                int a = st.cursor, b = st.cursor + 1;
+                if (word_char(st.work[st.cursor])) {
+                    while (a > 0 && word_char(st.work[a - 1])) --a;
+                    while (b < f.length && word_char(st.work[b])) ++b;
+                }
+                delete_range(st, a, b);
+                break;
+            }
+            case 1125:  // Ctrl-Y
+                std::fill(st.work.begin(), st.work.end(), ' ');
+                st.anchor = -1;
+                st.cursor = st.first = 0;
+                break;
+            default:
+                handled = false;
+        }
+        if (!handled && !(f.flags & kFlNoClipboard) &&
+            ((code >= kKeyCtrlF1 && code <= kKeyCtrlF1 + 11) ||
+             (code >= kKeyAltF1 && code <= kKeyAltF1 + 11))) {
+            clipboard(st, code);
+            handled = true;
+        }
+        if (handled) {
+            if (code != kLeftMarker && code != kRightMarker) follow_cursor(st);
+            draw(st, true);
+            continue;
+        }
+        bool restore = false;
+        if (code == kKeyEsc || code == kKeyF12) {
+            if (f.flags & kFlNoEsc) {
+                if (code == kKeyEsc) {
+                    _hupton();
+                    continue;
+                }
+                if (f.flags & kFlNoFKeys) {
+                    _hupton();
+                    continue;
+                }
+            } else {
+                restore = true;
+            }
+        } else if (!ends_input(code, f.flags)) {
+            _hupton();
+            continue;
+        }
+        if (restore) {
+            st.work = old;
+            st.anchor = -1;
+            result = code;
+            break;
+        }
+        if (!Eingabeueberpruefung(st)) {
+            follow_cursor(st);
+            draw(st, true);
+            continue;
+        }
+        follow_cursor(st);
+        result = code;
+        break;
+    }
+    RK_setze_Cursor(no_cursor);
+    if (f.flags & kFlUpper) {
+        for (char& c : st.work) c = static_cast<char>(to_upper437(static_cast<uint8_t>(c)));
+    }
+    if (f.flags & kFlLower) {
+        for (char& c : st.work) c = static_cast<char>(to_lower437(static_cast<uint8_t>(c)));
+    }
+    draw(st, false);
+    if (record->value) {
+        std::memcpy(record->value, st.work.data(), f.length);
+        if (!(f.flags & kFlFixed)) record->value[f.length] = '\0';
+    }
+    record->position = static_cast<uint8_t>(st.first);
+    for (int i = 0; i < regions; ++i) {
+        MouseRegion r;
+        mousekey(st.frame, kMkRemoveLast, &r);
+    }
+    return result;
+}
+
+}  // namespace tui

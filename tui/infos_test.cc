@@ -1,0 +1,1 @@
+#include "tui/test_support.h"
