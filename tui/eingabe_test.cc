@@ -1,1 +1,377 @@
+#include "tui/eingabe.h"
+
+#include <cstring>
+
+#include "tui/forms_test_support.h"
+#include "tui/help.h"
+#include "tui/keys.h"
 #include "tui/test_support.h"
+
+namespace tui {
+namespace {
+
+// The type checks on a working text: accepted or refused, and the reformatted text.
+struct CheckCase {
+    uint8_t type;
+    uint8_t length;
+    uint8_t decimals;
+    uint16_t flags;
+    const char* extra;
+    const char* input;
+    bool ok;
+    const char* stored;  // null: not compared
+};
+
+class CheckTest : public TuiTest {};
+
+TEST_F(CheckTest, TypeChecksAndReformatting) {
+    char mask[] = "NN-AA";
+    const CheckCase cases[] = {
+        {1, 10, 2, 0, nullptr, "3,5*2", true, "      7,00"},
+        {1, 10, 2, kFlPoint, nullptr, "3.5*2", true, "      7.00"},
+        {1, 10, 2, 0, nullptr, "-1", false, nullptr},
+        {1, 10, 2, 0, nullptr, "1/0", false, nullptr},
+        {1, 10, 2, 0, nullptr, "", false, nullptr},
+        {1, 10, 2, kFlBlankOk, nullptr, "", true, "          "},
+        {1, 10, 2, 0, nullptr, "12x", false, nullptr},
+        {2, 8, 0, 0, nullptr, "2.5", false, nullptr},
+        {2, 8, 0, 0, nullptr, "-12", true, "     -12"},
+        {2, 8, 0, 0, nullptr, "10 - 15", true, "      -5"},
+        {1, 10, 99, 0, nullptr, "1,250", true, "      1,25"},
+        {1, 10, 99, 0, nullptr, "3,000", true, "         3"},
+        {1, 4, 0, 0, nullptr, "999", true, " 999"},
+        {1, 4, 0, 0, nullptr, "9999", false, nullptr},  // must fit into length - 1
+        {1, 8, 2, 0, nullptr, ",5", true, "    0,50"},
+        {5, 8, 0, 0, nullptr, "7:5", true, "07:05:00"},
+        {5, 8, 0, 0, nullptr, "23.59.59", true, "23:59:59"},
+        {5, 8, 0, 0, nullptr, "24:00:00", false, nullptr},
+        {5, 8, 0, 0, nullptr, "12:60", false, nullptr},
+        {5, 8, 0, 0, nullptr, "100", false, nullptr},
+        {6, 8, 0, 0, nullptr, "29.2.80", true, "29.02.80"},
+        {6, 8, 0, 0, nullptr, "29.02.81", false, nullptr},
+        {6, 8, 0, 0, nullptr, "31 4 99", false, nullptr},
+        {6, 8, 0, 0, nullptr, "1/1/0", true, "01.01.00"},
+        {8, 5, 0, 0, mask, "12-ab", true, "12-ab"},
+        {8, 5, 0, 0, mask, "1a-ab", false, nullptr},
+        {8, 5, 0, 0, mask, "12x\x84\x8E", false, nullptr},
+        {8, 5, 0, 0, mask, "12-\x84\x8E", true, nullptr},
+        {4, 14, 0, 0, nullptr, "ABCDEFGHI.TXT", false, nullptr},
+        {4, 14, 0, 0, nullptr, "A.B.C", false, nullptr},
+        {4, 14, 0, 0, nullptr, "C:NAME.EXT", true, nullptr},
+        {4, 14, 0, 0, nullptr, "NAME.EXTX", false, nullptr},
+        {4, 14, 0, 0, nullptr, "DIR\\NAME", false, nullptr},
+        {4, 14, 0, 0, nullptr, "*.TXT", false, nullptr},
+        {4, 14, 0, kFlWildcards, nullptr, "*.TXT", true, nullptr},
+        {4, 14, 0, 0, nullptr, "K\x84SE.\xA4", true, nullptr},
+        {3, 3, 0, 0, nullptr, "Ja", true, nullptr},
+        {3, 3, 0, 0, nullptr, "x", false, nullptr},
+        {9, 6, 0, 0, nullptr, "0a F1", true, nullptr},
+        {9, 6, 0, 0, nullptr, "0g", false, nullptr},
+        {0, 4, 0, 0, const_cast<char*>("01 "), "10 1", true, nullptr},
+        {0, 4, 0, 0, const_cast<char*>("01"), "10 1", false, nullptr},
+        {10, 20, 0, 0, nullptr, "ab{Enter}", true, nullptr},
+        {10, 20, 0, 0, nullptr, "{NoSuchKey}", false, nullptr},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        EingabeState st;
+        st.field.type = c.type;
+        st.field.length = c.length;
+        st.field.single = c.decimals;
+        st.field.flags = c.flags;
+        st.field.extra = const_cast<char*>(c.extra);
+        st.work = c.input;
+        st.work.resize(c.length, ' ');
+        hilfsverweis = nullptr;
+        EXPECT_EQ(Eingabeueberpruefung(st), c.ok ? 1 : 0);
+        if (c.stored) {
+            EXPECT_EQ(st.work, c.stored);
+        }
+        if (!c.ok) {
+            EXPECT_EQ(hilfsverweis, GetHelpText(c.type == 9 ? 2002 : c.type == 10 ? 2003 : 2001));
+        }
+    }
+}
+
+TEST_F(CheckTest, RefusalPutsTheCursorOnTheOffendingCharacter) {
+    char mask[] = "NN-AA";
+    EingabeState st;
+    st.field.type = kFieldMasked;
+    st.field.length = 5;
+    st.field.extra = mask;
+    st.work = "12-a1";
+    st.cursor = 0;
+    EXPECT_EQ(Eingabeueberpruefung(st), 0);
+    EXPECT_EQ(st.cursor, 4);
+}
+
+TEST(Datum, ArithmeticWeekdaysAndInvalidDates) {
+    struct Case {
+        const char* in;
+        int16_t days;
+        int32_t result;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"31.12.99", 1, 5, "01.01.00"},   // a Saturday
+        {"01.01.80", 0, 1, "01.01.80"},   // a Tuesday
+        {"28.02.80", 1, 4, "29.02.80"},   // leap year
+        {"01.03.00", -1, 1, "29.02.00"},  // 2000 is a leap year
+        {"29.02.81", 0, -1, "29.02.81"},  // invalid: unchanged
+        {"32.01.80", 0, -1, "32.01.80"},
+        {"01.13.80", 0, -1, "01.13.80"},
+        {"1.1.80", 0, -1, "1.1.80"},
+        {"31.12.79", 1, -1, "31.12.79"},  // would leave 2079
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        char text[12];
+        std::strcpy(text, c.in);
+        EXPECT_EQ(_datum(text, c.days), c.result);
+        EXPECT_STREQ(text, c.out);
+    }
+    for (int n = 1; n < 36600; n += 97) {
+        int d = 0, m = 0, y = 0;
+        date_of_day_number(n, d, m, y);
+        EXPECT_EQ(day_number(d, m, y), n);
+    }
+}
+
+TEST(CaseConversion, AccentedLettersMapBothWays) {
+    EXPECT_EQ(to_upper437(0x84), 0x8E);  // a umlaut
+    EXPECT_EQ(to_lower437(0x9A), 0x81);  // U umlaut
+    EXPECT_EQ(to_upper437('z'), 'Z');
+    EXPECT_EQ(to_upper437(0xE1), 0xE1);  // sharp s has no capital
+}
+
+// Editing through the key wait.
+class EingabeTest : public TuiTest {
+  protected:
+    void SetUp() override {
+        TuiTest::SetUp();
+        parameter &= ~(kParInsert | kParSelectAll | kParShadow);
+        _taste(kTasteInstall, nullptr);
+        tastenwartezeit = 5;  // a script that runs dry ends with 999 instead of hanging
+        open(1, 1, 10, 60);
+        merkfeld = {};
+    }
+    void TearDown() override {
+        _taste(kTasteRemove, nullptr);
+        TuiTest::TearDown();
+    }
+    FieldRecord field(char* buffer, uint8_t length, uint8_t width, uint8_t type = kFieldAny) {
+        FieldRecord f;
+        f.value = buffer;
+        f.row = 3;
+        f.column = 10;
+        f.type = type;
+        f.length = length;
+        f.width = width;
+        return f;
+    }
+};
+
+TEST_F(EingabeTest, OverwriteTypingAndEnterStoreBlankPaddedText) {
+    char buf[11] = "abc";
+    FieldRecord f = field(buf, 10, 10);
+    kw::type(con, "XY");
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "XYc       ");
+    EXPECT_EQ(con.text(3, 10, 19), "XYc       ");
+}
+
+TEST_F(EingabeTest, EscAndTimeoutPutTheOldTextBack) {
+    for (const bool timeout : {false, true}) {
+        char buf[9] = "keep";
+        FieldRecord f = field(buf, 8, 8);
+        kw::type(con, "zz");
+        if (!timeout) con.key(kw::kEsc);
+        EXPECT_EQ(_eingabe(&f), timeout ? kKeyTimeout : kKeyEsc);
+        EXPECT_STREQ(buf, "keep    ");
+    }
+}
+
+TEST_F(EingabeTest, InsertModeWithAFullBufferBeepsAndChangesNothing) {
+    parameter |= kParInsert;
+    char buf[5] = "abcd";
+    FieldRecord f = field(buf, 4, 4);
+    con.key(kw::kHome);  // Home ends the input
+    EXPECT_EQ(_eingabe(&f), kKeyHome);
+    const int bells = con.bells();
+    con.key('x');
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "abcd");
+    EXPECT_EQ(con.bells(), bells + 1);
+    // With room at the end the character goes in at the cursor.
+    std::strcpy(buf, "abc ");
+    con.key(0x4B00);
+    con.key(0x4B00);
+    con.key('x');
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "axbc");
+}
+
+TEST_F(EingabeTest, HiddenFieldStartsEmptyAndShowsBlanks) {
+    char buf[7] = "secret";
+    FieldRecord f = field(buf, 6, 6);
+    f.flags = kFlHidden;
+    kw::type(con, "pw");
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "pw    ");
+    EXPECT_EQ(con.text(3, 10, 15), "      ");
+}
+
+// In overwrite mode the typed character also replaces the character after the selection.
+TEST_F(EingabeTest, ShiftSelectionIsReplacedByTypingAndDeletedByDel) {
+    char buf[9] = "abcdef";
+    FieldRecord f = field(buf, 8, 8);
+    con.key(kw::kRight);
+    con.key(kw::kRight, kw::kShift);
+    con.key(kw::kRight, kw::kShift);
+    con.key('Z');
+    con.key(kw::kRight, kw::kShift);
+    con.key(kw::kDel);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "aZf     ");
+}
+
+TEST_F(EingabeTest, WordKeysBackspaceAndCtrlY) {
+    char buf[21] = "one two three";
+    FieldRecord f = field(buf, 20, 20);
+    con.key(0x9D00);           // Alt-Right: next word
+    con.key(0x1117);           // Ctrl-W: delete the word under the cursor
+    con.key(0x7400);           // Ctrl-Right: after the last non-blank
+    con.key(kw::kBackspace);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "one  thre           ");
+    con.key(kw::kCtrlY);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, std::string(20, ' ').c_str());
+}
+
+TEST_F(EingabeTest, ClipboardCopiesTheWholeTextAndPastesCutToLength) {
+    char a[11] = "clipboard";
+    FieldRecord fa = field(a, 10, 10);
+    con.key(kw::kCtrlF3);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&fa), kKeyEnter);
+    EXPECT_STREQ(merkfeld[2].data(), "clipboard");
+    char b[5] = "";
+    FieldRecord fb = field(b, 4, 4);
+    fb.row = 5;
+    con.key(kw::kAltF3);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&fb), kKeyEnter);
+    EXPECT_STREQ(b, "clip");
+    // With the clipboard keys switched off they end the input.
+    fb.flags = kFlNoClipboard;
+    con.key(kw::kAltF3);
+    EXPECT_EQ(_eingabe(&fb), kKeyAltF1 + 2);
+}
+
+TEST_F(EingabeTest, InvalidTextKeepsTheUserInTheField) {
+    char buf[9] = "";
+    FieldRecord f = field(buf, 8, 8, kFieldSigned);
+    kw::type(con, "1/0");
+    con.key(kw::kEnter);  // refused: division by zero
+    con.key(kw::kCtrlY);
+    kw::type(con, "-12");
+    con.key(kw::kTab);
+    const int bells = con.bells();
+    EXPECT_EQ(_eingabe(&f), kKeyTab);
+    EXPECT_EQ(con.bells(), bells + 1);
+    EXPECT_STREQ(buf, "     -12");
+}
+
+TEST_F(EingabeTest, ScrollingShowsTheTrianglesAndTheRightEndStaysOnTheLastPosition) {
+    char buf[13] = "";
+    FieldRecord f = field(buf, 12, 5);
+    kw::type(con, "abcdefghijklmn");  // the last position, once filled, refuses more
+    con.key(kw::kEnter);
+    const int bells = con.bells();
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(con.bells(), bells + 2);
+    EXPECT_STREQ(buf, "abcdefghijkl");
+    EXPECT_EQ(con.cell(3, 9).ch, 0x11);
+    EXPECT_EQ(con.text(3, 10, 14), "hijkl");
+    EXPECT_EQ(con.cell(3, 15).ch, ' ');
+}
+
+TEST_F(EingabeTest, EndingKeysAndRefusals) {
+    struct Case {
+        uint16_t flags;
+        uint16_t word;
+        int result;  // 0: refused (the script then ends with Enter)
+    };
+    const Case cases[] = {
+        {0, kw::kTab, kKeyTab},
+        {kFlNoMoves, kw::kTab, 0},
+        {0, kw::kLeft, kKeyLeft},  // at the first position
+        {0, kw::kF2, 1002},
+        {kFlNoFKeys, kw::kF2, 0},
+        {0, 0x0114, 1120},  // Ctrl-T
+        {kFlNoCtrl, 0x0114, 0},
+        {kFlNoEsc, kw::kEsc, 0},
+        {0, kw::alt('q'), 1217},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        char buf[5] = "ab";
+        FieldRecord f = field(buf, 4, 4);
+        f.flags = c.flags;
+        con.key(c.word);
+        if (c.result == 0) con.key(kw::kEnter);
+        const int bells = con.bells();
+        EXPECT_EQ(_eingabe(&f), c.result ? c.result : kKeyEnter);
+        EXPECT_EQ(con.bells(), bells + (c.result ? 0 : 1));
+    }
+}
+
+TEST_F(EingabeTest, CaseConversionAtTheEnd) {
+    char buf[7] = "m\x84rz";
+    FieldRecord f = field(buf, 6, 6);
+    f.flags = kFlUpper;
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "M\x8ERZ  ");
+}
+
+TEST_F(EingabeTest, FixedLengthValueHasNoTerminator) {
+    char buf[4] = {'a', 'b', 'c', '!'};
+    FieldRecord f = field(buf, 3, 3);
+    f.flags = kFlFixed;
+    con.key('x');
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(std::string(buf, 4), "xbc!");
+}
+
+TEST_F(EingabeTest, ClickPositionsTheCursor) {
+    char buf[11] = "abcdef";
+    FieldRecord f = field(buf, 10, 10);
+    con.click(3, 13);  // on "d"
+    con.key('X', 0, 1000);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "abcXef    ");
+}
+
+TEST_F(EingabeTest, BadTypeAndShortMaskAreFatal) {
+    char buf[5] = "";
+    FieldRecord f = field(buf, 4, 4, 11);
+    EXPECT_FATAL(160, _eingabe(&f));
+    char mask[] = "NN";
+    f.type = kFieldMasked;
+    f.extra = mask;
+    EXPECT_FATAL(161, _eingabe(&f));
+}
+
+}  // namespace
+}  // namespace tui
