@@ -1,1 +1,287 @@
+#include "tui/infos.h"
+
+#include <cstring>
+#include <string>
+
+#include "tui/forms_test_support.h"
+#include "tui/keys.h"
 #include "tui/test_support.h"
+
+namespace tui {
+namespace {
+
+// A dialog with every kind of field: a choice group (00), a check box (01), an input field
+// (02), a choice list (03) and an action field (04), with OK and Cancel buttons.
+class InfosTest : public TuiTest {
+  protected:
+    void SetUp() override {
+        TuiTest::SetUp();
+        parameter &= ~(kParShadow | kParNumberedMenus | kParSelectAll | kParInsert);
+        _taste(kTasteInstall, nullptr);
+        tastenwartezeit = 5;
+        std::strcpy(iface, "2");
+        std::strcpy(click, "X");
+        std::strcpy(duration, "12");
+        std::strcpy(list, "not active|  ignore  |  active  ");
+        std::strcpy(list_index, "2920");
+        std::strcpy(action, "Header");
+        std::strcpy(action_code, "2806");
+        fields[0] = {iface, nullptr, 0, 0, kFieldChoice, 16, 3, 0, 0, 0};
+        fields[1] = {click, nullptr, 0, 0, kFieldCheck, 9, 0, 0, 0, 0};
+        fields[2] = {duration, nullptr, 0, 0, kFieldNumber, 4, 4, 0, 0, 0};
+        fields[3] = {list, list_index, 0, 0, kFieldList, 0, 0, 0, 0, 0};
+        fields[4] = {action, action_code, 0, 0, kFieldAction, 0, 0, 0, 0, 0};
+        form.lines = lines;
+        form.row_offset = 2;
+        form.column_offset = 2;
+        form.line_count = sizeof lines / sizeof lines[0];
+        form.flags = 0x2D;
+        form.hot_attr = 0x1C;
+        desc.row = 2;
+        desc.column = 2;
+        desc.height = 14;
+        desc.width = 50;
+        desc.text_attr = 0x17;
+        desc.border_attr = 0x1F;
+        desc.flags = kBorderSingle;
+    }
+    void TearDown() override {
+        _taste(kTasteRemove, nullptr);
+        TuiTest::TearDown();
+    }
+    // Screen text of a dialog line: frame row 2 + line is screen row 3 + line.
+    std::string line(int i, int from = 3, int to = 0) const { return con.text(3 + i, from, to); }
+    int run(int mode = 0) { return _infos(mode, &desc, &form, fields); }
+
+    const char* lines[10] = {
+        " @a00 1. ~AT-Interface",
+        " @x00 2. ~XT-Interface",
+        " @r00 3. ~RS232-Interface",
+        "@",
+        "@k01 ~Keyclick",
+        "   ~Duration  @d02      ms",
+        "   Mode  @m03",
+        "   @h04",
+        "@",
+        " @Enter=OK) @Esc=Cancel]",
+    };
+    char iface[2], click[2], duration[5], list[40], list_index[5], action[10], action_code[5];
+    FieldRecord fields[5];
+    FormRecord form;
+    FrameDescriptor desc;
+};
+
+TEST_F(InfosTest, DrawsEveryFieldTypeFromTheTemplate) {
+    con.key(kw::kEsc);
+    EXPECT_EQ(run(), kKeyEsc);
+    EXPECT_EQ(line(0, 3, 20), "  ( ) AT-Interface");
+    EXPECT_EQ(line(1, 3, 20), "  (\x07) XT-Interface");
+    EXPECT_EQ(line(3, 2, 51), "\xC3" + std::string(48, '\xC4') + "\xB4");
+    EXPECT_EQ(line(4, 3, 16), " [X] Keyclick ");
+    EXPECT_EQ(line(5, 3, 27), "   Duration    12      ms");
+    EXPECT_EQ(line(6, 3, 24), "   Mode   <  active  >");
+    EXPECT_EQ(line(7, 3, 14), "    [Header]");
+    EXPECT_EQ(line(9, 3, 26), "  Enter=OK   Esc=Cancel ");
+    EXPECT_EQ(con.attr(3 + 4, 8), 0x1C);  // the hot "K" of Keyclick
+}
+
+TEST_F(InfosTest, NumberedOptionsKeepTheirNumbersAndDigitsChoose) {
+    parameter |= kParNumberedMenus;
+    con.key('3');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(line(2, 3, 26), "  (\x07) 3. RS232-Interface");
+    EXPECT_STREQ(iface, "3");
+    // Without the numbers a digit is refused.
+    parameter &= ~kParNumberedMenus;
+    const int bells = con.bells();
+    con.key('1');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(1), kKeyEnter);
+    EXPECT_STREQ(iface, "3");
+    EXPECT_EQ(con.bells(), bells + 1);
+}
+
+TEST_F(InfosTest, EscRestoresChangedValuesAndEnterKeepsThem) {
+    for (const bool cancel : {true, false}) {
+        std::strcpy(iface, "2");
+        std::strcpy(click, "X");
+        form.current = 0;
+        con.key(kw::kDown);  // to AT
+        con.key(' ');
+        con.key(kw::kTab);
+        con.key(' ');  // check box off
+        con.key(cancel ? kw::kEsc : kw::kEnter);
+        EXPECT_EQ(run(), cancel ? kKeyEsc : kKeyEnter);
+        EXPECT_STREQ(iface, cancel ? "2" : "3");
+        EXPECT_STREQ(click, cancel ? "X" : " ");
+        EXPECT_EQ(form.current, 1);
+        _infos(2, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(InfosTest, F5PutsEverythingBackAndGoesToFieldZero) {
+    con.key(kw::kTab);
+    con.key(' ');
+    con.key(kw::kTab);
+    kw::type(con, "99");
+    con.key(kw::kF5);
+    con.key(' ');  // now on field 0: chooses the option under the cursor
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(click, "X");
+    EXPECT_STREQ(duration, "12");
+    EXPECT_EQ(form.current, 0);
+}
+
+TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
+    form.current = 2;
+    con.key(kw::kCtrlY);
+    kw::type(con, "3*4");
+    con.key(kw::kTab);
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(duration, "  12");
+    EXPECT_EQ(line(5, 18, 21), "  12");
+    EXPECT_EQ(form.current, 3);
+}
+
+TEST_F(InfosTest, ChoiceListAdvancesAndWritesItsIndexBack) {
+    form.current = 3;
+    con.key(' ');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(line(6, 3, 24), "   Mode   <not active>");
+    EXPECT_STREQ(list_index, "2900");
+    _infos(2, nullptr, nullptr, nullptr);
+    form.current = 3;
+    con.key(' ');
+    con.key(kw::kEsc);  // restores the index text too
+    EXPECT_EQ(run(), kKeyEsc);
+    EXPECT_STREQ(list_index, "2900");
+}
+
+TEST_F(InfosTest, ActionFieldEndsWithItsCode) {
+    form.current = 4;
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), 2806);
+}
+
+TEST_F(InfosTest, HotLettersToggleWithoutMovingAndUnknownLettersBeep) {
+    const int bells = con.bells();
+    con.key('k');
+    con.key('q');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(click, " ");
+    EXPECT_EQ(con.bells(), bells + 1);
+    EXPECT_EQ(form.current, 1);
+    // Alt with the letter works from inside an input field.
+    form.current = 2;
+    con.key(kw::alt('r'));
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(1), kKeyEnter);
+    EXPECT_STREQ(iface, "3");
+}
+
+TEST_F(InfosTest, ButtonHighlightsOnPressAndActsOnRelease) {
+    const int esc_row = 3 + 9;
+    const int esc_col = 3 + 13;  // inside "Esc=Cancel"
+    con.mouse(esc_row, esc_col, 1);
+    con.mouse(esc_row, esc_col + 1, 1);
+    con.mouse(3, 60, 1);  // moved off the button: the highlight goes
+    con.mouse(3, 60, 0);
+    con.key(kw::kEnter, 0, 1000);
+    EXPECT_EQ(run(), kKeyEnter);
+    _infos(2, nullptr, nullptr, nullptr);
+    con.mouse(esc_row, esc_col, 1);
+    con.mouse(esc_row, esc_col, 0);
+    EXPECT_EQ(run(), kKeyEsc);
+    EXPECT_EQ(con.attr(esc_row, esc_col), 0x71);  // drawn highlighted
+}
+
+TEST_F(InfosTest, ClickOnAnOptionMovesAndChooses) {
+    con.click(3 + 0, 3 + 6);  // on "AT-Interface"
+    con.click(3 + 4, 3 + 3, 1000);  // on the check box
+    con.key(kw::kEnter, 0, 1000);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(iface, "1");
+    EXPECT_STREQ(click, " ");
+}
+
+TEST_F(InfosTest, ArrowNavigationWrapsByRowsAndColumns) {
+    struct Case {
+        uint8_t from;
+        uint16_t key;
+        uint8_t to;
+    };
+    const Case cases[] = {
+        {0, kw::kLeft, 4},   // leftmost on the top row: the last position of the dialog
+        {4, kw::kRight, 0},  // last position: the first of the dialog
+        {0, kw::kUp, 1},     // nothing above: the last position of the columns to the left
+        {1, kw::kDown, 0},   // nothing below: the first position of the columns to the right
+        {2, kw::kHome, 2},   // alone on its row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        form.current = c.from;
+        std::strcpy(iface, "1");
+        con.key(c.key);
+        con.key(kw::kPgDn);
+        EXPECT_EQ(run(), kKeyPgDn);
+        EXPECT_EQ(form.current, c.to);
+        _infos(2, nullptr, nullptr, nullptr);
+    }
+}
+
+TEST_F(InfosTest, FormFlagsRefuseKeysInsteadOfEnding) {
+    form.flags = 0x2D | kFormNoPaging | kFormNoEsc;
+    const int bells = con.bells();
+    con.key(kw::kPgDn);
+    con.key(kw::kEsc);
+    con.key(kw::kF2);  // refused by 08h
+    con.key(0x0114);   // Ctrl-T refused by 04h
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(con.bells(), bells + 4);
+    _infos(2, nullptr, nullptr, nullptr);
+    form.flags = 0;
+    con.key(kw::kPgDn);
+    EXPECT_EQ(run(), kKeyPgDn);
+    _infos(2, nullptr, nullptr, nullptr);
+    con.key(0x0114);
+    EXPECT_EQ(run(), 1120);
+}
+
+TEST_F(InfosTest, TimeoutRestoresTheValues) {
+    con.key(kw::kTab);
+    con.key(' ');
+    EXPECT_EQ(run(), kKeyTimeout);
+    EXPECT_STREQ(click, "X");
+}
+
+TEST(InfosCount, HighestFieldNumberPlusOne) {
+    const char* lines[] = {"@a00 1. x", "@b01 y ~@c99", "@", "@ 05 z @OK)"};
+    FormRecord form;
+    form.lines = lines;
+    form.line_count = 4;
+    EXPECT_EQ(count_fields(form), 6);
+}
+
+TEST_F(InfosTest, FatalErrors) {
+    EXPECT_FATAL(155, _infos(3, &desc, &form, fields));
+    const char* no_closer[] = {" @Enter=OK"};
+    form.lines = no_closer;
+    form.line_count = 1;
+    EXPECT_FATAL(153, run());
+    form.lines = lines;
+    form.line_count = 10;
+    form.flags = kFormMenu;
+    EXPECT_FATAL(156, run());
+    form.flags = 0;
+    std::strcpy(list, "no bars");
+    EXPECT_FATAL(157, run());
+}
+
+}  // namespace
+}  // namespace tui
