@@ -63,7 +63,8 @@ void draw(const EingabeState& st, bool active, bool show_all_selected = false,
     }
     if (!(f.flags & kFlNoMarkers)) {
         const uint8_t attr = Farbattribut(st.frame, kColText);
-        if (f.column > 1) put_cells(st.frame, f.row, f.column - 1, attr, st.first > 0 ? "\x11" : " ");
+        if (f.column > 1)
+            put_cells(st.frame, f.row, f.column - 1, attr, st.first > 0 ? "\x11" : " ");
         const bool more = st.first + f.width < f.length;
         put_cells(st.frame, f.row, f.column + f.width, attr, more ? "\x10" : " ");
     }

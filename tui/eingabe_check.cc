@@ -197,8 +197,8 @@ bool file_name_char(uint8_t c, bool wildcards) {
         return true;
     }
     if (std::strchr("!#$%&'()-@^_`", c) && c != 0) return true;
-    if (std::string_view("\x80\x87\x8E\x84\x8F\x86\x92\x91\x99\x94\x9A\x81").find(
-            static_cast<char>(c)) != std::string_view::npos) {
+    if (std::string_view("\x80\x87\x8E\x84\x8F\x86\x92\x91\x99\x94\x9A\x81")
+            .find(static_cast<char>(c)) != std::string_view::npos) {
         return true;
     }
     if (c >= 0xA4 && c != 0xFF) return true;
@@ -285,7 +285,8 @@ Fail check_type(EingabeState& st) {
         case kFieldHex:
             for (size_t i = 0; i < s.size(); ++i) {
                 const char c = s[i];
-                if (!(c == ' ' || is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+                if (!(c == ' ' || is_digit(c) || (c >= 'a' && c <= 'f') ||
+                      (c >= 'A' && c <= 'F'))) {
                     return {false, static_cast<int>(i)};
                 }
             }
@@ -319,7 +320,9 @@ int Eingabeueberpruefung(EingabeState& st) {
     if (f.ok) return 1;
     st.cursor = _bereich(f.at, 0, st.field.length - 1);
     st.anchor = -1;
-    const int help = st.field.type == kFieldHex ? 2002 : st.field.type == kFieldKeyText ? 2003 : 2001;
+    const int help = st.field.type == kFieldHex       ? 2002
+                     : st.field.type == kFieldKeyText ? 2003
+                                                      : 2001;
     hilfsverweis = GetHelpText(help);
     _hupton();
     return 0;

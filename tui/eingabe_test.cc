@@ -118,10 +118,8 @@ TEST(Datum, ArithmeticWeekdaysAndInvalidDates) {
         {"28.02.80", 1, 4, "29.02.80"},   // leap year
         {"01.03.00", -1, 1, "29.02.00"},  // 2000 is a leap year
         {"29.02.81", 0, -1, "29.02.81"},  // invalid: unchanged
-        {"32.01.80", 0, -1, "32.01.80"},
-        {"01.13.80", 0, -1, "01.13.80"},
-        {"1.1.80", 0, -1, "1.1.80"},
-        {"31.12.79", 1, -1, "31.12.79"},  // would leave 2079
+        {"32.01.80", 0, -1, "32.01.80"}, {"01.13.80", 0, -1, "01.13.80"},
+        {"1.1.80", 0, -1, "1.1.80"},     {"31.12.79", 1, -1, "31.12.79"},  // would leave 2079
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -243,9 +241,9 @@ TEST_F(EingabeTest, ShiftSelectionIsReplacedByTypingAndDeletedByDel) {
 TEST_F(EingabeTest, WordKeysBackspaceAndCtrlY) {
     char buf[21] = "one two three";
     FieldRecord f = field(buf, 20, 20);
-    con.key(0x9D00);           // Alt-Right: next word
-    con.key(0x1117);           // Ctrl-W: delete the word under the cursor
-    con.key(0x7400);           // Ctrl-Right: after the last non-blank
+    con.key(0x9D00);  // Alt-Right: next word
+    con.key(0x1117);  // Ctrl-W: delete the word under the cursor
+    con.key(0x7400);  // Ctrl-Right: after the last non-blank
     con.key(kw::kBackspace);
     con.key(kw::kEnter);
     EXPECT_EQ(_eingabe(&f), kKeyEnter);
@@ -311,14 +309,11 @@ TEST_F(EingabeTest, EndingKeysAndRefusals) {
         int result;  // 0: refused (the script then ends with Enter)
     };
     const Case cases[] = {
-        {0, kw::kTab, kKeyTab},
-        {kFlNoMoves, kw::kTab, 0},
+        {0, kw::kTab, kKeyTab},   {kFlNoMoves, kw::kTab, 0},
         {0, kw::kLeft, kKeyLeft},  // at the first position
-        {0, kw::kF2, 1002},
-        {kFlNoFKeys, kw::kF2, 0},
+        {0, kw::kF2, 1002},       {kFlNoFKeys, kw::kF2, 0},
         {0, 0x0114, 1120},  // Ctrl-T
-        {kFlNoCtrl, 0x0114, 0},
-        {kFlNoEsc, kw::kEsc, 0},
+        {kFlNoCtrl, 0x0114, 0},   {kFlNoEsc, kw::kEsc, 0},
         {0, kw::alt('q'), 1217},
     };
     for (const Case& c : cases) {

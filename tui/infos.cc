@@ -104,7 +104,6 @@ void advance_list(Dialog& d, int i) {
     draw_field_line(d, i);
 }
 
-
 const FieldPos& current_pos(const Dialog& d) {
     static const FieldPos none;
     if (d.field < 0 || d.field >= d.count || d.options[d.field].empty()) return none;
@@ -202,8 +201,8 @@ Nav navigate(Dialog& d, int code) {
     switch (code) {
         case kKeyTab:
         case kKeyShiftTab: {
-            const int next = code == kKeyTab ? (d.field + 1) % d.count
-                                             : (d.field + d.count - 1) % d.count;
+            const int next =
+                code == kKeyTab ? (d.field + 1) % d.count : (d.field + d.count - 1) % d.count;
             int f = next;
             for (int guard = 0; guard < d.count && d.options[f].empty(); ++guard) {
                 f = code == kKeyTab ? (f + 1) % d.count : (f + d.count - 1) % d.count;
@@ -218,26 +217,32 @@ Nav navigate(Dialog& d, int code) {
             to = pick([&](const FieldPos& p) { return p.row == cur.row && p.column < cur.column; },
                       reading_less, true);
             if (!to && d.menu) return Nav::kEnd;
-            if (!to) to = pick([&](const FieldPos& p) { return p.row < cur.row; }, reading_less, true);
+            if (!to)
+                to = pick([&](const FieldPos& p) { return p.row < cur.row; }, reading_less, true);
             if (!to) to = pick(any, reading_less, true);
             break;
         case kKeyRight:
             to = pick([&](const FieldPos& p) { return p.row == cur.row && p.column > cur.column; },
                       reading_less, false);
             if (!to && d.menu) return Nav::kEnd;
-            if (!to) to = pick([&](const FieldPos& p) { return p.row > cur.row; }, reading_less, false);
+            if (!to)
+                to = pick([&](const FieldPos& p) { return p.row > cur.row; }, reading_less, false);
             if (!to) to = pick(any, reading_less, false);
             break;
         case kKeyUp:
             to = pick([&](const FieldPos& p) { return p.column == cur.column && p.row < cur.row; },
                       column_less, true);
-            if (!to) to = pick([&](const FieldPos& p) { return p.column < cur.column; }, column_less, true);
+            if (!to)
+                to = pick([&](const FieldPos& p) { return p.column < cur.column; }, column_less,
+                          true);
             if (!to) to = pick(any, column_less, true);
             break;
         case kKeyDown:
             to = pick([&](const FieldPos& p) { return p.column == cur.column && p.row > cur.row; },
                       column_less, false);
-            if (!to) to = pick([&](const FieldPos& p) { return p.column > cur.column; }, column_less, false);
+            if (!to)
+                to = pick([&](const FieldPos& p) { return p.column > cur.column; }, column_less,
+                          false);
             if (!to) to = pick(any, column_less, false);
             break;
         case kKeyHome:
@@ -304,8 +309,10 @@ int run(Dialog& d) {
                         if (code == ' ' || code == '/' || code == kKeyMouseUp ||
                             (cf->single == 1 && code == kKeyEnter)) {
                             choose(d, d.field, d.option);
-                            if (cf->single == 1) code = kKeyEnter;
-                            else consumed = true;
+                            if (cf->single == 1)
+                                code = kKeyEnter;
+                            else
+                                consumed = true;
                         } else if (numbered() && code >= '0' && code <= '9') {
                             const int option = code == '0' ? 9 : code - '1';
                             for (const FieldPos& p : d.options[d.field]) {
@@ -500,9 +507,12 @@ void register_frame_regions(int h) {
     MouseRegion whole{1, 1, fd.height, fd.width, 1705, 0x09};
     mousekey(h, kMkRegister, &whole);
     const bool border = fd.flags & kBorderMask;
-    MouseRegion inside{static_cast<uint8_t>(border ? 2 : 1), static_cast<uint8_t>(border ? 2 : 1),
+    MouseRegion inside{static_cast<uint8_t>(border ? 2 : 1),
+                       static_cast<uint8_t>(border ? 2 : 1),
                        static_cast<uint8_t>(border ? fd.height - 2 : fd.height),
-                       static_cast<uint8_t>(border ? fd.width - 2 : fd.width), 998, 0x08};
+                       static_cast<uint8_t>(border ? fd.width - 2 : fd.width),
+                       998,
+                       0x08};
     mousekey(h, kMkRegister, &inside);
     if (fd.flags & kCloseBox) {
         MouseRegion box{1, 4, 1, 1, 990, 0x08};
@@ -583,7 +593,8 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
             }
         }
     }
-    if (!d.options[d.field].empty() && fields[d.field].type == kFieldChoice && fields[d.field].value) {
+    if (!d.options[d.field].empty() && fields[d.field].type == kFieldChoice &&
+        fields[d.field].value) {
         const int chosen = fields[d.field].value[0] - '1';
         for (const FieldPos& p : d.options[d.field]) {
             if (p.option == chosen) d.option = chosen;

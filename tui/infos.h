@@ -16,9 +16,9 @@ struct FormRecord {
     uint8_t row_offset = 0;              // frame row of the first line
     uint8_t column_offset = 0;           // frame column where every line starts
     uint8_t line_count = 0;
-    uint8_t flags = 0;       // FormFlag bits
-    uint8_t hot_attr = 0;    // attribute of hot letters
-    uint8_t current = 0;     // field that gets the cursor first; on return the last one
+    uint8_t flags = 0;     // FormFlag bits
+    uint8_t hot_attr = 0;  // attribute of hot letters
+    uint8_t current = 0;   // field that gets the cursor first; on return the last one
 };
 
 enum FormFlag : uint8_t {

@@ -131,8 +131,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 bp.column = base + start;
                 bp.length = dc - start;
                 bp.line = line;
-                register_region(reg->frame, row, base + start + 1, dc - start - 2,
-                                kDlgButton + b);
+                register_region(reg->frame, row, base + start + 1, dc - start - 2, kDlgButton + b);
             }
             s = close + 1;
             continue;
@@ -151,8 +150,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 const int first = f.position;
                 std::string text;
                 if (f.value) {
-                    const size_t len =
-                        (f.flags & kFlFixed) ? f.length : strnlen(f.value, f.length);
+                    const size_t len = (f.flags & kFlFixed) ? f.length : strnlen(f.value, f.length);
                     text.assign(f.value, len);
                 }
                 text.resize(f.length, ' ');
@@ -266,7 +264,8 @@ int hot_slot_of_char(uint8_t c) {
 }
 
 int hot_slot_of_code(int code) {
-    if (code > 0 && code < 512) return code < 256 ? hot_slot_of_char(static_cast<uint8_t>(code)) : 40;
+    if (code > 0 && code < 512)
+        return code < 256 ? hot_slot_of_char(static_cast<uint8_t>(code)) : 40;
     if (code >= 1201 && code <= 1230) return code - 1201;
     if (code >= 1301 && code <= 1310) return 30 + code - 1301;
     return 40;

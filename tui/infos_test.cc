@@ -201,7 +201,7 @@ TEST_F(InfosTest, ButtonHighlightsOnPressAndActsOnRelease) {
 }
 
 TEST_F(InfosTest, ClickOnAnOptionMovesAndChooses) {
-    con.click(3 + 0, 3 + 6);  // on "AT-Interface"
+    con.click(3 + 0, 3 + 6);        // on "AT-Interface"
     con.click(3 + 4, 3 + 3, 1000);  // on the check box
     con.key(kw::kEnter, 0, 1000);
     EXPECT_EQ(run(), kKeyEnter);

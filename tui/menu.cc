@@ -74,10 +74,10 @@ void put_hot(int h, int row, int column, const char* text, uint8_t attr, uint8_t
 
 void highlight_title(const Bar& b, int t, bool on) {
     if (t == b.titles) {
-        put_cells(b.frame, b.row, 2, on ? static_cast<uint8_t>(((farben[0] & 0x0F) << 4) |
-                                                               (farben[0] >> 4))
-                                        : farben[0],
-                  b.row == 1 ? " \xF0 " : "   ");
+        put_cells(
+            b.frame, b.row, 2,
+            on ? static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4)) : farben[0],
+            b.row == 1 ? " \xF0 " : "   ");
         txcursor(b.frame, 0, kColText);
         return;
     }
@@ -129,11 +129,11 @@ bool is_alt_code(int code) {
 // One open pull-down.
 struct Pull {
     int frame = -1;
-    int width = 0;             // item text width (bar width)
-    std::vector<int> row;      // frame row of each item (0 for separator-only entries)
-    int esc_row = 0;           // row of "Esc=Cancel"
-    int count = 0;             // item entries
-    int current = -1;          // highlighted entry, count = the "Esc=Cancel" line, -1 none
+    int width = 0;         // item text width (bar width)
+    std::vector<int> row;  // frame row of each item (0 for separator-only entries)
+    int esc_row = 0;       // row of "Esc=Cancel"
+    int count = 0;         // item entries
+    int current = -1;      // highlighted entry, count = the "Esc=Cancel" line, -1 none
 };
 
 bool item_numbered(const MenuTitle& e) {
@@ -231,8 +231,12 @@ Pull open_pull(const Bar& b, int t) {
         ++number;
         put_hot(p.frame, row, col, item_text(it), attr, dim ? attr : hot_colour());
         if (dim && farben[2] == farben[0]) put_cells(p.frame, row, 3, attr, "*");
-        MouseRegion r{static_cast<uint8_t>(row), 3, 1, static_cast<uint8_t>(p.width),
-                      static_cast<uint16_t>(kDlgField + i), 0};
+        MouseRegion r{static_cast<uint8_t>(row),
+                      3,
+                      1,
+                      static_cast<uint8_t>(p.width),
+                      static_cast<uint16_t>(kDlgField + i),
+                      0};
         mousekey(p.frame, kMkRegister, &r);
         ++row;
     }
@@ -240,8 +244,12 @@ Pull open_pull(const Bar& b, int t) {
     ++row;
     p.esc_row = row;
     put_cells(p.frame, row, 4, farben[0], _libtext(2));
-    MouseRegion r{static_cast<uint8_t>(row), 3, 1, static_cast<uint8_t>(p.width),
-                  static_cast<uint16_t>(kDlgField + e.count), 0};
+    MouseRegion r{static_cast<uint8_t>(row),
+                  3,
+                  1,
+                  static_cast<uint8_t>(p.width),
+                  static_cast<uint16_t>(kDlgField + e.count),
+                  0};
     mousekey(p.frame, kMkRegister, &r);
     return p;
 }
@@ -304,10 +312,15 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
         }
         if (code == kKeyMouseUp || code == kKeyMouseRelease) {
             if (mouse_frame != p.frame) {
+                const bool on_bar_frame = mouse_frame == b.frame;
                 close();
+                // The key wait keeps an event of another frame for that frame's next wait;
+                // the release that closed the menu must not come back.
+                if (on_bar_frame) _taste(kTastePlain, nullptr);
                 return {PullResult::kClose, 0};
             }
-            if (p.current == p.count) code = kKeyEsc;
+            if (p.current == p.count)
+                code = kKeyEsc;
             else if (p.current >= 0) {
                 if (!e.items[p.current].enabled) {
                     _hupton();
@@ -365,7 +378,8 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
             } else if (chosen < 0 && code != kKeyEsc && hot_key && (parameter & kParHotLetters)) {
                 const int alt = code < 256 ? alt_code_of_char(code) : code;
                 for (int i = 0; i < p.count && chosen < 0; ++i) {
-                    if (p.row[i] && e.items[i].enabled && menu_hot_code(item_text(e.items[i])) == alt) {
+                    if (p.row[i] && e.items[i].enabled &&
+                        menu_hot_code(item_text(e.items[i])) == alt) {
                         chosen = i;
                     }
                 }
@@ -429,8 +443,8 @@ PullResult run_form(const Bar& b, int t) {
     int longest = min_pull_width();
     for (int i = 0; i < e.count; ++i) {
         lines.push_back(e.items[i].text);
-        longest = std::max(longest, strlen_ohne_tilden(e.items[i].text) +
-                                        (e.items[i].text[0] == '@' ? 1 : 0));
+        longest = std::max(
+            longest, strlen_ohne_tilden(e.items[i].text) + (e.items[i].text[0] == '@' ? 1 : 0));
     }
     const std::string buttons = std::string("@") + _libtext(1) + ")" + "@" + _libtext(2) + "]";
     lines.push_back("@");
@@ -450,8 +464,7 @@ PullResult run_form(const Bar& b, int t) {
         const int code = _infos(mode, &d, &form, e.fields);
         mode = 1;
         if (code < 0) return {PullResult::kClose, 0};
-        if (code == kKeyEnter || code == kKeyF10 || code == kKeyAltUp ||
-            code == kKeyMouseRelease) {
+        if (code == kKeyEnter || code == kKeyF10 || code == kKeyAltUp || code == kKeyMouseRelease) {
             r = {PullResult::kClose, 0};
         } else if (code == kKeyEsc) {
             r = {PullResult::kBack, 0};
@@ -470,7 +483,10 @@ PullResult run_form(const Bar& b, int t) {
         }
         break;
     }
+    const bool release_on_bar = r.kind == PullResult::kClose && mouse_frame == b.frame &&
+                                (last_mouse_status == kKeyMouseRelease);
     _infos(2, nullptr, nullptr, nullptr);
+    if (release_on_bar) _taste(kTastePlain, nullptr);  // drop the kept copy of the release
     return r;
 }
 
@@ -517,12 +533,16 @@ void Menuebalken_ausgeben(int h) {
     const bool border = f.flags & kBorderMask;
     const int from = border ? 2 : 1, to = border ? f.width - 1 : f.width;
     if (to >= from) put_cells(h, b.row, from, farben[0], std::string(to - from + 1, ' '));
-    MouseRegion row{static_cast<uint8_t>(b.row), static_cast<uint8_t>(from), 1,
-                    static_cast<uint8_t>(std::max(1, to - from + 1)), kKeyF10, 0x08};
+    MouseRegion row{static_cast<uint8_t>(b.row),
+                    static_cast<uint8_t>(from),
+                    1,
+                    static_cast<uint8_t>(std::max(1, to - from + 1)),
+                    kKeyF10,
+                    0x08};
     mousekey(h, kMkRegister, &row);
     if (b.system) {
-        MouseRegion mark{static_cast<uint8_t>(b.row), 2, 1, 3,
-                         static_cast<uint16_t>(5099 + total(b)), 0x80};
+        MouseRegion mark{
+            static_cast<uint8_t>(b.row), 2, 1, 3, static_cast<uint16_t>(5099 + total(b)), 0x80};
         Maustaste_in_Liste(h, &mark);
         if (b.row == 1) put_cells(h, b.row, 3, farben[0], "\xF0");
     }
@@ -531,8 +551,9 @@ void Menuebalken_ausgeben(int h) {
         const int len = strlen_ohne_tilden(title);
         if (b.column[t] + len - 1 > f.width) _fehler(184);
         put_hot(h, b.row, b.column[t], title, farben[0], hot_colour());
-        MouseRegion r{static_cast<uint8_t>(b.row), static_cast<uint8_t>(b.column[t] - 1), 1,
-                      static_cast<uint8_t>(len + 2), static_cast<uint16_t>(kKeyMenuTitle + t), 0x80};
+        MouseRegion r{
+            static_cast<uint8_t>(b.row),   static_cast<uint8_t>(b.column[t] - 1),    1,
+            static_cast<uint8_t>(len + 2), static_cast<uint16_t>(kKeyMenuTitle + t), 0x80};
         Maustaste_in_Liste(h, &r);
     }
 }
@@ -569,8 +590,9 @@ int _pulldown(int code) {
     for (;;) {
         if (open) {
             highlight_title(b, t, true);
-            const PullResult r = entry(b, t).fields ? run_form(b, t)
-                                                    : run_pull(b, t, via_mouse, at_last, ignore_release);
+            const PullResult r = entry(b, t).fields
+                                     ? run_form(b, t)
+                                     : run_pull(b, t, via_mouse, at_last, ignore_release);
             frame_handle = h;
             open = false;
             via_mouse = at_last = false;

@@ -28,7 +28,8 @@ constexpr BuiltIn kBuiltIn[] = {
     {2, "Key table editor for programmable keyboards"},
     {3, "F10 or Alt opens the menu, F1 shows help"},
     {1001, "Do you want to exit (Y/n) ? "},
-    {1003, "The current KTB table is modified and not saved.\nDo you want to save the table (Y/n) ? "},
+    {1003,
+     "The current KTB table is modified and not saved.\nDo you want to save the table (Y/n) ? "},
     {1005, "The KTB file exists.\nOverwrite (Y/n) ? "},
     {1008, "Some keys are unassigned.\nDo you want to write the table (Y/n) ? "},
 };
