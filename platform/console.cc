@@ -12,10 +12,6 @@ Console::Console(int rows, int cols, bool mouse)
 
 bool Console::key_waiting() {
     pump();
-    while (!queue_.empty() && queue_.front().kind == InputEvent::kFlags) {
-        flags_ = queue_.front().flags;
-        queue_.pop_front();
-    }
     return !queue_.empty() && queue_.front().kind == InputEvent::kKey;
 }
 
@@ -26,7 +22,12 @@ uint16_t Console::read_key() {
             queue_.pop_front();
             return word;
         }
-        // Mouse events ahead of the next key cannot wait for a mouse poll that never comes.
+        // Shift changes and mouse events ahead of the next key are taken in on the way.
+        if (!queue_.empty() && queue_.front().kind == InputEvent::kFlags) {
+            flags_ = queue_.front().flags;
+            queue_.pop_front();
+            continue;
+        }
         if (!queue_.empty() && queue_.front().kind == InputEvent::kMouse) {
             mouse_step();
             continue;
@@ -36,6 +37,13 @@ uint16_t Console::read_key() {
 }
 
 uint8_t Console::shift_flags() {
+    pump();
+    if (!queue_.empty() && queue_.front().kind == InputEvent::kFlags) {
+        // One change at a time, so that each is seen by a read of its own.
+        flags_ = queue_.front().flags;
+        queue_.pop_front();
+        return flags_;
+    }
     if (key_waiting()) return queue_.front().flags;
     return flags_;
 }

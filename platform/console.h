@@ -82,7 +82,8 @@ class Console {
     uint16_t peek_key() { return key_waiting() ? queue_.front().word : 0; }
     // Reads the next key word (function 00h), waiting for one.
     uint16_t read_key();
-    // Shift flags (function 02h): those of the waiting key, or the present state.
+    // Shift flags (function 02h): those of the waiting key, or the present state; takes in
+    // one pending shift change.
     uint8_t shift_flags();
 
     // Mouse driver (interrupt 33h): AX in, BX, CX, DX in and out; returns AX. Without a

@@ -16,6 +16,8 @@ TEST(Console, KeysFlagsAndMouseStayInOrder) {
     con.key(0x48E0, kLeftShift);
     con.mouse(3, 4, 1);
     con.key(0x011B);
+    EXPECT_FALSE(con.key_waiting());  // a shift change comes first
+    EXPECT_EQ(con.shift_flags(), kScrollLock);
     EXPECT_TRUE(con.key_waiting());
     EXPECT_EQ(con.shift_flags(), kLeftShift);
     EXPECT_EQ(con.read_key(), 0x48E0);

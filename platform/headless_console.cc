@@ -34,6 +34,10 @@ void HeadlessConsole::mouse(int row, int col, uint8_t buttons, int64_t after_us)
     script_.push_back({e, after_us});
 }
 
+void HeadlessConsole::snapshot(int64_t after_us) {
+    script_.push_back({InputEvent{}, after_us, true});
+}
+
 std::string HeadlessConsole::text(int row, int from, int to) const {
     if (to == 0) to = cols();
     std::string s;
@@ -57,7 +61,15 @@ void HeadlessConsole::pull(int64_t timeout_us) {
         }
         const int64_t due = head_since_ + script_.front().after_us;
         if (now >= due) {
-            queue_.push_back(script_.front().event);
+            if (script_.front().snapshot) {
+                // Taken only once the program has used up its input and really waits.
+                if (moved || !queue_.empty() || timeout_us == 0) return;
+                std::vector<std::string> rows;
+                for (int r = 1; r <= this->rows(); ++r) rows.push_back(text(r));
+                snapshots_.push_back(std::move(rows));
+            } else {
+                queue_.push_back(script_.front().event);
+            }
             script_.pop_front();
             head_since_ = now;
             moved = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -24,6 +25,9 @@ class HeadlessConsole : public Console {
         mouse(row, col, 1, after_us);
         mouse(row, col, 0);
     }
+    // Records the screen rows when the script reaches this point (while the program waits).
+    void snapshot(int64_t after_us = 0);
+    const std::vector<std::vector<std::string>>& snapshots() const { return snapshots_; }
     // Scripted events not yet taken in.
     size_t pending() const { return script_.size(); }
 
@@ -46,7 +50,9 @@ class HeadlessConsole : public Console {
     struct Scripted {
         InputEvent event;
         int64_t after_us;
+        bool snapshot = false;
     };
+    std::vector<std::vector<std::string>> snapshots_;
     std::deque<Scripted> script_;
     int64_t head_since_ = -1;
     std::string out_;

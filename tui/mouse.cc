@@ -186,7 +186,8 @@ int poll(MouseRegion* out) {
         report = s.state == -1 && !s.left && e && (e->type & kRegionRepeat) &&
                  !_warte(s.repeat_timer, s.repeat_delay);
     } else if (same_region_state && (s.state == -1 || s.state == 1)) {
-        report = s.state == -1 && e && (e->type & (kRegionMotion | kRegionRepeat));
+        // A button that has left its region reports every move (994).
+        report = s.state == -1 && (s.left || (e && (e->type & (kRegionMotion | kRegionRepeat))));
     }
     if (report) {
         switch (s.state) {

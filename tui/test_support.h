@@ -44,14 +44,18 @@ class TuiTest : public ::testing::Test {
     platform::HeadlessConsole con;
 };
 
-// Runs `body` in a child that must end with fatal error `code` (Esc is scripted for the box).
-#define EXPECT_FATAL(code, body) \
-    EXPECT_EXIT(                 \
-        {                        \
-            con.key(0x011B);     \
-            body;                \
-            std::exit(0);        \
-        },                       \
-        ::testing::ExitedWithCode(code), "")
+// Runs the statements in a child that must end with fatal error `code` (Esc is scripted for
+// the error box).
+#define EXPECT_FATAL(code, ...)                    \
+    do {                                           \
+        auto fatal_body_ = [&]() { __VA_ARGS__; }; \
+        EXPECT_EXIT(                               \
+            {                                      \
+                con.key(0x011B);                   \
+                fatal_body_();                     \
+                std::exit(0);                      \
+            },                                     \
+            ::testing::ExitedWithCode(code), "");  \
+    } while (0)
 
 }  // namespace tui
