@@ -135,3 +135,36 @@ TEST(TermInput, GarbageNeverBlocksLaterKeys) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Random byte soup never crashes the decoder, and a key typed after a pause always arrives.
+TEST(TermInput, RandomInputThenAKey) {
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint8_t>(seed >> 24);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        TermInput in;
+        int64_t t = 0;
+        const int n = next() % 40;
+        for (int i = 0; i < n; ++i) {
+            uint8_t b = next();
+            if (b < 0x60) b = "\x1b[;<0123456789MmOA~"[b % 19];
+            in.feed(b, t);
+            t += next() % 2 ? 0 : 30'000;
+        }
+        t += 2 * TermInput::kEscDelayUs;
+        in.expire(t);
+        in.take();
+        in.feed('q', t);
+        const auto ev = in.take();
+        ASSERT_FALSE(ev.empty()) << round;
+        EXPECT_EQ(ev.back().word, 0x1071) << round;
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -160,3 +160,26 @@ TEST_F(HelpTest, IndexSortsByTextAndF1ShowsItsOwnHelp) {
 
 }  // namespace
 }  // namespace tui
+
+namespace tui {
+namespace {
+
+TEST_F(HelpTest, RandomFilesReadWithoutHarm) {
+    uint32_t seed = 99;
+    for (int round = 0; round < 200; ++round) {
+        clear_help();
+        std::ofstream out(path_, std::ios::binary);
+        const int n = static_cast<int>(seed % 3000);
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            out.put(static_cast<char>(seed >> 24));
+        }
+        out.close();
+        ReadHelpFile(path_.c_str());
+        for (int k : {0, 1000, 6200, 65535}) GetHelpText(k);
+    }
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace tui
