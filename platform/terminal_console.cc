@@ -302,7 +302,7 @@ std::unique_ptr<Console> open_terminal_console() {
     std::memcpy(restore_state.bytes.data(), bytes.data(), restore_state.length);
     restore_state.active = true;
     std::atexit(restore_terminal);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         signal(sig, on_deadly_signal);
     }
     refresh();

@@ -94,8 +94,12 @@ screen | grep -q "Can't continue. Press <ESC> to exit." || fail "fatal-error tex
 tm send-keys -t s Escape
 check_restored "fatal error" 173
 
-# SIGTERM.
+# SIGTERM, and SIGINT (ignored while the key handling is installed: Ctrl-C is a key).
 start
+tm send-keys -t s C-c
+kill -INT "$(tuishow_pid)"
+sleep 0.3
+tuishow_pid >/dev/null || fail "Ctrl-C or SIGINT ended tuishow"
 kill -TERM "$(tuishow_pid)"
 check_restored "SIGTERM" 143
 

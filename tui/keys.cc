@@ -25,6 +25,9 @@ bool installed = false;
 int saved_break = 1;
 uint16_t saved_shape = 0x0607;
 bool alt_was_down = false;
+// The interrupt-signal handling in force before installing: the terminal's own restoring
+// handler when a terminal is in use, else the default.
+void (*saved_sigint)(int) = SIG_DFL;
 
 // A mouse event of another frame's region, kept for the next wait while that frame is current.
 struct StoredEvent {
@@ -210,7 +213,8 @@ int _taste(int mode, MouseRegion* record) {
             frame_init();
             installed = true;
             saved_break = RK_setze_Break(0);
-            if (signal(SIGINT, SIG_IGN) == SIG_ERR) _fehler(112);
+            saved_sigint = signal(SIGINT, SIG_IGN);
+            if (saved_sigint == SIG_ERR) _fehler(112);
             int bx = 0, cx = 0, dx = 0;
             _mouse(0, &bx, &cx, &dx);
             bx = cx = dx = 0;
@@ -232,7 +236,7 @@ int _taste(int mode, MouseRegion* record) {
             _mouse(2, &bx, &cx, &dx);
             RK_setze_Cursor(saved_shape);
             RK_Cursoranzeige(1);
-            if (signal(SIGINT, SIG_DFL) == SIG_ERR) _fehler(113);
+            if (signal(SIGINT, saved_sigint) == SIG_ERR) _fehler(113);
             RK_Ctrl_C_abfangen();
             RK_setze_Break(saved_break);
             return 1;
