@@ -80,7 +80,22 @@ sleep 0.3
 screen | grep -q "─ Help ─" && fail "Esc did not close the help viewer"
 screen | grep -q "Item 3" || fail "the list is not back after the help viewer closed"
 
-# Esc on the list brings the main frame forward; Esc there ends the program.
+# The mouse: a click on the covered Notes frame raises it; dragging its border moves it.
+mouse() { tm send-keys -t s -H $(printf '%s' "$1" | od -An -tx1); }
+mouse $'\e[<0;50;8M'
+mouse $'\e[<0;50;8m'
+sleep 0.3
+mouse $'\e[<0;50;8M'
+mouse $'\e[<32;46;10M'
+mouse $'\e[<32;45;11M'
+mouse $'\e[<0;45;11m'
+sleep 0.4
+screen | sed -n 11p | grep -q "Notes" || fail "dragging did not move the Notes frame to row 11"
+screen | sed -n 8p | grep -q "Notes" && fail "the Notes frame is still at row 8"
+tm send-keys -t s Tab
+sleep 0.2
+
+# Esc on the current frame brings the main frame forward; Esc there ends the program.
 tm send-keys -t s Escape
 sleep 0.3
 tm send-keys -t s Escape
