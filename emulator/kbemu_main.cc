@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kHelp =
     "Usage: KBEMU [--socket PATH | --pty] [options]\n"
     "An emulated programmable keyboard. The first line on standard output is the path to use\n"
-    "as KTBKBD (keyboard cable) or KTBCOM1/KTBCOM2 (serial port). Runs until SIGINT or SIGTERM.\n"
+    "as KTBKBD (keyboard cable) or KTBCOM1/KTBCOM2 (serial port). Runs until a signal stops it\n"
+    "(SIGINT, SIGTERM, SIGHUP).\n"
     "\n"
     "  --socket PATH      serve the virtual line on a Unix socket at PATH (the default, with\n"
     "                     PATH /tmp/kbemu-<pid>.sock); exact line settings are compared\n"

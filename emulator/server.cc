@@ -74,6 +74,7 @@ class Loop {
         sa.sa_handler = on_signal;
         sigaction(SIGINT, &sa, nullptr);
         sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
         signal(SIGPIPE, SIG_IGN);
         const int rc = opt_.socket_path.empty() ? run_pty() : run_socket();
         if (!opt_.socket_path.empty()) ::unlink(opt_.socket_path.c_str());

@@ -75,6 +75,15 @@ TEST_F(Channel, CaptureTakesCodesOnlyDuringAnExchange) {
     EXPECT_EQ(console_key(), 'W');  // pass_keys 1: keys reach the console too
     EXPECT_EQ(enable_bioskey(), 1);
     EXPECT_EQ(clear_kb_buffer(0), 0);
+
+    // A tool's own handler swallows every key while it is installed.
+    set_program(Program::kbcopy);
+    ASSERT_EQ(disable_bioskey(), 1);
+    inject(*fake, "\x10\x11");
+    poll_input();
+    EXPECT_EQ(last_kbd, 0x11);
+    EXPECT_EQ(console_key(), -1);
+    enable_bioskey();
 }
 
 TEST_F(Channel, ToolWindowsAndFailureBits) {
