@@ -74,10 +74,15 @@ void put_hot(int h, int row, int column, const char* text, uint8_t attr, uint8_t
 
 void highlight_title(const Bar& b, int t, bool on) {
     if (t == b.titles) {
-        put_cells(
-            b.frame, b.row, 2,
-            on ? static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4)) : farben[0],
-            b.row == 1 ? " \xF0 " : "   ");
+        // Below a title the first title starts at column 4, so there the selected mark takes
+        // only columns 2 and 3.
+        const uint8_t attr =
+            on ? static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4)) : farben[0];
+        if (b.row == 1) {
+            put_cells(b.frame, b.row, 2, attr, " \xF0 ");
+        } else {
+            put_cells(b.frame, b.row, 2, attr, on ? "\xF0 " : "  ");
+        }
         txcursor(b.frame, 0, kColText);
         return;
     }
@@ -700,7 +705,7 @@ int _pulldown(int code) {
         if (!mouse) _hupton();
     }
     highlight_title(b, t, false);
-    if (b.system) put_cells(h, b.row, 2, farben[0], b.row == 1 ? " \xF0 " : "   ");
+    if (b.system) highlight_title(b, b.titles, false);
     running_menu = outer;
     frame_handle = h;
     csrdaten(h, 11, &saved);

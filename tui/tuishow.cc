@@ -11,9 +11,11 @@
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
+#include "tui/menu_types.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
 #include "tui/rk.h"
+#include "tui/tuishow_forms.h"
 
 using namespace tui;
 
@@ -88,11 +90,18 @@ int main() {
     load_help();
     _taste(kTasteInstall, nullptr);
     const int rows = RK_maximale_Zeile(), cols = RK_maximale_Spalte();
-    const int main_frame =
-        open_frame(1, 1, rows, cols, kBorderDouble | kFixed, "tuishow", 0x17, 0x1F);
+    FrameDescriptor main_desc;
+    main_desc.height = static_cast<uint8_t>(rows);
+    main_desc.width = static_cast<uint8_t>(cols);
+    main_desc.flags = kBorderDouble | kFixed;
+    main_desc.title = "tuishow";
+    main_desc.text_attr = 0x17;
+    main_desc.border_attr = 0x1F;
+    main_desc.menu = tuishow::menu_list();
+    const int main_frame = _frame(kOpOpen, &main_desc, 0);
     _locate(rows - 1, 3);
     _printdf(kColText, kColBorder,
-             "~F1 help  ~Up/~Down list  ~Tab next frame  ~f fatal error  ~Esc/~Alt+X quit");
+             "~F1 help ~F2 dialog ~F10 menu ~Up/~Down list ~Tab frame ~f fatal ~Esc/~Alt+X quit");
     _locate(3, 60);
     _printf("Shadows and borders");
 
@@ -155,6 +164,26 @@ int main() {
                     continue;
                 }
             }
+        }
+        if (code == kKeyF10 && frame_handle != main_frame) {
+            // The menu bar belongs to the main frame: open it there, over the other frames.
+            const int current = frame_handle;
+            frame_handle = main_frame;
+            code = _pulldown(kKeyF10);
+            frame_handle = current;
+        }
+        tuishow::apply_options();
+        if (code == 1002 || code == tuishow::kCmdDialog) {
+            tuishow::run_dialog(main_frame, rows - 2);
+            continue;
+        }
+        if (code == tuishow::kCmdAbout) {
+            tuishow::about_box();
+            continue;
+        }
+        if (code == kKeyF1) {
+            _hilfen();
+            continue;
         }
         if (code == kKeyAltX || (code == kKeyEsc && frame_handle == main_frame)) break;
         if (code == kKeyEsc) {
