@@ -1,3 +1,4 @@
+// Tests of the console's keyboard buffer order, the mouse driver state and scripted time.
 #include "platform/console.h"
 
 #include <gtest/gtest.h>

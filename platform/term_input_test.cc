@@ -1,3 +1,4 @@
+// Tests of terminal input decoding: key sequences, Esc timing, mouse reports, garbage.
 #include "platform/term_input.h"
 
 #include <gtest/gtest.h>

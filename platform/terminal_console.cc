@@ -70,6 +70,72 @@ constexpr std::array<short, 8> kCgaToCurses = {COLOR_BLACK,  COLOR_BLUE, COLOR_G
                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                COLOR_YELLOW, COLOR_WHITE};
 
+// The line-drawing character that stands for a CP437 byte, or null.
+const cchar_t* line_drawing(uint8_t ch) {
+    switch (ch) {
+        case 0xC4:
+        case 0xCD:
+            return WACS_HLINE;
+        case 0xB3:
+        case 0xBA:
+            return WACS_VLINE;
+        case 0xDA:
+        case 0xC9:
+            return WACS_ULCORNER;
+        case 0xBF:
+        case 0xBB:
+            return WACS_URCORNER;
+        case 0xC0:
+        case 0xC8:
+            return WACS_LLCORNER;
+        case 0xD9:
+        case 0xBC:
+            return WACS_LRCORNER;
+        case 0xC3:
+        case 0xCC:
+            return WACS_LTEE;
+        case 0xB4:
+        case 0xB9:
+            return WACS_RTEE;
+        case 0xC2:
+        case 0xCB:
+            return WACS_TTEE;
+        case 0xC1:
+        case 0xCA:
+            return WACS_BTEE;
+        case 0xC5:
+        case 0xCE:
+            return WACS_PLUS;
+        case 0xDB:
+        case 0xDC:
+        case 0xDF:
+            return WACS_BLOCK;
+        case 0xB0:
+        case 0xB1:
+        case 0xB2:
+            return WACS_CKBOARD;
+        case 0xFE:
+        case 0x07:
+            return WACS_BULLET;
+        case 0x18:
+            return WACS_UARROW;
+        case 0x19:
+            return WACS_DARROW;
+        case 0x1A:
+        case 0x10:
+            return WACS_RARROW;
+        case 0x1B:
+        case 0x11:
+            return WACS_LARROW;
+        case 0xF8:
+            return WACS_DEGREE;
+        case 0xF1:
+            return WACS_PLMINUS;
+        default:
+            return nullptr;
+    }
+}
+
 class TerminalConsole : public Console {
   public:
     TerminalConsole(SCREEN* screen, int rows, int cols, bool mouse, bool utf8)
@@ -183,10 +249,20 @@ void TerminalConsole::present() {
             changed = true;
             short pair = 0;
             const attr_t a = curses_attr(now.attr, pair);
-            wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(now.ch)), 0};
-            if (!utf8_ && now.ch >= 0x80) wc[0] = L'?';
+            wchar_t wc[CCHARW_MAX] = {static_cast<wchar_t>(cp437_to_unicode(now.ch)), 0};
+            attr_t extra = 0;
+            if (!utf8_ && wc[0] >= 0x80) {
+                // Without UTF-8 the line-drawing set stands in for what it can; others are "?".
+                const cchar_t* alt = line_drawing(now.ch);
+                short unused = 0;
+                if (!alt || getcchar(alt, wc, &extra, &unused, nullptr) == ERR) {
+                    wc[0] = L'?';
+                    wc[1] = 0;
+                    extra = 0;
+                }
+            }
             cchar_t cc;
-            setcchar(&cc, wc, a, pair, nullptr);
+            setcchar(&cc, wc, a | extra, pair, nullptr);
             mvwadd_wch(stdscr, r - 1, c - 1, &cc);
         }
     }

@@ -1,3 +1,4 @@
+// Tests of frames: the frame table, drawing rule, shadows, ops, cursor bar, output mode 2.
 #include <cstdlib>
 
 #include "tui/frame.h"

@@ -1,3 +1,4 @@
+// Tests of the help file, its lookups, the help viewer and the help index.
 #include "tui/help.h"
 
 #include <unistd.h>

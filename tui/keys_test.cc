@@ -1,3 +1,4 @@
+// Tests of the key wait: key codes, Alt alone, time-outs, help keys, window moving, modes.
 #include "tui/keys.h"
 
 #include "platform/bios_keys.h"

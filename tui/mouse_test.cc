@@ -1,3 +1,4 @@
+// Tests of mouse regions and the mouse poll: clicks, repeat, leaving, dragging, scroll bar.
 #include "tui/mouse.h"
 
 #include "tui/keys.h"

@@ -1,3 +1,4 @@
+// Tests of formatted and raw output into frames.
 #include "tui/print.h"
 
 #include "tui/test_support.h"
