@@ -73,7 +73,9 @@ class Console {
     virtual bool utf8() const { return false; }
     // The bell.
     virtual void bell() = 0;
-    // Shows the video buffer (only changed cells are sent). Called before every wait.
+    // Shows the video buffer (only changed cells are sent). Called before every wait and, on a
+    // terminal, at most every 30 ms while the keyboard is polled; a program that draws and then
+    // works without touching the keyboard calls it itself.
     virtual void present() {}
 
     // BIOS keyboard: is a key waiting (function 01h)?

@@ -166,6 +166,8 @@ class TerminalConsole : public Console {
     std::vector<Cell> shown_;
     std::bitset<256> pairs_made_;
     int shown_row_ = -1, shown_col_ = -1, shown_vis_ = -1;
+    static constexpr int64_t kPollPresentUs = 30'000;
+    int64_t last_present_us_ = 0;
     TermInput input_;
 };
 
@@ -238,6 +240,7 @@ attr_t TerminalConsole::curses_attr(uint8_t attr, short& pair) {
 }
 
 void TerminalConsole::present() {
+    last_present_us_ = now_us();
     bool changed = false;
     for (int r = 1; r <= rows(); ++r) {
         for (int c = 1; c <= cols(); ++c) {
@@ -287,6 +290,8 @@ void TerminalConsole::present() {
 }
 
 void TerminalConsole::pull(int64_t timeout_us) {
+    // A program that polls the keyboard while it works shows its screen every few hundredths.
+    if (timeout_us == 0 && now_us() - last_present_us_ > kPollPresentUs) present();
     const int64_t end = timeout_us < 0 ? -1 : now_us() + timeout_us;
     for (;;) {
         std::array<uint8_t, 256> buf{};
