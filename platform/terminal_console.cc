@@ -138,9 +138,8 @@ const cchar_t* line_drawing(uint8_t ch) {
 
 class TerminalConsole : public Console {
   public:
-    TerminalConsole(SCREEN* screen, int rows, int cols, bool mouse, bool utf8)
+    TerminalConsole(int rows, int cols, bool mouse, bool utf8)
         : Console(rows, cols, mouse),
-          screen_(screen),
           utf8_(utf8),
           shown_(static_cast<size_t>(rows) * cols, Cell{0, 0}) {
         colours16_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
@@ -160,7 +159,6 @@ class TerminalConsole : public Console {
     void load_terminfo_keys();
     attr_t curses_attr(uint8_t attr, short& pair);
 
-    SCREEN* screen_;
     bool utf8_;
     bool colours16_ = false;
     std::vector<Cell> shown_;
@@ -388,7 +386,7 @@ std::unique_ptr<Console> open_terminal_console() {
     }
     refresh();
     if (mouse) write_all(kMouseOn, sizeof kMouseOn - 1);
-    return std::make_unique<TerminalConsole>(screen, rows, cols, mouse, utf8);
+    return std::make_unique<TerminalConsole>(rows, cols, mouse, utf8);
 }
 
 }  // namespace platform

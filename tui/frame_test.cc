@@ -173,6 +173,22 @@ TEST_F(FrameTest, ScrollRecolourClearAndReread) {
     EXPECT_EQ(_csrdaten(0, nullptr), 4);
 }
 
+TEST_F(FrameTest, BiosOutputModeDrawsTheSameCellsAndKeepsTheCursor) {
+    con.cell(4, 4) = {'B', 0x2F};
+    _frame(kOpOutputMode, nullptr, 1);
+    parameter &= ~kParShadow;
+    open(2, 2, 3, 6, kBorderSingle);
+    EXPECT_EQ(con.text(2, 2, 7), "\xDA\xC4\xC4\xC4\xC4\xBF");
+    _locate(2, 3);
+    _printf("hi");
+    EXPECT_EQ(con.text(3, 4, 5), "hi");
+    EXPECT_EQ(con.cursor_row(), 3);
+    EXPECT_EQ(con.cursor_col(), 6);
+    _frame(kOpClose, nullptr, 0);
+    EXPECT_EQ(con.cell(4, 4).ch, 'B');  // frame 0 was read through the BIOS
+    EXPECT_EQ(con.attr(4, 4), 0x2F);
+}
+
 // Output mode 2: every cell as cursor position, attribute and character on standard output.
 class AnsiTest : public TuiTest {
   protected:
