@@ -297,15 +297,12 @@ void TerminalConsole::pull(int64_t timeout_us) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
             const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
-            if (n <= 0) {
-                // End of input: nothing more will come; report Esc so waits end.
-                if (n == 0) {
-                    InputEvent e = bios_control(0x1B);
-                    queue_.push_back(e);
-                    return;
-                }
-                break;
+            if (n == 0) {
+                // The terminal is gone: end as a hang-up does.
+                raise(SIGHUP);
+                return;
             }
+            if (n < 0) break;
             const int64_t t = now_us();
             for (ssize_t i = 0; i < n; ++i) input_.feed(buf[i], t);
         }
