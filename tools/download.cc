@@ -83,8 +83,14 @@ bool aborted() {
     return (KbFlag2 & 0x80) != 0;
 }
 
-// The download exchange; returns the counter (bytes counted as sent, the magic included).
-long download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
+// The download exchange's result: bytes counted as sent (the magic included), and whether it
+// ended with the abort report.
+struct Outcome {
+    long counter = 0;
+    bool aborted = false;
+};
+
+Outcome download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
     long counter = 4;
     out("Downloading ( )\b\b");
     KbFlag2 = 0;
@@ -92,7 +98,7 @@ long download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
         close_exchange();
         out("\bnot possible.\n");
         if (!serial) report_cable_reason();
-        return 0;
+        return {};
     }
     const bool stops = p != Program::kbcopy;
     uint8_t checksum = 0;
@@ -128,11 +134,11 @@ long download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
     if (abort) {
         close_exchange();
         out(format("\baborted after sending %ld of %ld bytes.\n", counter, size));
-        return counter;
+        return {counter, true};
     }
     out(counter == size ? "\bdone.\n" : "\bnot ok.\n");
     close_exchange();
-    return counter;
+    return {counter, false};
 }
 
 }  // namespace
@@ -172,9 +178,11 @@ int run_download_tool(Program p, int argc, char** argv) {
         err("Fileformat is not correct.\n");
         return 1;
     }
-    const long counter = download(p, f, size, o.checksum_test, serial);
+    const Outcome result = download(p, f, size, o.checksum_test, serial);
     std::fclose(f);
-    return counter == size ? 0 : 5;
+    // An abort after the last data byte (the end character unacknowledged) is no success
+    // either, though every byte was counted.
+    return result.counter == size && !result.aborted ? 0 : 5;
 }
 
 }  // namespace tools

@@ -1,0 +1,200 @@
+// End-to-end: the command lines of the transfer tools, their texts, streams and exit codes,
+// with and without a keyboard attached.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tools_harness.h"
+
+namespace tools_e2e {
+namespace {
+
+constexpr const char* kKbsendUsage =
+    "Syntax: KBSEND  [/[?|X|W]] <P1> <P2> ...   (Pn immer HEX!)\n"
+    "    /?      this Help\n"
+    "    /W      send with ED commands (Windows)\n"
+    "    /X      checksum testing enabled\n";
+constexpr const char* kKtbreadUsage = "Syntax: KTBREAD [/[?|H]] [[/COMn:]9600,O,8,1] [filename]\n";
+constexpr const char* kKbreadUsage = "Syntax: KBREAD [/[?|H]] [filename]\n";
+constexpr const char* kKbcopyHelp =
+    "Syntax: KBCOPY [/[?|H|X|W]] [/COMn:9600,N,8,1] [filename]\n"
+    "    /? /H   this Help\n"
+    "    /W      send with ED commands (Windows)\n"
+    "    /X      checksum testing enabled\n"
+    "    /V      show version \n";
+constexpr const char* kKtbcopyUsage = "Syntax: KTBCOPY [/[?|H|X]] [/COMn:9600,N,8,1] [filename]\n";
+constexpr const char* kNoName = "Error: No filename spezified.\n";
+
+// The version line: fixed start, the maker's notice, a line end.
+bool is_version_line(const std::string& s) {
+    return s.rfind("V2.20, 15.05.97", 0) == 0 && s.size() > 16 && s.back() == '\n' &&
+           s.find('\n') == s.size() - 1;
+}
+
+// Command lines that end before any exchange: no keyboard is needed.
+TEST(ToolCommandLines, UsageAndArgumentErrors) {
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        std::string err;
+        int exit_code;
+    } cases[] = {
+        {"KBSEND", {}, kKbsendUsage, 1},
+        {"KBSEND", {"/?"}, kKbsendUsage, 1},
+        {"KBSEND", {"/h"}, kKbsendUsage, 1},
+        {"KBSEND", {"--help"}, kKbsendUsage, 1},
+        {"KTBREAD", {}, kKtbreadUsage, 1},
+        {"KTBREAD", {"/h"}, kKtbreadUsage, 1},
+        {"KTBREAD", {"x", "-h"}, kKtbreadUsage, 1},
+        {"KTBREAD", {"/COM1:9600,O,8,1"}, kNoName, 2},
+        {"KTBREAD", {"/COM3", "x"}, "Error: Invalid parameter 'COM3'\n", 2},
+        {"KTBREAD", {"/com1:9600,S,8,1", "x"}, "Error: Invalid parameter 'com1:9600,S,8,1'\n", 2},
+        {"KTBREAD", {"nodir/x"}, "File 'NODIR/X.KTB' creation failed.\n", 1},
+        {"KBREAD", {}, kKbreadUsage, 1},
+        {"KBREAD", {"/H"}, kKbreadUsage, 1},
+        {"KBCOPY", {"/?"}, kKbcopyHelp, 1},
+        {"KBCOPY", {"-h"}, kKbcopyHelp, 1},
+        {"KBCOPY", {"/X", "/W"}, kNoName, 2},
+        {"KBCOPY", {"missing"}, "File 'MISSING.KTB' not found.\n", 1},
+        {"KBCOPY", {"missing.bin"}, "File 'MISSING.BIN' not found.\n", 1},
+        {"KBCOPY", {"/COM1:9600,X,8,1", "f"}, "Error: Invalid parameter 'COM1:9600,X,8,1'\n", 2},
+        {"KBCOPY", {"/COM1:1000", "f"}, "Error: Invalid parameter 'COM1:1000'\n", 2},
+        {"KTBCOPY", {}, kKtbcopyUsage, 1},
+        {"KTBCOPY", {"/h"}, kKtbcopyUsage, 1},
+        {"KTBCOPY", {"/V", "/W", "x"}, "File 'X.KTB' not found.\n", 1},
+        {"KTBCOPY", {"/X"}, kNoName, 2},
+        {"KTBCOPY-LED", {}, kKtbcopyUsage, 1},
+        {"KTBCOPY-LED", {"/?"}, kKtbcopyUsage, 1},
+        {"KTBCOPY-LED", {"/COM2", "x"}, "Error: Invalid parameter 'COM2'\n", 2},
+    };
+    Scratch dir;
+    for (const Case& c : cases) {
+        const Result r = run(c.tool, c.args, "", dir.path());
+        std::string line = c.tool;
+        for (const auto& a : c.args) line += " " + a;
+        // A port that could not be opened adds the system's reason as a second line.
+        std::string err = r.err;
+        if (c.exit_code == 2 && err.find('\n') + 1 < err.size()) {
+            EXPECT_NE(err.find(": No such file or directory\n"), std::string::npos) << line;
+            err = err.substr(0, err.find('\n') + 1);
+        }
+        EXPECT_EQ(err, c.err) << line;
+        EXPECT_EQ(r.out, "") << line;
+        EXPECT_EQ(r.exit_code, c.exit_code) << line;
+    }
+}
+
+TEST(ToolCommandLines, KbcopyVersionLine) {
+    Scratch dir;
+    const Result bare = run("KBCOPY", {}, "", dir.path());
+    const std::string first = "Syntax: KTBCOPY [/[?|H|X|W]] [/COMn:9600,N,8,1] [filename]\n";
+    ASSERT_EQ(bare.err.substr(0, first.size()), first);
+    EXPECT_TRUE(is_version_line(bare.err.substr(first.size()))) << bare.err;
+    EXPECT_EQ(bare.exit_code, 1);
+    for (const char* v : {"/V", "/v", "-v"}) {
+        const Result r = run("KBCOPY", {v, "table"}, "", dir.path());
+        EXPECT_TRUE(is_version_line(r.err)) << v << ": " << r.err;
+        EXPECT_EQ(r.exit_code, 1);
+    }
+}
+
+// The file check: more than 301 bytes and the magic; the magic is not sent.
+TEST(ToolCommandLines, FileFormatCheck) {
+    Keyboard kb;
+    Scratch dir;
+    write_file(dir.file("short.ktb"), image(301));
+    auto bad = image(400);
+    bad[0] = 'h';
+    write_file(dir.file("bad.ktb"), bad);
+    write_file(dir.file("least.ktb"), image(302));
+    for (const char* tool : {"KBCOPY", "KTBCOPY", "KTBCOPY-LED"}) {
+        for (const char* name : {"short", "bad"}) {
+            const Result r = run(tool, {name}, kb.path(), dir.path());
+            EXPECT_EQ(r.err, "Fileformat is not correct.\n") << tool << " " << name;
+            EXPECT_EQ(r.exit_code, 1);
+        }
+        const Result ok = run(tool, {"LEAST"}, kb.path(), dir.path());
+        EXPECT_EQ(ok.out, download_progress(302) + "\bdone.\n") << tool;
+        EXPECT_EQ(ok.exit_code, 0);
+    }
+    const auto e = kb.eeprom();
+    const auto least = image(302);
+    ASSERT_GE(e.size(), 302u);
+    EXPECT_TRUE(std::equal(least.begin() + 4, least.end(), e.begin() + 4));
+}
+
+// A serial port or cable whose device does not exist: the message and the system's reason.
+TEST(ToolCommandLines, MissingDevices) {
+    Scratch dir;
+    write_file(dir.file("t.ktb"), image(400));
+    const Result learn = run("KTBREAD", {"/COM1:?", "x"}, "", dir.path());
+    EXPECT_EQ(learn.out, "\nTesting 'COM1:38400,E,8,1'\n");
+    EXPECT_EQ(learn.err.substr(0, learn.err.find('\n') + 1), "Error: Invalid parameter 'COM1:?'\n");
+    EXPECT_NE(learn.err.find("no-such-device: No such file or directory\n"), std::string::npos);
+    EXPECT_EQ(learn.exit_code, 2);
+
+    const Result copy = run("KBCOPY", {"t"}, "", dir.path());
+    EXPECT_EQ(copy.out, "Downloading ( )\b\b\bnot possible.\n");
+    EXPECT_NE(copy.err.find("no-such-device: No such file or directory\n"), std::string::npos);
+    EXPECT_EQ(copy.exit_code, 5);
+
+    const Result send = run("KBSEND", {"EF"}, "", dir.path());
+    EXPECT_EQ(send.out, "not possible.(2)\n");
+    EXPECT_NE(send.err.find("no-such-device: No such file or directory\n"), std::string::npos);
+    EXPECT_EQ(send.exit_code, 2);
+
+    const Result read = run("KBREAD", {"a"}, "", dir.path());
+    EXPECT_EQ(read.out, "Uploading ( )\b\b\bnot possible. 1\n");
+    EXPECT_EQ(read.exit_code, 5);
+    EXPECT_EQ(read_file(dir.file("A.KTB")), std::vector<uint8_t>({'H', 'a', 'l', 'v'}));
+}
+
+// KBSEND: what goes to the keyboard for each form of parameter, and the replies it needs.
+TEST(ToolCommandLines, KbsendBytes) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<uint8_t> sent;
+        std::string out, err;
+        int exit_code;
+    } cases[] = {
+        {{"EF", "2"}, {0xEF, 0x02}, "", "", 0},
+        {{"/W", "EF", "2"}, {0xED, 0x12, 0xED, 0x20}, "", "", 0},
+        {{"/w", "EC", "2", "F4"}, {0xED, 0x12, 0xED, 0x30, 0xF4}, "", "", 0},
+        {{"/W", "2"}, {0xF4}, "not possible.(2)\n", "", 2},
+        {{"1FF"}, {0xFF}, "", "", 0},
+        {{"EF", "zz", "0xF4"}, {0xEF, 0xEF, 0xF4}, "", "", 0},
+        {{"Sab"}, {0x61, 0x61, 0x61, 0xF4}, "not possible.(1)\n", "", 2},
+        {{"sab"}, {0x00, 0x00, 0x00, 0xF4}, "not possible.(2)\n", "", 2},
+        {{"EE"}, {0xEE, 0xEE, 0xEE, 0xF4}, "not possible.(2)\n", "", 2},
+        {{"EF", "/X", "2"}, {0xEF, 0xF4}, "", "Parameter fehlerhaft.\n", 10},
+        {{"EF", "-Q"}, {0xEF, 0xF4}, "", "Parameter fehlerhaft.\n", 10},
+    };
+    for (const Case& c : cases) {
+        Keyboard kb;
+        const Result r = run("KBSEND", c.args, kb.path(), "");
+        std::string line = "KBSEND";
+        for (const auto& a : c.args) line += " " + a;
+        EXPECT_EQ(r.out, c.out) << line;
+        EXPECT_EQ(r.err, c.err) << line;
+        EXPECT_EQ(r.exit_code, c.exit_code) << line;
+        EXPECT_EQ(kb.received_at_least(c.sent.size()), c.sent) << line;
+    }
+}
+
+// KBREAD goes strictly from left to right: uploads, then the help even after them; /@
+// applies to the names after it; a name with a point anywhere gets no extension.
+TEST(ToolCommandLines, KbreadOrder) {
+    Scratch dir;
+    const auto table = image(400);
+    write_file(dir.file("t.ktb"), table);
+    Keyboard kb({"--image", dir.file("t.ktb")});
+    ASSERT_EQ(::mkdir(dir.file("sub.d").c_str(), 0755), 0);
+    const Result r = run("KBREAD", {"./sub.d/first", "/?", "second"}, kb.path(), dir.path());
+    EXPECT_EQ(r.out, kbread_progress(396) + "\bdone.\n");
+    EXPECT_EQ(r.err, kKbreadUsage);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(dir.file("sub.d/FIRST")), table);
+    EXPECT_TRUE(read_file(dir.file("SECOND.KTB")).empty());
+}
+
+}  // namespace
+}  // namespace tools_e2e

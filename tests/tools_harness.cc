@@ -1,0 +1,218 @@
+// The transfer tools' end-to-end harness.
+#include "tools_harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tools_e2e {
+
+namespace {
+
+std::string bin_dir() {
+    const char* b = std::getenv("KTB_BIN");
+    return b ? b : "build/bin";
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string make_temp_dir() {
+    char t[] = "/tmp/ktb_tools_XXXXXX";
+    return mkdtemp(t) ? t : "";
+}
+
+constexpr const char* kSpinner = "-\\|/";
+
+}  // namespace
+
+Keyboard::Keyboard(const std::vector<std::string>& options, bool pty) {
+    dir_ = make_temp_dir();
+    log_ = dir_ + "/log";
+    eeprom_ = dir_ + "/eeprom";
+    std::vector<std::string> all{bin_dir() + "/KBEMU", "--verbose", "--eeprom", eeprom_};
+    if (pty) {
+        all.push_back("--pty");
+    } else {
+        all.insert(all.end(), {"--socket", dir_ + "/kb.sock"});
+    }
+    all.insert(all.end(), options.begin(), options.end());
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], 1);
+        const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, 2);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') path_.push_back(c);
+    close(out[0]);
+}
+
+Keyboard::~Keyboard() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<uint8_t> Keyboard::eeprom() const {
+    return read_file(eeprom_);
+}
+
+std::vector<uint8_t> Keyboard::received() const {
+    std::istringstream in(slurp(log_));
+    std::vector<uint8_t> bytes;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("<- ", 0) == 0)
+            bytes.push_back(static_cast<uint8_t>(std::stoul(line.substr(3), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> Keyboard::received_at_least(size_t count) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        auto bytes = received();
+        if (bytes.size() >= count || std::chrono::steady_clock::now() > until) return bytes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
+           const std::string& cwd) {
+    Scratch io;
+    const std::string out_path = io.file("out"), err_path = io.file("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    const std::string exe = bin_dir() + "/" + tool;
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The keyboard as cable and COM1; a missing device when there is none.
+    const std::string where = line.empty() ? io.file("no-such-device") : line;
+    std::vector<std::string> env{"KTBKBD=" + where, "KTBCOM1=" + where,
+                                 "KTBCOM2=" + io.file("no-such-device")};
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("KTBKBD=", 0) && v.rfind("KTBCOM1=", 0) && v.rfind("KTBCOM2=", 0))
+            env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    Result r;
+    pid_t pid;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}
+
+Scratch::Scratch() : path_(make_temp_dir()) {}
+
+Scratch::~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> compile_examples(const std::string& dir) {
+    const char* src = std::getenv("KTB_SOURCE");
+    if (!src) src = KTB_SOURCE_DIR;
+    const std::filesystem::path examples = std::filesystem::path(src ? src : ".") / "examples";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(examples, ec)) {
+        if (e.path().extension() != ".kts") continue;
+        const std::string name = e.path().stem().string();
+        std::filesystem::copy_file(e.path(), dir + "/" + name + ".kts",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (run("ktbc", {name + ".kts"}, "", dir).exit_code == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    const std::string s = slurp(path);
+    return {s.begin(), s.end()};
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> image(size_t size, uint8_t seed) {
+    std::vector<uint8_t> img(size);
+    for (size_t i = 0; i < size; ++i) img[i] = static_cast<uint8_t>(i * 7 + seed);
+    img[0] = 'H', img[1] = 'a', img[2] = 'l', img[3] = 'v';
+    img[6] = static_cast<uint8_t>(size >> 8);
+    img[7] = static_cast<uint8_t>(size);
+    return img;
+}
+
+std::string download_progress(long counter) {
+    std::string s = "Downloading ( )\b\b";
+    for (long c = 5; c <= counter; ++c)
+        if (c % 32 == 0) s += {kSpinner[(c / 32) % 4], '\b'};
+    return s;
+}
+
+std::string ktbread_progress(long l) {
+    std::string s = "Uploading ";
+    for (long c = 5; c <= l; ++c)
+        if (c % 32 == 0) s += {kSpinner[(c / 32) % 4], '\b'};
+    return s;
+}
+
+std::string kbread_progress(long n) {
+    std::string s = "Uploading ( )\b\b";
+    for (long c = 1; c <= n; ++c)
+        if (c % 64 == 0) s += {kSpinner[(c / 64) % 4], '\b'};
+    return s;
+}
+
+}  // namespace tools_e2e

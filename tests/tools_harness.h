@@ -1,0 +1,75 @@
+// End-to-end harness for the transfer tools: an emulated keyboard (KBEMU as a separate
+// process, on the virtual line or a pseudo-terminal, with its byte log and EEPROM file), a
+// runner that starts a tool with the keyboard attached as cable and COM1, the examples
+// compiled with ktbc, and the exact progress texts of the tools.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools_e2e {
+
+// KBEMU for one test. Options are KBEMU's own (--format, --image, faults ...).
+class Keyboard {
+  public:
+    explicit Keyboard(const std::vector<std::string>& options = {}, bool pty = false);
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    // The path to attach as KTBKBD or KTBCOM1 (empty when KBEMU did not start).
+    const std::string& path() const { return path_; }
+    // The EEPROM as KBEMU last saved it.
+    std::vector<uint8_t> eeprom() const;
+    // Bytes KBEMU received and accepted so far (its "<-" log lines).
+    std::vector<uint8_t> received() const;
+    // Waits until at least `count` bytes were received (the log is written as KBEMU goes).
+    std::vector<uint8_t> received_at_least(size_t count) const;
+
+  private:
+    pid_t pid_ = -1;
+    std::string dir_, path_, log_, eeprom_;
+};
+
+struct Result {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+// Runs a tool of $KTB_BIN in `cwd` with KTBKBD and KTBCOM1 set to `line` (a missing device
+// when empty) and standard input from /dev/null.
+Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
+           const std::string& cwd);
+
+// A scratch directory removed at the end.
+class Scratch {
+  public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// The example sources of examples/ compiled by ktbc into `dir`; returns their base names
+// (the images are dir/<name>.ktb).
+std::vector<std::string> compile_examples(const std::string& dir);
+
+std::vector<uint8_t> read_file(const std::string& path);
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+// A key-table image of `size` bytes (magic, size field, patterned data).
+std::vector<uint8_t> image(size_t size, uint8_t seed = 1);
+
+// The progress texts: a download whose counter reached `counter` (4 + data bytes sent), an
+// upload of KTBREAD that counted `l` (4 + digits), one of KBREAD that stored `n` bytes.
+std::string download_progress(long counter);
+std::string ktbread_progress(long l);
+std::string kbread_progress(long n);
+
+}  // namespace tools_e2e
