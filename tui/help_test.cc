@@ -184,3 +184,25 @@ TEST_F(HelpTest, RandomFilesReadWithoutHarm) {
 
 }  // namespace
 }  // namespace tui
+
+namespace tui {
+namespace {
+
+// The help file the build writes holds the texts the library itself asks for.
+TEST_F(HelpTest, BuiltHelpFileHasTheLibrarysTexts) {
+    const char* bin = std::getenv("KTB_BIN");
+    if (!bin) GTEST_SKIP() << "KTB_BIN not set";
+    ReadHelpFile((std::string(bin) + "/KTBEDIT.HLP").c_str());
+    ASSERT_NE(GetHelpText(6200), nullptr);
+    EXPECT_NE(std::string(GetHelpText(6200)).find("Overview"), std::string::npos);
+    for (int n : {1000, 6100, 2001, 2002, 2003}) {
+        EXPECT_STRNE(GetHelpText(n), "No help available.") << n;
+    }
+    EXPECT_NE(std::string(GetHelpText(2002)).find("hexadecimal"), std::string::npos);
+    EXPECT_STREQ(GetHelpIndexText(1000), "Overview");
+    EXPECT_EQ(GetHelpIndexText(6200), nullptr);
+    for (const char* p = GetHelpText(6200); *p; ++p) EXPECT_NE(*p, '\r');
+}
+
+}  // namespace
+}  // namespace tui
