@@ -1,7 +1,11 @@
 // Keyboard link against KBEMU as a separate process: median round trip of one acknowledged
 // byte on the virtual line and on a pseudo-terminal, the time of a full 8192-byte download on
 // the plain and the LED carrier, and the CPU both sides use while they wait.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,9 +81,61 @@ double download_seconds(uint8_t msdos) {
     return sent == static_cast<int>(chars.size()) ? t : -1;
 }
 
+// The floor the kernel sets: median microseconds of a one-byte ping-pong between two
+// processes over `a` and `b` (a child echoes on `b`), without the link or the keyboard model.
+double raw_ping_pong_us(int a, int b, int rounds) {
+    const pid_t child = fork();
+    if (child == 0) {
+        char c;
+        for (;;) {
+            pollfd p{b, POLLIN, 0};
+            poll(&p, 1, -1);
+            if (read(b, &c, 1) != 1 || write(b, &c, 1) != 1) _exit(0);
+        }
+    }
+    std::vector<double> t;
+    char c = 'x';
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = seconds();
+        if (write(a, &c, 1) != 1) break;
+        pollfd p{a, POLLIN, 0};
+        poll(&p, 1, -1);
+        if (read(a, &c, 1) != 1) break;
+        t.push_back((seconds() - t0) * 1e6);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    if (t.empty()) return -1;
+    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
+    return t[t.size() / 2];
+}
+
+void print_floors() {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) == 0) {
+        std::printf("kernel floor     raw Unix socket ping-pong:          %7.1f us\n",
+                    raw_ping_pong_us(sv[0], sv[1], 5000));
+        close(sv[0]);
+        close(sv[1]);
+    }
+    const int m = posix_openpt(O_RDWR | O_NOCTTY);
+    if (m < 0 || grantpt(m) != 0 || unlockpt(m) != 0) return;
+    const int s = open(ptsname(m), O_RDWR | O_NOCTTY);
+    termios t{};
+    if (s >= 0 && tcgetattr(s, &t) == 0) {
+        cfmakeraw(&t);
+        tcsetattr(s, TCSANOW, &t);
+        std::printf("kernel floor     raw pseudo-terminal ping-pong:      %7.1f us\n",
+                    raw_ping_pong_us(s, m, 5000));
+    }
+    if (s >= 0) close(s);
+    close(m);
+}
+
 }  // namespace
 
 int main() {
+    print_floors();
     Quiet quiet;
     kblink::set_output(&quiet);
     const std::string bin = KBEMU_DIR;

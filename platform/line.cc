@@ -71,13 +71,17 @@ class DeviceLine : public Line {
         for (;;) {
             const ssize_t n = ::read(fd_, buf, static_cast<size_t>(max));
             if (n > 0) {
+                empty_reads_ = 0;
                 for (ssize_t i = 0; i < n; ++i) out[i] = RxByte{buf[i], false};
                 return static_cast<int>(n);
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) return 0;
             if (n == 0 && is_tty_) {
-                // A raw tty reads 0 when nothing waits; a hung-up one says so in poll.
+                // A raw tty reads 0 when nothing waits; a hung-up one too, but poll says so.
+                // Asked only after a few empty reads in a row, to keep the common path short.
+                if (++empty_reads_ < 3) return 0;
+                empty_reads_ = 0;
                 pollfd p{fd_, POLLIN, 0};
                 ::poll(&p, 1, 0);
                 return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
@@ -137,6 +141,7 @@ class DeviceLine : public Line {
   private:
     int fd_;
     bool is_tty_ = false;
+    int empty_reads_ = 0;
 };
 
 // The virtual line: frames over a connected Unix stream socket.
