@@ -9,10 +9,11 @@ base=ktb-tuishow-$$
 runs=0
 sock=$base-0
 work=$(mktemp -d)
-trap 'for i in $(seq 0 $runs); do tmux -L $base-$i kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
+# Sockets live in the scratch directory, so nothing is left behind.
+trap 'for i in $(seq 0 $runs); do tmux -S "$work/$base-$i" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$sock" "$@"; }
+tm() { tmux -S "$work/$sock" "$@"; }
 screen() { tm capture-pane -t s -p; }
 # Waits until the pane shows a pattern (up to 10 s).
 wait_for() {
