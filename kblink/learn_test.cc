@@ -58,6 +58,8 @@ TEST_F(Learning, NothingAnswersSoTheExchangeFailsOnItsOpen) {
     com_parameter_string = "COM1:?";
     const uint8_t chars[] = {'0', '0', 0x40};
     EXPECT_EQ(download(chars, 3), 0);
+    EXPECT_EQ(out.window.substr(0, 7), "<open>\n");  // the learning ran first
+    EXPECT_EQ(out.window.substr(out.window.size() - 7), "<close>");
     EXPECT_EQ(com_parameter_string, "COM1:?");
     EXPECT_EQ(out.boxes, "Error: Invalid parameter 'COM1:?'.\n");
     EXPECT_EQ(readKbId(), 0);
