@@ -175,7 +175,7 @@ Fail check_time(EingabeState& st) {
     if (!read_three(st.work, n, bad)) return {false, bad};
     if (n[0] > 23) return {false, 0};
     if (n[1] > 59 || n[2] > 59) return {false, 3};
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", n[0], n[1], n[2]);
     put_formatted(st, buf);
     return kOk;
@@ -185,7 +185,7 @@ Fail check_date(EingabeState& st) {
     int n[3];
     int bad = 0;
     if (!read_three(st.work, n, bad)) return {false, bad};
-    char buf[16];
+    char buf[40];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", n[0], n[1], n[2]);
     if (_datum(buf, 0) < 0) return {false, 0};
     put_formatted(st, buf);

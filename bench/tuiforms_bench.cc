@@ -1,0 +1,148 @@
+// A dialog with 30 fields: CPU time per key (the field editing, the dialog's redraw and the
+// composition into the video buffer) and the cells that change on the screen per key, which
+// is what the terminal presenter sends. Runs on a headless console and a fake clock.
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/headless_console.h"
+#include "tui/frame.h"
+#include "tui/infos.h"
+#include "tui/keys.h"
+
+namespace {
+
+// Counts, at every present, the cells that differ from the previous present.
+class CountingConsole : public platform::HeadlessConsole {
+  public:
+    CountingConsole() : HeadlessConsole(25, 80) {}
+    void present() override {
+        if (!counting) return;
+        std::vector<platform::Cell> now;
+        for (int r = 1; r <= rows(); ++r) {
+            for (int c = 1; c <= cols(); ++c) now.push_back(cell(r, c));
+        }
+        if (!last_.empty()) {
+            for (size_t i = 0; i < now.size(); ++i) {
+                if (now[i].ch != last_[i].ch || now[i].attr != last_[i].attr) ++changed;
+            }
+            ++presents;
+        }
+        last_ = std::move(now);
+    }
+    bool counting = false;
+    long changed = 0;
+    long presents = 0;
+
+  private:
+    std::vector<platform::Cell> last_;
+};
+
+double cpu_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // namespace
+
+int main() {
+    using namespace tui;
+    platform::FakeClock fake;
+    platform::set_clock(&fake);
+    CountingConsole con;
+    platform::set_console(&con);
+    parameter &= ~(kParShadow | kParInsert | kParSelectAll);
+    _taste(kTasteInstall, nullptr);
+
+    // Three columns of ten: input fields, check boxes and numbers.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 10; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      " Text %d @ %02d            Box @ %02d xx    Num @ %02d     ", i, i, 10 + i,
+                      20 + i);
+        lines.push_back(line);
+    }
+    lines.push_back("@");
+    lines.push_back(" @Enter=OK)  @Esc=Cancel]");
+    std::vector<const char*> ptrs;
+    for (const std::string& l : lines) ptrs.push_back(l.c_str());
+
+    char text[10][13] = {}, box[10][2] = {}, num[10][7] = {};
+    FieldRecord fields[30];
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(text[i], sizeof text[i], "field %d", i);
+        std::strcpy(box[i], "X");
+        std::strcpy(num[i], "   123");
+        fields[i] = {text[i], nullptr, 0, 0, kFieldAny, 12, 10, 0, 0, 0};
+        fields[10 + i] = {box[i], nullptr, 0, 0, kFieldCheck, 2, 0, 0, 0, 0};
+        fields[20 + i] = {num[i], nullptr, 0, 0, kFieldNumber, 6, 6, 0, 0, 0};
+    }
+    FormRecord form;
+    form.lines = ptrs.data();
+    form.row_offset = 2;
+    form.column_offset = 2;
+    form.line_count = static_cast<uint8_t>(ptrs.size());
+    form.flags = 0x2D;
+    form.hot_attr = 0x1C;
+    FrameDescriptor d;
+    d.height = static_cast<uint8_t>(ptrs.size() + 3);
+    d.width = 70;
+    d.flags = kBorderSingle | kCentre;
+    d.text_attr = 0x70;
+    d.border_attr = 0x7F;
+
+    // Per round: a character and a Backspace in every text field, Space on every check box,
+    // Tab between all fields, then Enter; the dialog runs again with mode 1. Each key arrives
+    // on its own (1 us after the previous one was taken), as typed keys do, so the screen is
+    // presented after every key.
+    auto run = [&](int rounds) {
+        long keys = 0;
+        auto key = [&](uint16_t word) {
+            con.key(word, 0, 1);
+            ++keys;
+        };
+        for (int round = 0; round < rounds; ++round) {
+            for (int f = 0; f < 30; ++f) {
+                if (f < 10) {
+                    key('a');
+                    key(0x0E08);
+                } else if (f < 20) {
+                    key(' ');
+                }
+                key(0x0F09);
+            }
+            key(0x1C0D);
+            form.current = 0;
+            _infos(1, &d, &form, fields);
+        }
+        return keys;
+    };
+    tastenwartezeit = 1;
+    _infos(0, &d, &form, fields);  // opens; the empty script times out at once
+    tastenwartezeit = 0;
+    double start = cpu_seconds();
+    const long keys = run(200);
+    const double cpu = cpu_seconds() - start;
+    con.counting = true;
+    con.present();
+    const long counted_keys = run(20);
+    const long changed = con.changed;
+    const long presents = con.presents;
+    _infos(2, nullptr, nullptr, nullptr);
+    _taste(kTasteRemove, nullptr);
+
+    std::printf("30-field dialog, %ld keys:\n", keys);
+    std::printf("  CPU per key: %.1f us (field editing, redraw and composition)\n",
+                cpu / keys * 1e6);
+    std::printf("  changed screen cells per key: %.1f (%ld keys, %ld presents)\n",
+                static_cast<double>(changed) / counted_keys, counted_keys, presents);
+    platform::set_console(nullptr);
+    platform::set_clock(nullptr);
+    return 0;
+}
