@@ -201,6 +201,7 @@ Nav navigate(Dialog& d, int code) {
     switch (code) {
         case kKeyTab:
         case kKeyShiftTab: {
+            if (d.count == 0) return Nav::kMoved;
             const int next =
                 code == kKeyTab ? (d.field + 1) % d.count : (d.field + d.count - 1) % d.count;
             int f = next;
@@ -496,7 +497,10 @@ int run(Dialog& d) {
             form.current = static_cast<uint8_t>(d.field);
             return code;
         }
-        if (code == kKeyF1) continue;
+        if (code == kKeyF1) {  // the "}" button
+            _hilfen();
+            continue;
+        }
         _hupton();
     }
 }
@@ -585,7 +589,7 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
             fields[i].single = static_cast<uint8_t>(d.options[i].size());
         }
     }
-    if (d.options[d.field].empty()) {
+    if (d.count > 0 && d.options[d.field].empty()) {
         for (int i = 0; i < d.count; ++i) {
             if (!d.options[i].empty()) {
                 d.field = i;
@@ -593,7 +597,7 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
             }
         }
     }
-    if (!d.options[d.field].empty() && fields[d.field].type == kFieldChoice &&
+    if (d.count > 0 && !d.options[d.field].empty() && fields[d.field].type == kFieldChoice &&
         fields[d.field].value) {
         const int chosen = fields[d.field].value[0] - '1';
         for (const FieldPos& p : d.options[d.field]) {

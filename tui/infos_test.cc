@@ -260,6 +260,18 @@ TEST_F(InfosTest, TimeoutRestoresTheValues) {
     EXPECT_STREQ(click, "X");
 }
 
+TEST_F(InfosTest, DialogWithButtonsOnly) {
+    const char* message[] = {" Nothing to edit here.", " @Enter=OK)  @Esc=Cancel]"};
+    form.lines = message;
+    form.line_count = 2;
+    con.key(kw::kTab);
+    con.key(kw::kDown);
+    con.key(kw::kF5);
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(form.current, 0);
+}
+
 TEST(InfosCount, HighestFieldNumberPlusOne) {
     const char* lines[] = {"@a00 1. x", "@b01 y ~@c99", "@", "@ 05 z @OK)"};
     FormRecord form;

@@ -214,6 +214,7 @@ Pull open_pull(const Bar& b, int t) {
     p.width = std::max(longest, min_pull_width()) + 2;
     FrameDescriptor d = place(b, t, e.count + extra_rows + 4, p.width + 4);
     p.frame = _frame(kOpOpen, &d, 0);
+    if (p.frame < 0) return p;
     const uint8_t sep_attr = farben[1];
     const std::string line(p.width + 2, '\xC4');
     int row = 2, number = 0;
@@ -292,6 +293,7 @@ struct PullResult {
 PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ignore_release) {
     const MenuTitle& e = entry(b, t);
     Pull p = open_pull(b, t);
+    if (p.frame < 0) return {PullResult::kClose, 0};
     p.current = via_mouse ? -1 : (at_last ? last_item(p) : first_item(p));
     bool other_key = false;
     auto close = [&]() { _frame(kOpClose, nullptr, 0); };

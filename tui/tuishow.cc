@@ -181,10 +181,6 @@ int main() {
             tuishow::about_box();
             continue;
         }
-        if (code == kKeyF1) {
-            _hilfen();
-            continue;
-        }
         if (code == kKeyAltX || (code == kKeyEsc && frame_handle == main_frame)) break;
         if (code == kKeyEsc) {
             frame(main_frame, kOpRaise, nullptr, main_frame);
