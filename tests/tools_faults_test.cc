@@ -3,6 +3,8 @@
 // each tool leaves the keyboard in on its ways out.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -183,6 +185,21 @@ TEST_F(Faults, Learning) {
         if (upload) {
             EXPECT_EQ(read_file(file("BACK.KTB")), table_);
         }
+    }
+}
+
+// Ctrl-C during a download ends it through its abort path: the download is reported, the
+// keyboard gets its close byte, the exit code tells the failure.
+TEST_F(Faults, SignalsEndThroughTheAbortPath) {
+    for (const char* tool : {"KTBCOPY", "KBCOPY"}) {
+        Keyboard kb({"--slow", "3000"});
+        const Result r = run_signalled(tool, {"t"}, kb.path(), dir_.path(), SIGINT, 400);
+        EXPECT_EQ(r.out.rfind(download_progress(4).substr(0, 17), 0), 0u) << tool;
+        EXPECT_NE(r.out.find("\baborted after sending "), std::string::npos) << tool << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - 15), " of 400 bytes.\n") << tool;
+        EXPECT_EQ(r.exit_code, 5) << tool;
+        EXPECT_EQ(kb.received().back(), 0xF4) << tool;
+        EXPECT_TRUE(untouched(kb)) << tool;
     }
 }
 

@@ -110,6 +110,11 @@ std::vector<uint8_t> Keyboard::received_at_least(size_t count) const {
 
 Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
            const std::string& cwd) {
+    return run_signalled(tool, args, line, cwd, 0, 0);
+}
+
+Result run_signalled(const std::string& tool, const std::vector<std::string>& args,
+                     const std::string& line, const std::string& cwd, int sig, int delay_ms) {
     Scratch io;
     const std::string out_path = io.file("out"), err_path = io.file("err");
     posix_spawn_file_actions_t actions;
@@ -139,6 +144,10 @@ Result run(const std::string& tool, const std::vector<std::string>& args, const 
     Result r;
     pid_t pid;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        if (sig) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            kill(pid, sig);
+        }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }

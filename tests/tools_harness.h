@@ -42,6 +42,9 @@ struct Result {
 // when empty) and standard input from /dev/null.
 Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
            const std::string& cwd);
+// The same, and the tool gets the signal `sig` after `delay_ms`.
+Result run_signalled(const std::string& tool, const std::vector<std::string>& args,
+                     const std::string& line, const std::string& cwd, int sig, int delay_ms);
 
 // A scratch directory removed at the end.
 class Scratch {
