@@ -155,6 +155,8 @@ int run(int argc, char** argv) {
         const int rc = ktb_read(tools::form_file_name(w.text, tools::ExtensionRule::any_point));
         if (rc > 0) return rc;
         if (rc < 0) failed_start = true;
+        // A signal ends the run after the upload it cut short.
+        if (tools::interrupted()) return kExitIncomplete;
     }
     // An upload the keyboard did not take is not reported as success.
     return failed_start ? kExitIncomplete : 0;
