@@ -194,6 +194,32 @@ TEST(ToolCommandLines, KbreadOrder) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(read_file(dir.file("sub.d/FIRST")), table);
     EXPECT_TRUE(read_file(dir.file("SECOND.KTB")).empty());
+
+    const Result dumps = run("KBREAD", {"/@", "x", "y"}, kb.path(), dir.path());
+    EXPECT_EQ(dumps.out, kbread_progress(8192) + "\bdone.\n" + kbread_progress(8192) + "\bdone.\n");
+    EXPECT_EQ(dumps.exit_code, 0);
+    EXPECT_EQ(read_file(dir.file("X.KTB")), kb.eeprom());
+    EXPECT_EQ(read_file(dir.file("Y.KTB")), kb.eeprom());
+}
+
+// /X: data bytes that add up to 0 get the checksum characters 30h 30h, then 3Fh; close follows.
+TEST(ToolCommandLines, TransportChecksumTail) {
+    Scratch dir;
+    auto img = image(302);
+    uint8_t sum = 0;
+    for (size_t i = 4; i + 1 < img.size(); ++i) sum = static_cast<uint8_t>(sum + img[i]);
+    img.back() = static_cast<uint8_t>(0x100 - sum);
+    write_file(dir.file("zero.ktb"), img);
+    for (const char* tool : {"KBCOPY", "KTBCOPY"}) {
+        Keyboard kb;
+        const Result r = run(tool, {"/X", "zero"}, kb.path(), dir.path());
+        EXPECT_EQ(r.exit_code, 0) << tool;
+        const auto sent = kb.received_at_least(2 + 2 * 298 + 4);
+        ASSERT_GE(sent.size(), 4u);
+        EXPECT_EQ(std::vector<uint8_t>(sent.end() - 4, sent.end()),
+                  std::vector<uint8_t>({0x30, 0x30, 0x3F, 0xF4}))
+            << tool;
+    }
 }
 
 }  // namespace
