@@ -358,6 +358,40 @@ TEST_F(EingabeTest, ClickPositionsTheCursor) {
     EXPECT_STREQ(buf, "abcXef    ");
 }
 
+TEST_F(EingabeTest, SelectAllStartReplacesTheWholeTextWithTheFirstKey) {
+    parameter |= kParSelectAll;
+    char buf[9] = "old text";
+    FieldRecord f = field(buf, 8, 8);
+    kw::type(con, "new");
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "new     ");
+}
+
+TEST_F(EingabeTest, DragSelectsAndDelRemovesTheSelection) {
+    char buf[11] = "abcdefgh";
+    FieldRecord f = field(buf, 10, 10);
+    con.mouse(3, 11, 1);        // press on "b"
+    con.mouse(3, 14, 1, 1000);  // drag to "e"
+    con.mouse(3, 14, 0, 1000);
+    con.key(kw::kDel, 0, 1000);
+    con.key(kw::kEnter);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_STREQ(buf, "aefgh     ");
+}
+
+TEST_F(EingabeTest, ScrollMarkerClicksMoveTheView) {
+    char buf[13] = "abcdefghijkl";
+    FieldRecord f = field(buf, 12, 5);
+    con.click(3, 15);  // the right marker
+    con.click(3, 15, 1000);
+    con.key(kw::kEnter, 0, 1000);
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(con.text(3, 10, 14), "cdefg");
+    EXPECT_EQ(con.cell(3, 9).ch, 0x11);
+    EXPECT_EQ(con.cell(3, 15).ch, 0x10);
+}
+
 TEST_F(EingabeTest, BadTypeAndShortMaskAreFatal) {
     char buf[5] = "";
     FieldRecord f = field(buf, 4, 4, 11);

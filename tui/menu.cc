@@ -30,6 +30,7 @@ struct Bar {
     int titles = 0;           // real titles
     bool system = false;      // a system menu follows them
     std::vector<int> column;  // frame column of each title's text
+    mutable int marked = -1;  // highlighted title, or -1
 };
 
 Bar bar_of(int h) {
@@ -72,26 +73,36 @@ void put_hot(int h, int row, int column, const char* text, uint8_t attr, uint8_t
     }
 }
 
+// Swaps the colour pair of `farben` entry 0 in the cells of title `t` (one column to its left,
+// two wider) directly in the frame's cells, so that the highlight stays while a pull-down
+// covers the frame. Applying it with `on` false swaps back.
+void swap_title_cells(const Bar& b, int t, bool on) {
+    const int fg = farben[0] & 7, bg = (farben[0] >> 4) & 7;
+    const int len = strlen_ohne_tilden(entry(b, t).title) + 2;
+    Cursorbalken(b.frame, b.row, b.column[t] - 1, on ? fg : bg, on ? bg : fg, len);
+}
+
 void highlight_title(const Bar& b, int t, bool on) {
+    if (on && b.marked == t) return;
+    if (b.marked >= 0) {
+        const int was = b.marked;
+        b.marked = -1;
+        if (was == b.titles) {
+            put_cells(b.frame, b.row, 2, farben[0], b.row == 1 ? " \xF0 " : "  ");
+        } else {
+            swap_title_cells(b, was, false);
+        }
+    }
+    if (!on) return;
+    b.marked = t;
     if (t == b.titles) {
         // Below a title the first title starts at column 4, so there the selected mark takes
         // only columns 2 and 3.
-        const uint8_t attr =
-            on ? static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4)) : farben[0];
-        if (b.row == 1) {
-            put_cells(b.frame, b.row, 2, attr, " \xF0 ");
-        } else {
-            put_cells(b.frame, b.row, 2, attr, on ? "\xF0 " : "  ");
-        }
-        txcursor(b.frame, 0, kColText);
+        const uint8_t attr = static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4));
+        put_cells(b.frame, b.row, 2, attr, b.row == 1 ? " \xF0 " : "\xF0 ");
         return;
     }
-    if (!on) {
-        txcursor(b.frame, 0, kColText);
-        return;
-    }
-    locate(b.frame, b.row, b.column[t] - 1);
-    txcursor(b.frame, strlen_ohne_tilden(entry(b, t).title) + 2, farben[0]);
+    swap_title_cells(b, t, true);
 }
 
 bool is_item_code(int code) {
@@ -707,7 +718,6 @@ int _pulldown(int code) {
         if (!mouse) _hupton();
     }
     highlight_title(b, t, false);
-    if (b.system) highlight_title(b, b.titles, false);
     running_menu = outer;
     frame_handle = h;
     csrdaten(h, 11, &saved);

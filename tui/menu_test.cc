@@ -40,6 +40,7 @@ const MenuItem kDefaults[] = {
 class SnapConsole : public platform::HeadlessConsole {
   public:
     std::vector<std::string> shot;
+    std::string bar_attrs;  // attributes of screen row 2 in the same copy
     std::string row(int r) const { return shot.empty() ? std::string() : shot[r - 1]; }
 
   protected:
@@ -47,6 +48,8 @@ class SnapConsole : public platform::HeadlessConsole {
         if (top_frame >= 2) {
             shot.clear();
             for (int r = 1; r <= rows(); ++r) shot.push_back(text(r));
+            bar_attrs.clear();
+            for (int c = 1; c <= cols(); ++c) bar_attrs += static_cast<char>(attr(2, c));
         }
         HeadlessConsole::pull(timeout_us);
     }
@@ -269,6 +272,36 @@ TEST_F(MenuTest, MenuFormLeftAndRightMoveToTheNeighbouringTitles) {
     con.key(kw::kRight);  // nothing to the right in the form: the Help pull-down
     con.key(kw::kEnter);
     EXPECT_EQ(wait(), 2020);
+}
+
+TEST_F(MenuTest, OpenTitleIsShownInverseAndTheBarIsPlainAfterwards) {
+    open_main();
+    con.key(kw::kF10);
+    con.key(kw::kDown);
+    con.key(kw::kEsc);
+    con.key(kw::kEsc);
+    con.key('z');
+    EXPECT_EQ(wait(), 'z');
+    // While File was open: a bar of its length + 2 from one column to its left; the hot
+    // letter keeps its foreground.
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[2]), 0x79);
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[3]), 0x7C);
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[7]), 0x79);
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[8]), farben[0]);
+    // After the menu nothing stays highlighted and the bar looks as before.
+    EXPECT_EQ(con.attr(2, 3), farben[0]);
+    EXPECT_EQ(con.attr(2, 5), farben[0]);
+    EXPECT_EQ(con.text(2, 2, 8), "  File ");
+}
+
+TEST_F(MenuTest, ReleaseOnADisabledItemBeeps) {
+    open_main();
+    con.click(2, 5);            // opens File with the mouse
+    con.click(3 + 3, 8, 1000);  // "Save" is disabled
+    con.click(3 + 1, 8, 1000);  // "Open"
+    const int bells = con.bells();
+    EXPECT_EQ(wait(), 1003);
+    EXPECT_EQ(con.bells(), bells + 1);
 }
 
 TEST_F(MenuTest, TitlesThatDoNotFitAreFatal) {

@@ -106,8 +106,9 @@ int main() {
     _printf("Shadows and borders");
 
     List list;
-    list.handle = open_frame(3, 4, 12, 30, kBorderSingle, "List", 0x70, 0x70);
-    const int notes = open_frame(8, 40, 9, 34, kBorderSingle | kCloseBox, "Notes", 0x1E, 0x1B);
+    list.handle = open_frame(3, 4, 12, 30, kBorderSingle | kKeepHighlights, "List", 0x70, 0x70);
+    const int notes =
+        open_frame(8, 40, 9, 34, kBorderSingle | kCloseBox | kKeepHighlights, "Notes", 0x1E, 0x1B);
     _locate(2, 2);
     _printdf(kColText, kColBorder, "Drag me by my ~border,\n");
     _printdf(kColText, kColBorder, "or move me with the ~arrows.\n");
