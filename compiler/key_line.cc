@@ -64,8 +64,10 @@ struct ContentBuilder {
     // Converts the collected text and appends it, unless it would make the content too long.
     void convert() {
         if (text.empty()) return;
-        std::array<uint8_t, 256> out{};
-        constexpr int kOutSize = image::kMaxContent;
+        // Room beyond the content limit: a full buffer drops bytes silently, so a text whose
+        // conversion is too long must still show its true length here.
+        std::array<uint8_t, 2 * image::kMaxContent> out{};
+        constexpr int kOutSize = static_cast<int>(out.size());
         int consumed = 0;
         if (level.attributes & image::kAttrCharacters) {
             consumed = c.convert.characters(out.data(), text, kOutSize);

@@ -165,6 +165,7 @@ TEST(KtbcMessages, CatalogueAndLineNumbers) {
          "ERROR (line 1): '%9C' unexcpeted hex figure\n",
          2},
         {"A01: %1EH \"" + a120 + "\"", "ERROR (line 1): '" + a120 + "' string too long\n", 1},
+        {"A01: \"" + a120 + "\"", "ERROR (line 1): '" + a120 + "' string too long\n", 1},
         {"A01: \"" + a119 + "\" %1EH %1EH", "ERROR (line 1): 1eh string too long\n", 1},
         {"A01: \"a\"\nA01: \"b\"", "WARNING (line 2): multiple keyassignment\n", 0},
         {"A01: \"a\nb\"\nFOO\n", "ERROR (line 2): 'FOO' unknown command\n", 1},
