@@ -24,18 +24,8 @@ void reset_image(ImageState& s) {
 }
 
 bool insert_record(ImageState& s, int key, LevelRecord record) {
-    std::vector<LevelRecord>& list = s.keys[key];
-    for (LevelRecord& r : list) {
-        if (r.mask == record.mask && r.value == record.value) {
-            r = std::move(record);
-            return true;
-        }
-    }
-    auto at = std::find_if(list.begin(), list.end(), [&](const LevelRecord& r) {
-        return r.mask < record.mask || (r.mask == record.mask && r.value > record.value);
-    });
-    list.insert(at, std::move(record));
-    return false;
+    const uint16_t at = level_order(record.mask, record.value);
+    return !s.keys[key].insert_or_assign(at, std::move(record)).second;
 }
 
 }  // namespace ktbc

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/image_layout.h"
@@ -28,6 +29,15 @@ struct LevelRecord {
     std::vector<uint8_t> content;
 };
 
+// The level records of one key in chain order (mask descending, then value ascending), each
+// under its level_order key; one record per mask and value.
+using KeyList = std::map<uint16_t, LevelRecord>;
+
+// The place of a level in a key's chain: masks descending, values ascending within a mask.
+inline uint16_t level_order(uint8_t mask, uint8_t value) {
+    return static_cast<uint16_t>((0xFF - mask) << 8 | value);
+}
+
 // An extension block before layout: `length` data bytes.
 struct BlockBuffer {
     uint8_t length = 0;
@@ -47,8 +57,7 @@ inline constexpr int kSlowOutputByte = 3;
 struct ImageState {
     std::array<uint8_t, image::kHeaderSize> header{};
     std::array<BlockBuffer, kBlockCount> blocks{};
-    // Records per key number, in chain order: mask descending, then value ascending.
-    std::array<std::vector<LevelRecord>, image::kKeyCount> keys;
+    std::array<KeyList, image::kKeyCount> keys;  // records per key number
     LevelTriple def = kDefaultLevel;
     uint8_t language = 0;   // conversion language of later key lines
     uint8_t shiftlock = 0;  // 1 = shift lock, 0 = caps lock

@@ -2,6 +2,8 @@
 // order, with short pointer entries for simple standard keys.
 #include "compiler/image_writer.h"
 
+#include <iterator>
+
 #include "core/image_layout.h"
 #include "platform/files.h"
 
@@ -53,22 +55,22 @@ bool layout_image(const ImageState& s, std::vector<uint8_t>& out) {
     }
 
     for (int key = 0; key < image::kKeyCount; ++key) {
-        const std::vector<LevelRecord>& list = s.keys[key];
+        const KeyList& list = s.keys[key];
         uint8_t* entry = img + image::kKeyTable + 2 * key;
         uint16_t short_value = 0;
-        if (list.size() == 1 && short_entry(list[0], short_value)) {
+        if (list.size() == 1 && short_entry(list.begin()->second, short_value)) {
             image::put16(entry, short_value);
             continue;
         }
         if (list.empty()) continue;
         image::put16(entry, static_cast<uint16_t>(pos));
-        for (size_t i = 0; i < list.size(); ++i) {
-            const LevelRecord& r = list[i];
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            const LevelRecord& r = it->second;
             const int length = static_cast<int>(r.content.size());
             if (pos + length + kCapacityReserve > s.capacity) return false;
             const int next = pos + length + image::kRecordOverhead;
             image::put16(img + pos + image::kRecordNext,
-                         static_cast<uint16_t>(i + 1 < list.size() ? next : 0));
+                         static_cast<uint16_t>(std::next(it) != list.end() ? next : 0));
             img[pos + image::kRecordValue] = r.value;
             img[pos + image::kRecordMask] = r.mask;
             img[pos + image::kRecordAttributes] = r.attributes;
