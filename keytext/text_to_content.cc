@@ -432,6 +432,8 @@ int Converter::run(std::string_view text) {
                 continue;
             }
             const uint8_t next = at(i + 1);
+            // An escape inside a group is one of its items.
+            if (depth > 0) first_item_ = false;
             if (next == '+' || next == '\\' || next == '{' || next == '}') {
                 type_char(next, true);
                 i += 2;

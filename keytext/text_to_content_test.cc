@@ -135,6 +135,9 @@ TEST(TextToContent, BraceGroupsAndKeyNames) {
         {"{CTRL+{SHIFT+a}b}", US, 0, false, {0x1D, 0x2A, 0x1E, 0x9E, 0xAA, 0x30, 0xB0, 0x9D}},
         // A key name first in the text releases the level's own Shift and restores it at the end.
         {"{F1}", US, 0x02, false, {0xAA, 0x3B, 0xBB, 0x2A}},
+        // Only the first item of the text does that: after a raw byte item the Shift it pressed
+        // stays down for F1.
+        {"{\\x2A+F1}", US, 0, false, {0x2A, 0x3B, 0xBB, 0xAA}},
         // '+' and '}' outside groups are ordinary characters.
         {"a}", US, 0, false, {0x1E, 0x9E, 0x2A, 0x1B, 0x9B, 0xAA}},
         // The keypad digit whatever Num Lock: Shift is pressed only when Num Lock is off.
