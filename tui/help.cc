@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/files.h"
 #include "tui/help_scramble.h"
 
 namespace tui {
@@ -32,7 +33,8 @@ void clear_help() {
 
 void ReadHelpFile(const char* file_name) {
     if (!file_name) return;
-    std::FILE* f = std::fopen(file_name, "rb");
+    // DOS names are case-insensitive: "KTBEDIT.HLP" finds ktbedit.hlp.
+    std::FILE* f = platform::fopen_dos(file_name, "rb");
     if (!f) return;
     HelpScrambler scrambler;
     std::string line;

@@ -79,6 +79,19 @@ TEST_F(HelpTest, MissingFileAndLongLines) {
     EXPECT_EQ(std::string(GetHelpText(5)), long_line + "\nend\n");
 }
 
+TEST_F(HelpTest, FileNameIsFoundWhateverItsCase) {
+    char dir[] = "/tmp/ktbhelpdirXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string lower = std::string(dir) + "/ktbedit.hlp";
+    load("###1000:Overview\nfound\n");
+    clear_help();
+    ASSERT_EQ(std::rename(path_.c_str(), lower.c_str()), 0);
+    ReadHelpFile((std::string(dir) + "/KTBEDIT.HLP").c_str());
+    EXPECT_STREQ(GetHelpText(1000), "found\n");
+    std::remove(lower.c_str());
+    rmdir(dir);
+}
+
 TEST_F(HelpTest, OverviewPrefers6200Then1000ThenNothing) {
     con.key(0x011B);
     HelpOverview();
