@@ -117,8 +117,10 @@ int csrdaten(int handle, int op, CursorRecord* record) {
         b[kSaveBarLength] = r[5];
         b[kSaveBarAttr] = r[6];
         bar_on(handle);
-        b[kSaveCursorRow] = r[0];
-        b[kSaveCursorCol] = r[1];
+        // A record from elsewhere may not fit this frame: the cursor stays inside it.
+        const FrameDescriptor& d = fenster[handle];
+        b[kSaveCursorRow] = static_cast<uint16_t>(_bereich(r[0], 1, d.height));
+        b[kSaveCursorCol] = static_cast<uint16_t>(_bereich(r[1], 1, d.width + 1));
         RK_setze_Cursor(r[2]);
         Cursor_an_akt_Position(handle);
         return 0;

@@ -156,7 +156,9 @@ int op_open(FrameDescriptor* d) {
         d->row = static_cast<int16_t>((rows - d->height) / 2 + 1);
         d->column = static_cast<int16_t>((cols - d->width) / 2 + 1);
     }
-    if (!(d->row <= rows && d->row + d->height > 1 && d->column <= cols &&
+    // A frame without rows or columns has no cell that could lie on the screen.
+    if (d->height == 0 || d->width == 0 ||
+        !(d->row <= rows && d->row + d->height > 1 && d->column <= cols &&
           d->column + d->width > 1)) {
         _fehler(174);
     }
@@ -322,8 +324,11 @@ int op_reread() {
     platform::Console& con = platform::console();
     const uint32_t pos = RK_hole_Position();
     std::vector<uint16_t>& b = fpos[h];
-    b[kSaveCursorRow] = static_cast<uint16_t>((pos & 0xFFFF) - d.row + 1);
-    b[kSaveCursorCol] = static_cast<uint16_t>((pos >> 16) - d.column + 1);
+    // A hardware cursor outside the frame is taken to the nearest cell of it.
+    const int row = static_cast<int>(pos & 0xFFFF) - d.row + 1;
+    const int col = static_cast<int>(pos >> 16) - d.column + 1;
+    b[kSaveCursorRow] = static_cast<uint16_t>(_bereich(row, 1, d.height));
+    b[kSaveCursorCol] = static_cast<uint16_t>(_bereich(col, 1, d.width + 1));
     for (int r = 1; r <= d.height; ++r) {
         for (int c = 1; c <= d.width; ++c) {
             const int sr = d.row + r - 1, sc = d.column + c - 1;
@@ -536,7 +541,11 @@ int _frame(int op, FrameDescriptor* descriptor, int argument) {
 
 int frame(int handle, int op, FrameDescriptor* descriptor, int argument) {
     frame_init();
-    if (frame_open(handle)) frame_handle = handle;
+    if (frame_open(handle)) {
+        frame_handle = handle;
+    } else if (op != kOpOpen && op != kOpOutputMode && !(op >= kOpRaiseBottom && op <= kOpRaise)) {
+        _fehler(170);  // the op would act on whichever frame happens to be current
+    }
     return _frame(op, descriptor, argument);
 }
 

@@ -121,7 +121,8 @@ enum ColourCode : int {
 // be 0 except for ops 3, 6 and 30-33. A non-null descriptor receives the resulting frame's
 // descriptor (the top frame's when the result is negative). Errors are fatal (`_fehler`).
 int _frame(int op, FrameDescriptor* descriptor, int argument);
-// The same op for frame `handle` (it becomes current first).
+// The same op for frame `handle` (it becomes current first). A handle that is not open is
+// fatal error 170 for the ops that act on the frame (all but 0-3 and 6).
 int frame(int handle, int op, FrameDescriptor* descriptor, int argument);
 
 // Sets the frame's cursor (0 keeps a coordinate; row clamped to 1..height, column to

@@ -40,6 +40,8 @@ TEST_F(FrameTest, PartlyOffScreenShowsItsVisiblePartWhollyOffIsFatal) {
     EXPECT_EQ(con.cell(4, 76).ch, 0);
     EXPECT_FATAL(174, open(26, 1, 3, 3));
     EXPECT_FATAL(174, open(1, -20, 3, 21));
+    EXPECT_FATAL(174, open(5, 5, 0, 10, kBorderSingle, "T"));
+    EXPECT_FATAL(174, open(5, 5, 3, 0, kBorderSingle));
 }
 
 TEST_F(FrameTest, BorderTitleAndCloseBox) {
@@ -134,6 +136,12 @@ TEST_F(FrameTest, RaiseAndMoveRedrawAndMoveRegions) {
 
 TEST_F(FrameTest, OpErrors) {
     EXPECT_FATAL(170, _frame(kOpClose, nullptr, 0));
+    EXPECT_FATAL(170, {
+        const int a = open(1, 1, 3, 3);
+        open(5, 5, 3, 3);
+        frame(a, kOpClose, nullptr, 0);
+        frame(a, kOpClose, nullptr, 0);  // already closed: must not close the other frame
+    });
     EXPECT_FATAL(173, _frame(7, nullptr, 0));
     EXPECT_FATAL(178, _frame(kOpQuery, nullptr, 1));
     EXPECT_FATAL(179, _frame(kOpOutputMode, nullptr, 3));
@@ -269,6 +277,27 @@ TEST_F(FrameTest, CursorBarSwapsOnlyThePairAndComesBack) {
     EXPECT_EQ(con.attr(1, 3), 0x71);
     EXPECT_EQ(_csrdaten(0, nullptr), 1);
     EXPECT_FATAL(225, _csrdaten(7, nullptr));
+}
+
+TEST_F(FrameTest, CursorFromARecordOrTheScreenStaysInsideTheFrame) {
+    parameter &= ~kParShadow;
+    open(5, 5, 3, 10);
+    struct Case {
+        uint16_t row, col;
+        int want_row, want_col;
+    };
+    for (const Case& k : {Case{0, 0, 1, 1}, Case{200, 300, 3, 11}}) {
+        CursorRecord r = {k.row, k.col, 0x0607, 1, 1, 0, 0};
+        _csrdaten(11, &r);
+        EXPECT_EQ(_csrdaten(0, nullptr), k.want_row);
+        EXPECT_EQ(_csrdaten(1, nullptr), k.want_col);
+    }
+    con.set_cursor(1, 1);  // above and left of the frame
+    _frame(kOpReread, nullptr, 0);
+    EXPECT_EQ(_csrdaten(0, nullptr), 1);
+    EXPECT_EQ(_csrdaten(1, nullptr), 1);
+    _printf("ab");
+    EXPECT_EQ(con.text(5, 5, 6), "ab");
 }
 
 TEST_F(FrameTest, BarIsTakenOffWhileCoveredAndPutBack) {
