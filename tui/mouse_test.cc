@@ -217,6 +217,11 @@ TEST_F(MouseTest, ScrollBar) {
     EXPECT_EQ(_scrollbar(&bar), 993);
     con.key('a');
     EXPECT_EQ(_scrollbar(&bar), 'a');
+    // Horizontal, with a position beyond the last: the thumb stays on the last track cell.
+    bar = ScrollBar{2, 2, 5, 16, 40, 0};
+    con.key('b');
+    EXPECT_EQ(_scrollbar(&bar), 'b');
+    EXPECT_EQ(con.text(2, 2, 8), std::string("\x1B\xB2\xB2\xFE\x1A\0\0", 7));
     bar.length = 3;
     EXPECT_FATAL(241, _scrollbar(&bar));
 }

@@ -29,7 +29,9 @@ int _scrollbar(ScrollBar* bar) {
             if (i == len - 1) ch = vertical ? 0x19 : 0x1A;
             put(i, ch, inverse);
         }
-        const int thumb = (bar->position - 1) * (len - 3) / (bar->positions - 1) + 1;
+        // A position outside 1..number still puts the thumb on the track.
+        const int position = _bereich(bar->position, 1, bar->positions);
+        const int thumb = (position - 1) * (len - 3) / (bar->positions - 1) + 1;
         put(thumb, 0xFE, Farbattribut(h, kColText));
         const uint8_t r = bar->row, c = bar->column;
         const uint8_t last = static_cast<uint8_t>(len - 1);
