@@ -133,6 +133,15 @@ TEST_F(HelpTest, LongTextScrollsWithAScrollBar) {
     EXPECT_EQ(con.snapshots()[0][8][69], '\xFE');
 }
 
+TEST_F(HelpTest, LineFullOfTildesIsShownWithoutAFatalError) {
+    const std::string text = std::string(170, '~') + "abc\n";
+    hilfsverweis = text.c_str();
+    con.snapshot();
+    con.key(0x011B);
+    _hilfen();
+    EXPECT_EQ(trim(page(0)[0]), "abc");
+}
+
 TEST_F(HelpTest, DisplayLinesBreakAfterBreakCharactersOr57) {
     const std::string solid(70, 'x');
     auto lines = help_display_lines(solid.c_str());

@@ -20,6 +20,7 @@ namespace {
 constexpr int kPageLines = 10;
 constexpr int kTextWidth = 58;
 constexpr int kBreakWidth = 57;
+constexpr size_t kMaxOutput = 161;
 bool viewer_open = false;
 
 int visible_length(const std::string& s) {
@@ -42,8 +43,14 @@ std::string visible_prefix(const std::string& s, int n) {
 
 std::string fit_line(const std::string& s) {
     const int vis = visible_length(s);
-    if (vis > kTextWidth) return visible_prefix(s, kTextWidth - 2) + "..";
-    return s + std::string(static_cast<size_t>(kTextWidth - vis), ' ');
+    std::string out = vis > kTextWidth
+                          ? visible_prefix(s, kTextWidth - 2) + ".."
+                          : s + std::string(static_cast<size_t>(kTextWidth - vis), ' ');
+    // Formatted output takes at most 161 bytes: surplus "~" marks, which print nothing, go.
+    for (size_t i = out.size(); out.size() > kMaxOutput && i-- > 0;) {
+        if (out[i] == '~') out.erase(i, 1);
+    }
+    return out;
 }
 
 FrameDescriptor viewer_frame(const char* title) {
