@@ -17,6 +17,11 @@ wait_for() {
     for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
     return 1
 }
+# The same for a fixed text.
+wait_fixed() {
+    for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
+    return 1
+}
 gone() {
     for _ in $(seq 50); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
     return 1
@@ -49,14 +54,14 @@ keys Down
 wait_for "Dialog ...    F2" || fail "Down in the bar did not open the File pull-down"
 keys Right
 wait_for "Next frame   Tab" || fail "Right did not open the Window pull-down"
-screen | grep -q "Dialog ...    F2" && fail "the File pull-down stayed open"
+gone "Dialog ...    F2" || fail "the File pull-down stayed open"
 keys Right
 wait_for "Overwrite mode" || fail "Right did not open the Options menu form"
-screen | grep -q "( ) Insert mode" || fail "menu form shows its choice group"
+wait_fixed "( ) Insert mode" || fail "menu form shows its choice group"
 keys Escape
 gone "Overwrite mode" || fail "Esc did not close the menu form"
 keys Escape
-screen | grep -q "Esc=Cancel" && fail "second Esc did not leave the menu"
+gone "Esc=Cancel" || fail "second Esc did not leave the menu"
 
 # File > Dialog by keys opens the dialog with every field type.
 keys F10
@@ -64,7 +69,7 @@ keys Enter
 keys Enter
 wait_for "Every field type" || fail "the dialog did not open from the menu"
 for t in "(•) AT" "[X] Keyclick" "tuishow" "1,50" "12:30:00" "24.12.26" "<  active  >" "[Header]"; do
-    screen | grep -qF -- "$t" || fail "dialog shows \"$t\""
+    wait_fixed "$t" || fail "dialog shows \"$t\""
 done
 
 # Fill in with keys: the Name field (hot letter Alt+N), then with the mouse: XT and Keyclick.
@@ -72,13 +77,13 @@ keys M-n
 keys C-y
 tm send-keys -t s -l "typed"
 sleep 0.3
-screen | grep -q "Name         typed" || fail "typing into the Name field"
+wait_fixed "Name         typed" || fail "typing into the Name field"
 read -r r c < <(find_cell "XT")
 click "$r" "$c"
-screen | grep -qF "(•) XT" || fail "a click on XT did not choose it"
+wait_fixed "(•) XT" || fail "a click on XT did not choose it"
 read -r r c < <(find_cell "Keyclick")
 click "$r" "$((c - 4))"
-screen | grep -qF "[ ] Keyclick" || fail "a click on the check box did not clear it"
+wait_fixed "[ ] Keyclick" || fail "a click on the check box did not clear it"
 
 # Bytes for one typed character in the 30-column dialog.
 keys M-l
@@ -93,7 +98,7 @@ echo "one character typed in the dialog: $(wc -c < "$work/bytes") bytes sent to 
 keys Escape
 gone "Every field type" || fail "Esc did not close the dialog"
 wait_for "Dialog: 1097  Name=tuishow" || fail "Esc did not restore the values"
-screen | grep -q "Keyclick=X Interface=1" || fail "Esc did not restore the choices"
+wait_fixed "Keyclick=X Interface=1" || fail "Esc did not restore the choices"
 
 # Again with Enter: the values stay.
 keys F2
@@ -104,7 +109,7 @@ sleep 0.2
 keys M-x
 keys Enter
 wait_for "Dialog: 1093  Name=kept" || fail "Enter did not keep the typed name"
-screen | grep -q "Interface=2" || fail "Enter did not keep the choice"
+wait_fixed "Interface=2" || fail "Enter did not keep the choice"
 
 # The system menu's About box, then the end through File > Exit.
 keys F10 Left Enter

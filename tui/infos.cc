@@ -443,6 +443,7 @@ int run(Dialog& d) {
             default:
                 break;
         }
+        if (code == kKeyAltUp && was_first) continue;  // the Alt that opened a menu
         if (code == kKeyF10 || code == kKeyAltUp) {
             if (d.menu && !from_mouse) {
                 form.current = static_cast<uint8_t>(d.field);

@@ -263,6 +263,19 @@ TEST_F(MenuTest, MenuFormEditsValuesEnterKeepsEscRestores) {
     EXPECT_STREQ(level, "2");
 }
 
+TEST_F(MenuTest, AltReleasedAfterOpeningAMenuFormDoesNotCloseIt) {
+    open_main();
+    con.flags(platform::kAlt);
+    con.key(kw::alt('d'), platform::kAlt, 1000);
+    con.flags(0, 1000);     // the first key in the form: ignored
+    con.key('k', 0, 1000);  // toggles Keyclick
+    con.flags(platform::kAlt, 1000);
+    con.flags(0, 1000);  // a later Alt release ends the menu
+    con.key('z', 0, 1000);
+    EXPECT_EQ(wait(), 'z');
+    EXPECT_STREQ(click, "X");
+}
+
 TEST_F(MenuTest, MenuFormLeftAndRightMoveToTheNeighbouringTitles) {
     open_main();
     con.key(kw::kF10);
