@@ -1,3 +1,4 @@
+// Input fields: the type checks, date arithmetic, case conversion and the editing keys.
 #include "tui/eingabe.h"
 
 #include <cstring>

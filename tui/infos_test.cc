@@ -1,3 +1,4 @@
+// Dialog forms: template drawing, field actions, hot letters, buttons, navigation, restoring.
 #include "tui/infos.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Menu bar: bar mode, pull-downs, shortcuts, menu forms, placement and the numbered texts.
 #include <cstdio>
 #include <cstring>
 #include <string>
