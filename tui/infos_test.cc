@@ -273,6 +273,42 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     EXPECT_EQ(form.current, 0);
 }
 
+// Random keys and clicks: the dialog never crashes or hangs, and every buffer stays within
+// its length and zero-terminated.
+TEST_F(InfosTest, RandomInputKeepsTheBuffersSound) {
+    const uint16_t words[] = {'a',          'Z',        '9',        ' ',
+                              '/',          ',',        '*',        kw::kTab,
+                              kw::kLeft,    kw::kRight, kw::kUp,    kw::kDown,
+                              kw::kHome,    kw::kEnd,   kw::kDel,   kw::kBackspace,
+                              kw::kIns,     kw::kF5,    kw::kCtrlY, kw::kCtrlF3,
+                              kw::kAltF3,   0x1117,     0x9D00,     kw::alt('k'),
+                              kw::alt('m'), kw::kEnter, kw::kEsc,   kw::kPgDn};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t r = next();
+        if (r % 10 == 0) {
+            con.click(1 + next() % 20, 1 + next() % 60);
+        } else {
+            con.key(words[r % (sizeof words / sizeof words[0])], r % 7 == 0 ? kw::kShift : 0);
+        }
+    }
+    int mode = 0;
+    for (int guard = 0; guard < 5000 && con.pending() > 0; ++guard) {
+        run(mode);
+        mode = 1;
+    }
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_LE(std::strlen(duration), 4u);
+    EXPECT_LE(std::strlen(list_index), 4u);
+    EXPECT_EQ(std::strlen(iface), 1u);
+    EXPECT_TRUE(iface[0] >= '1' && iface[0] <= '3');
+    EXPECT_TRUE(click[0] == 'X' || click[0] == ' ');
+}
+
 TEST(InfosCount, HighestFieldNumberPlusOne) {
     const char* lines[] = {"@a00 1. x", "@b01 y ~@c99", "@", "@ 05 z @OK)"};
     FormRecord form;

@@ -318,6 +318,37 @@ TEST_F(MenuTest, ReleaseOnADisabledItemBeeps) {
     EXPECT_EQ(con.bells(), bells + 1);
 }
 
+// Random keys, Alt presses and clicks: the menu never crashes or hangs and always closes its
+// pull-downs again.
+TEST_F(MenuTest, RandomInputAlwaysEndsWithTheMenuClosed) {
+    open_main();
+    const uint16_t words[] = {kw::kF10,     kw::kLeft, kw::kRight, kw::kUp, kw::kDown,
+                              kw::kEnter,   kw::kEsc,  kw::kTab,   'e',     'x',
+                              '2',          ' ',       kw::kF3,    kw::kF2, kw::alt('h'),
+                              kw::alt('d'), kw::kHome};
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const uint32_t r = next();
+        if (r % 9 == 0) {
+            con.click(1 + next() % 25, 1 + next() % 80);
+        } else if (r % 9 == 1) {
+            con.flags(platform::kAlt);
+            con.flags(0, 1000);
+        } else {
+            con.key(words[r % (sizeof words / sizeof words[0])]);
+        }
+    }
+    for (int guard = 0; guard < 5000 && con.pending() > 0; ++guard) wait();
+    EXPECT_EQ(con.pending(), 0u);
+    EXPECT_EQ(top_frame, 1);
+    EXPECT_EQ(frame_handle, 1);
+    EXPECT_TRUE(level[0] >= '1' && level[0] <= '3');
+}
+
 TEST_F(MenuTest, TitlesThatDoNotFitAreFatal) {
     FrameDescriptor d;
     d.height = 5;
