@@ -393,6 +393,60 @@ TEST_F(EingabeTest, ScrollMarkerClicksMoveTheView) {
     EXPECT_EQ(con.cell(3, 15).ch, 0x10);
 }
 
+// Random keys into a field of every type: the input always ends, and the buffer keeps its
+// length and its terminator.
+TEST_F(EingabeTest, RandomKeysInEveryTypeKeepTheBufferSound) {
+    const uint16_t words[] = {'1',
+                              '0',
+                              '9',
+                              ',',
+                              '.',
+                              '-',
+                              '*',
+                              '/',
+                              ':',
+                              'a',
+                              'j',
+                              '{',
+                              '}',
+                              ' ',
+                              0x84,
+                              kw::kLeft,
+                              kw::kRight,
+                              kw::kDel,
+                              kw::kBackspace,
+                              kw::kIns,
+                              kw::kCtrlY,
+                              0x1117,
+                              0x9B00,
+                              0x9D00,
+                              kw::kCtrlF3,
+                              kw::kAltF3,
+                              kw::kEnter,
+                              kw::kTab};
+    char mask[] = "NN-AA-ZZZZ";
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (uint8_t type = 0; type <= kFieldKeyText; ++type) {
+        SCOPED_TRACE(type);
+        char buf[11] = "";
+        FieldRecord f = field(buf, 10, 6, type);
+        f.extra = type == kFieldMasked ? mask : nullptr;
+        f.single = type == kFieldNumber ? 99 : 2;
+        f.flags = kFlBlankOk;
+        for (int i = 0; i < 400; ++i) {
+            const uint32_t r = next();
+            con.key(words[r % (sizeof words / sizeof words[0])], r % 5 == 0 ? kw::kShift : 0);
+        }
+        for (int guard = 0; guard < 2000 && con.pending() > 0; ++guard) _eingabe(&f);
+        EXPECT_EQ(con.pending(), 0u);
+        EXPECT_EQ(std::strlen(buf), 10u);
+    }
+}
+
 TEST_F(EingabeTest, BadTypeAndShortMaskAreFatal) {
     char buf[5] = "";
     FieldRecord f = field(buf, 4, 4, 11);
