@@ -152,8 +152,12 @@ TEST(ContentToText, ByteNotationFallback) {
         {{0x1E}, US, 0, "a"},
         {{0x2A}, US, 0, "{Shift}"},
     });
-    // The byte notation stops once the text is longer than 234 characters.
     set_language(US);
+    // A content of the largest size is checked in full and keeps its text.
+    Bytes longest;
+    for (int i = 0; i < 120; ++i) longest.insert(longest.end(), {0x1E, 0x9E});
+    EXPECT_EQ(bin2ascii(longest, 0), std::string(120, 'a'));
+    // The byte notation stops once the text is longer than 234 characters.
     const std::string long_text = bin2ascii(Bytes(60, 0x9E), 0);
     EXPECT_EQ(long_text.size(), 240u);
 }

@@ -275,6 +275,9 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags) {
 
 namespace {
 
+// The reconversion holds the longest content (240 bytes) and its terminator.
+constexpr int kCheckSize = 241;
+
 // "{\xNN}" per byte, or with `one_group` all bytes as items of one group "{\xNN+\xNN}".
 // Stops adding bytes once the text is longer than 234 characters.
 std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
@@ -297,7 +300,7 @@ std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
 // bytes begin with `content`.
 bool converts_to(const std::string& text, std::span<const uint8_t> content, uint8_t flags,
                  bool& complete) {
-    std::array<uint8_t, 240> back{};
+    std::array<uint8_t, kCheckSize> back{};
     const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
     complete = n == static_cast<int>(text.size());
     size_t len = 0;
@@ -319,7 +322,7 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     content = content.first(len);
 
     std::string text = vbin2ascii(content, flags);
-    std::array<uint8_t, 240> back{};
+    std::array<uint8_t, kCheckSize> back{};
     const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
     if (n != static_cast<int>(text.size())) return text;
     if (text == "{Shift}" || text == "{Ctrl}" || text == "{RShift}" || text == "{RCtrl}")
