@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <clocale>
@@ -358,6 +359,10 @@ std::unique_ptr<Console> open_terminal_console() {
     getmaxyx(stdscr, rows, cols);
     if (rows < 1) rows = 25;
     if (cols < 1) cols = 80;
+    // A PC text screen has at most 255 rows and columns (frame sizes are bytes); a larger
+    // terminal shows the screen in its top-left corner.
+    rows = std::min(rows, 255);
+    cols = std::min(cols, 255);
 
     const char* term = std::getenv("TERM");
     const char* kmous = tigetstr(const_cast<char*>("kmous"));

@@ -20,13 +20,14 @@ wait_for() {
     for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
     return 1
 }
-# Starts tuishow in a fresh pane whose shell records the exit status and the tty settings.
+# Starts tuishow in a fresh pane (80x25, or the given width) whose shell records the exit
+# status and the tty settings.
 start() {
     tm kill-server 2>/dev/null
     runs=$((runs + 1))
     sock=$base-$runs  # a fresh server: a dying one may still hold the old socket
     rm -f "$work/status" "$work/stty.after"
-    tm -f /dev/null new-session -d -s s -x 80 -y 25 \
+    tm -f /dev/null new-session -d -s s -x "${1:-80}" -y 25 \
         "stty -g > $work/stty.before; $bin; echo EXIT=\$? > $work/status; \
          stty -g > $work/stty.after; echo DONE; sleep 60"
     wait_for "Shadows and borders" || fail "tuishow did not come up"
@@ -118,6 +119,13 @@ sleep 0.3
 tuishow_pid >/dev/null || fail "Ctrl-C or SIGINT ended tuishow"
 kill -TERM "$(tuishow_pid)"
 check_restored "SIGTERM" 143
+
+# A terminal wider than a PC screen can be: the screen is 255 columns, in its left part.
+start 300
+width=$(screen | sed -n 1p | sed 's/ *$//' | LC_ALL=C.UTF-8 wc -m)
+[ "$width" -eq 256 ] || fail "main frame on a 300-column terminal: $((width - 1)) columns"
+kill -TERM "$(tuishow_pid)"
+check_restored "wide terminal" 143
 
 [ $failures -eq 0 ] && echo "all tuishow checks passed"
 exit $failures
