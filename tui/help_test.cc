@@ -181,6 +181,22 @@ TEST_F(HelpTest, IndexSortsByTextAndF1ShowsItsOwnHelp) {
     EXPECT_EQ(hilfsverweis, nullptr);
 }
 
+TEST_F(HelpTest, IndexScrollBarClickOpensNoEntry) {
+    std::string file;
+    for (int i = 0; i < 12; ++i) {
+        file += "###" + std::to_string(1000 + i) + ":Topic " + static_cast<char>('A' + i) + "\n";
+    }
+    load(file);
+    con.click(8, 70);  // the up arrow, already at the first position
+    con.snapshot();
+    con.key(0x011B);
+    HelpIndex();
+    ASSERT_EQ(con.snapshots().size(), 1u);
+    EXPECT_NE(con.snapshots()[0][6].find(" Help Index "), std::string::npos);
+    EXPECT_EQ(trim(page(0)[0]), "Topic A");
+    EXPECT_EQ(top_frame, 0);
+}
+
 }  // namespace
 }  // namespace tui
 

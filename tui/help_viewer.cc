@@ -294,8 +294,9 @@ void HelpIndex() {
             case kKeyInside:
             case kKeyMouseRelease:
             case kKeyMouseUp:
-                if (mouse_frame == frame_handle && mouse_x >= 2 && mouse_x <= 11 &&
-                    top + mouse_x - 2 < n) {
+                // Only on the text: the scroll bar in the border releases here too.
+                if (mouse_frame == frame_handle && mouse_x >= 2 && mouse_x <= 11 && mouse_y >= 2 &&
+                    mouse_y <= kTextWidth + 1 && top + mouse_x - 2 < n) {
                     sel = top + mouse_x - 2;
                     open = code != kKeyInside;
                 }

@@ -66,8 +66,24 @@ const RegionEntry* entry_of(uint32_t id) {
     return i < 0 ? nullptr : &regions[i].e;
 }
 
+// The region a held button was on when that region was removed. A caller that removes its
+// regions and registers the same ones again before the next poll (the scroll bar does so on
+// every step) keeps the button on it, so that a held arrow goes on repeating.
+RegionEntry removed_under_button;
+bool removed_valid = false;
+
+bool same_region(const RegionEntry& a, const RegionEntry& b) {
+    return a.frame == b.frame && a.type == b.type && a.top == b.top && a.bottom == b.bottom &&
+           a.left == b.left && a.right == b.right && a.code == b.code;
+}
+
 void forget(uint32_t id) {
-    if (poll_state.region == id) poll_state.region = 0;
+    if (poll_state.region != id) return;
+    if (const RegionEntry* e = entry_of(id)) {
+        removed_under_button = *e;
+        removed_valid = true;
+    }
+    poll_state.region = 0;
 }
 
 uint32_t find_at(int row, int col) {
@@ -109,6 +125,7 @@ int poll(MouseRegion* out) {
     platform::Console& con = platform::console();
     con.mouse_step();
     ensure_list();
+    removed_valid = false;
     if (driver_found <= 0) {
         last_mouse_status = 0;
         return 0;
@@ -295,7 +312,12 @@ void Maustaste_in_Liste(int handle, const MouseRegion* record) {
             break;
         }
     }
-    regions.insert(regions.begin() + static_cast<long>(at), Slot{e, next_id++});
+    const uint32_t id = next_id++;
+    regions.insert(regions.begin() + static_cast<long>(at), Slot{e, id});
+    if (removed_valid && poll_state.region == 0 && same_region(e, removed_under_button)) {
+        poll_state.region = id;
+        removed_valid = false;
+    }
 }
 
 void setze_Tasten_in_max_Prioritaet() {
@@ -400,6 +422,7 @@ int _mousekey(int op, MouseRegion* record) {
 
 void mouse_list_reset() {
     regions.clear();
+    removed_valid = false;
     poll_state = PollState{};
     driver_found = -1;
     mouse_frame = mouse_x = mouse_y = 0;

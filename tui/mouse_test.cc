@@ -79,6 +79,20 @@ TEST_F(MouseTest, ArrowHeldRepeatsAfterAQuarterSecondThenEveryThreeHundredths) {
     EXPECT_EQ(at, (std::vector<int64_t>{0, 250'000, 280'000, 310'000, 340'000}));
 }
 
+TEST_F(MouseTest, ScrollBarArrowHeldRepeatsAcrossCalls) {
+    open(1, 1, 12, 20);
+    ScrollBar bar{2, 20, 10, 16, 1, 0x01};
+    con.mouse(11, 20, 1);  // the down arrow
+    con.mouse(11, 20, 0, 350'000);
+    const int64_t t0 = platform::now_us();
+    std::vector<int64_t> at;
+    int code;
+    while ((code = _scrollbar(&bar)) == kKeyDown) at.push_back(platform::now_us() - t0);
+    EXPECT_EQ(code, 993);
+    EXPECT_EQ(at, (std::vector<int64_t>{0, 250'000, 280'000, 310'000, 340'000}));
+    EXPECT_EQ(bar.position, 6);
+}
+
 TEST_F(MouseTest, LeavingARegionOfTypeOne) {
     open(1, 1, 10, 40);
     MouseRegion a{2, 2, 1, 5, 4000, 0};
@@ -213,8 +227,8 @@ TEST_F(MouseTest, ScrollBar) {
     EXPECT_EQ(_scrollbar(&bar), kKeyTrack);
     EXPECT_EQ(bar.position, (8 - 2) * 16 / 7);
     EXPECT_EQ(region_count(), regions);
-    con.mouse(8, 20, 0);  // the pressed region went with the last call: a bare release
-    EXPECT_EQ(_scrollbar(&bar), 993);
+    con.mouse(8, 20, 0);  // the next call registers the track again: its release
+    EXPECT_EQ(_scrollbar(&bar), 995);
     con.key('a');
     EXPECT_EQ(_scrollbar(&bar), 'a');
     // Horizontal, with a position beyond the last: the thumb stays on the last track cell.
