@@ -50,8 +50,8 @@ DEF                       ! back to the built-in default
 
 ! Level signs: +X tested and on, -X tested and off; X is S Shift, C Ctrl,
 ! A Alt, L key LED, SL Scroll Lock, NL Num Lock, CL Caps Lock, K key event.
-A04-S-C-A: "4"
-A04+S-C-A: "$"
+A04-S-C-A: "1"
+A04+S-C-A: "+"            ! typed under the held Shift: Shift+1 is + on SG
 A05+NL: "{N5}"
 A05-NL: "{N5}"
 A06/P/L: "slow and protected"

@@ -15,7 +15,7 @@ A03: "$"                  ! a symbol on a shifted key
 
 ! --- Key names in braces ---------------------------------------------------
 A04: "{F1}"
-A05: "{CTRL+S}"           ! Ctrl held while S is pressed
+A05: "{CTRL+s}"           ! Ctrl held while s is pressed ({CTRL+S} adds Shift)
 A06: "{ENTER}"            ! the keypad Enter; {RETURN} is the main Enter
 A07: "Total{TAB}{RETURN}"
 A08: "{ALT065}"           ! Alt with 0 6 5 on the numeric keypad

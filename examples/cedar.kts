@@ -40,5 +40,6 @@ E16: "{N0}"
 F23: "{ENTER}"
 
 ! A column number may also end in H or T: A1H is the same key as A01.
-! Column 1 of row F, Shift level:
-F01+S: "Cashier"
+! Column 1 of row F, Shift level. Text on a Shift level is typed under the
+! held Shift, so its letters come out as capitals.
+F01+S: "CASHIER"

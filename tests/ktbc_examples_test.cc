@@ -13,7 +13,8 @@ namespace {
 
 struct Example {
     std::string name;
-    std::vector<std::string> lines;  // lines KTBINFO must print
+    // Lines KTBINFO must print; a key line without its " | text" part matches any text.
+    std::vector<std::string> lines;
 };
 
 const std::vector<Example> kExamples = {
@@ -21,6 +22,7 @@ const std::vector<Example> kExamples = {
      {"model 1 Birch", "language 0 US caps",
       "key 0 00 80 00 2A 23 A3 AA 12 92 26 A6 26 A6 18 98",  // A01 "Hello"
       "key 3 00 80 00 3B BB",                                // A04 {F1}
+      "key 4 00 80 00 1D 1F 9F 9D | {Ctrl+s}",               // A05 {CTRL+s}: no Shift
       "key 5 00 80 00 E0 1C E0 9C",                          // A06 {ENTER}
       "key 16 02 82 00 1E 9E",                               // B01+S "A", typed under Shift
       "key 20 00 00 1B 2D",                                  // B05/S: a short entry
@@ -35,7 +37,8 @@ const std::vector<Example> kExamples = {
       "key 77 00 80 00 01 81",                  // A06, first of the right block
       "key 84 00 80 00 E0 37 E0 B7",            // A13 {PRTSC}
       "key 85 00 80 00 47 C7",                  // B15 {N7}
-      "key 124 00 80 00 E0 1C E0 9C"}},         // F23 {ENTER}
+      "key 124 00 80 00 E0 1C E0 9C",           // F23 {ENTER}
+      "key 62 02 82 00 2E AE 1E 9E 1F 9F 23 A3 17 97 12 92 13 93 | CASHIER"}},  // F01+S
     {"hazel",
      {"model 7 Hazel", "language 3 UK caps",
       "key 5 00 80 00 40 C0",            // A06 {F6}
@@ -67,8 +70,8 @@ const std::vector<Example> kExamples = {
       "hotkey0 04 04 58", "hotkey1 08 08 1F", "device-mode 15DB", "slow-output 24", "typematic 2C",
       "intinit 01 39 36 30 30 2C 4E 2C 38 2C 31 04 11", "extinit 1B 40 0D",
       "badread 52 65 61 64 20 65 72 72 6F 72 20 5C 23", "key 0 00 80 00 1C 9C",
-      "key 1 00 80 03 E0 48 E0 C8",                    // after DEF /K/A
-      "key 3 02 8E 00 2B AB", "key 3 00 8E 00 05 85",  // A04 Shift and normal level
+      "key 1 00 80 03 E0 48 E0 C8",                            // after DEF /K/A
+      "key 3 02 8E 00 02 82 | +", "key 3 00 8E 00 02 82 | 1",  // A04 Shift and normal level
       "key 5 00 80 24 1F 9F 26 A6 18 98 11 91 39 B9 1E 9E 31 B1 20 A0 39 B9 19 99 13 93 18 98 "
       "14 94 12 92 2E AE 14 94 12 92 20 A0",
       "key 38 80 80 00 2A 1E 9E AA E0 1C E0 9C"}},  // C07-K on release
@@ -96,7 +99,8 @@ TEST_P(KtbcExamples, CompilesCleanlyAndDefinesItsKeys) {
     ASSERT_EQ(info.exit_code, 0) << info.err;
     // Key lines go on with " | " and the content as text.
     for (const std::string& line : e.lines) {
-        const std::string end = line.starts_with("key ") ? " | " : "\n";
+        const bool text_follows = line.starts_with("key ") && line.find(" | ") == std::string::npos;
+        const std::string end = text_follows ? " | " : "\n";
         EXPECT_NE(info.out.find("\n" + line + end), std::string::npos) << line;
     }
 }
