@@ -223,7 +223,8 @@ int poll(MouseRegion* out) {
                     code = 993;
                 break;
             case 1:
-                code = right_status;
+                // Reported once per press: moving off its region is no second press.
+                if (before.state != 1) code = right_status;
                 break;
             case 2:
                 code = 996;

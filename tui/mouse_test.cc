@@ -142,6 +142,12 @@ TEST_F(MouseTest, SwappedButtons) {
     con.mouse(2, 3, 0);
     EXPECT_EQ(wait(), 4711);
     EXPECT_EQ(wait(), 996);
+    // Moved off its region while held, the right button is still one press.
+    con.mouse(2, 3, 2);
+    con.mouse(5, 20, 2);
+    con.mouse(5, 20, 0);
+    EXPECT_EQ(wait(), 4711);
+    EXPECT_EQ(wait(), 996);
 }
 
 TEST_F(MouseTest, DraggingTheBorderMovesTheFrame) {
