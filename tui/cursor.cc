@@ -10,7 +10,7 @@ namespace tui {
 
 uint8_t Farbattribut(int handle, int code) {
     auto swapped = [](uint8_t a) { return static_cast<uint8_t>(((a << 4) | (a >> 4)) & 0x77); };
-    const FrameDescriptor& d = fenster[handle];
+    const FrameDescriptor& d = fenster[handle >= 0 && handle < kFrames ? handle : 0];
     switch (code) {
         case kColText:
             return d.text_attr;

@@ -150,7 +150,7 @@ int csrdaten(int handle, int op, CursorRecord* record);
 // becomes A; the cells are refreshed on the screen.
 void Cursorbalken(int handle, int row, int column, int a, int b, int count);
 
-// Colour code to attribute for a frame.
+// Colour code to attribute for a frame (a handle outside 0..20 counts as the screen, frame 0).
 uint8_t Farbattribut(int handle, int code);
 
 // `value` clamped into low..high.

@@ -318,6 +318,7 @@ TEST_F(FrameTest, ColourCodes) {
     EXPECT_EQ(Farbattribut(1, kColBorderInverse), 0x41);
     EXPECT_EQ(Farbattribut(1, kColTextInverse), 0x61);
     EXPECT_EQ(Farbattribut(1, 0x4F), 0x4F);
+    EXPECT_EQ(Farbattribut(99, kColText), fenster[0].text_attr);  // no such frame: the screen's
 }
 
 TEST_F(FrameTest, WarteAcrossMidnightAndSilentBeep) {
