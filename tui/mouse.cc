@@ -66,9 +66,9 @@ const RegionEntry* entry_of(uint32_t id) {
     return i < 0 ? nullptr : &regions[i].e;
 }
 
-// The region a held button was on when that region was removed. A caller that removes its
-// regions and registers the same ones again before the next poll (the scroll bar does so on
-// every step) keeps the button on it, so that a held arrow goes on repeating.
+// The auto-repeat region a held button was on when that region was removed. A caller that
+// removes its regions and registers the same ones again before the next poll (the scroll bar
+// does so on every step) keeps the button on it, so that a held arrow goes on repeating.
 RegionEntry removed_under_button;
 bool removed_valid = false;
 
@@ -79,7 +79,7 @@ bool same_region(const RegionEntry& a, const RegionEntry& b) {
 
 void forget(uint32_t id) {
     if (poll_state.region != id) return;
-    if (const RegionEntry* e = entry_of(id)) {
+    if (const RegionEntry* e = entry_of(id); e && (e->type & kRegionRepeat)) {
         removed_under_button = *e;
         removed_valid = true;
     }
