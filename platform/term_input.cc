@@ -29,7 +29,8 @@ std::vector<int> split_params(const std::string& s) {
     bool in_sub = false;
     for (char c : s) {
         if (c >= '0' && c <= '9') {
-            if (!in_sub) value = (value < 0 ? 0 : value) * 10 + (c - '0');
+            // Numbers past any screen size stop growing (no overflow on a flood of digits).
+            if (!in_sub && value < 100'000) value = (value < 0 ? 0 : value) * 10 + (c - '0');
         } else if (c == ';') {
             out.push_back(value);
             value = -1;

@@ -125,8 +125,10 @@ TEST(TermInput, MouseReportsTrackButtons) {
 }
 
 TEST(TermInput, GarbageNeverBlocksLaterKeys) {
-    // Wheel reports, a cut-off sequence, a runaway parameter list, broken UTF-8.
-    std::string junk = "\x1b[<64;1;1M\x1b[12" + std::string(100, '1') + "\xc3x";
+    // Wheel reports, a cut-off sequence, a runaway parameter list, broken UTF-8, a mouse
+    // report with a coordinate of 40 digits.
+    std::string junk = "\x1b[<64;1;1M\x1b[12" + std::string(100, '1') + "\xc3x" + "\x1b[<0;" +
+                       std::string(40, '9') + ";1M";
     const auto ev = decode(junk +
                            "\x1b[A"
                            "q");
