@@ -300,7 +300,9 @@ int run(Dialog& d) {
         } else {
             code = _taste(mode, &rec);
             from_mouse = rec.code != 0 || rec.row == 0xFF;
-            if (rec.code != 0 && mouse_frame != d.frame && !(rec.type & kRegionCovered)) {
+            // A release outside a menu form stays a release: it closes the form.
+            if (rec.code != 0 && mouse_frame != d.frame && !(rec.type & kRegionCovered) &&
+                !(d.menu && code == kKeyMouseRelease)) {
                 code = kKeyOtherFrame;
             }
             if (d.button < 0 && cf && !d.options[d.field].empty()) {
@@ -580,16 +582,7 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
         if (f.type == kFieldChoice) f.position = 0;
     }
     complete_fields(d);
-    // Option counts of choice groups come from the template.
-    for (int i = 0; i < d.count; ++i) {
-        if (fields[i].type == kFieldChoice) fields[i].single = 0;
-    }
-    layout_dialog(d);
-    for (int i = 0; i < d.count; ++i) {
-        if (fields[i].type == kFieldChoice) {
-            fields[i].single = static_cast<uint8_t>(d.options[i].size());
-        }
-    }
+    layout_dialog(d);  // also sets each choice group's option count
     if (d.count > 0 && d.options[d.field].empty()) {
         for (int i = 0; i < d.count; ++i) {
             if (!d.options[i].empty()) {

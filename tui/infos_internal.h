@@ -39,6 +39,7 @@ struct Dialog {
     int option = 0;   // current option within a choice group
     int button = -1;  // highlighted button, or -1
     bool menu = false;
+    bool with_regions = true;  // the layout scan registers mouse regions
 };
 
 // The 41-slot index of a hot letter or key code, 40 when it has none.

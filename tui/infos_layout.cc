@@ -131,7 +131,10 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 bp.column = base + start;
                 bp.length = dc - start;
                 bp.line = line;
-                register_region(reg->frame, row, base + start + 1, dc - start - 2, kDlgButton + b);
+                if (reg->with_regions) {
+                    register_region(reg->frame, row, base + start + 1, dc - start - 2,
+                                    kDlgButton + b);
+                }
             }
             s = close + 1;
             continue;
@@ -164,33 +167,31 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 out->put(dc + 2 + w, brackets && more ? 0x10 : ' ', col.text);
                 out->occupied = dc + 3 + w;
             }
-            if (reg) register_region(reg->frame, row, fc - 1, f.width + 2, kDlgField + 10 * n);
+            if (reg && reg->with_regions) {
+                register_region(reg->frame, row, fc - 1, f.width + 2, kDlgField + 10 * n);
+            }
             dc += 4;
         } else if (f.type == kFieldChoice) {
             const bool has_number = s[4] == ' ' && ((s[5] >= '1' && s[5] <= ':') && s[6] == '.');
             option = has_number ? s[5] - '1' : 0;
             const bool single = f.single == 1;
             const bool chosen = f.value && static_cast<uint8_t>(f.value[0]) == '1' + option;
-            if (out) {
+            // A single choice shows only its text, from the marker's column on.
+            if (out && !single) {
                 out->put(dc, ' ', attr);
-                if (single) {
-                    out->put(dc + 1, ' ', attr), out->put(dc + 2, ' ', attr),
-                        out->put(dc + 3, ' ', attr);
-                } else {
-                    out->put(dc + 1, '(', attr);
-                    out->put(dc + 2, chosen ? 0x07 : ' ', attr);
-                    out->put(dc + 3, ')', attr);
-                }
+                out->put(dc + 1, '(', attr);
+                out->put(dc + 2, chosen ? 0x07 : ' ', attr);
+                out->put(dc + 3, ')', attr);
                 out->occupied = dc + 4;
             }
             s += 4;
-            dc += 4;
+            if (!single) dc += 4;
             if (has_number && !numbered()) {
                 emit(' ', attr);
                 s += 3;  // the blank, the digit and the point; then the blank after them
                 if (*s == ' ') ++s;
             }
-            if (reg) {
+            if (reg && reg->with_regions) {
                 const int w = single ? f.length - (numbered() ? 0 : 3)
                                      : (numbered() ? f.length + 3 : f.length);
                 register_region(reg->frame, row, single ? fc - 2 : fc - 1, w,
@@ -206,7 +207,9 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
             }
             s += 4;
             dc += 4;
-            if (reg) register_region(reg->frame, row, fc - 1, f.length + 3, kDlgField + 10 * n);
+            if (reg && reg->with_regions) {
+                register_region(reg->frame, row, fc - 1, f.length + 3, kDlgField + 10 * n);
+            }
         } else {
             s += 4;
             if (out) {
@@ -230,7 +233,9 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 out->put(dc + 2 + f.width, brackets ? close : ' ', attr);
                 out->occupied = dc + 3 + f.width;
             }
-            if (reg) register_region(reg->frame, row, fc - 1, f.width + 2, kDlgField + 10 * n);
+            if (reg && reg->with_regions) {
+                register_region(reg->frame, row, fc - 1, f.width + 2, kDlgField + 10 * n);
+            }
             dc += 4;
         }
         if (reg) {
@@ -272,13 +277,22 @@ int hot_slot_of_code(int code) {
 }
 
 void layout_dialog(Dialog& d) {
-    d.options.assign(d.count, {});
-    d.field_line.assign(d.count, -1);
-    d.hot.fill(0);
-    d.buttons = {};
-    for (int i = 0; i < d.form->line_count; ++i) {
-        if (std::strcmp(d.form->lines[i], "@") == 0) continue;
-        walk_line(d, i, nullptr, &d);
+    // The first scan counts each choice group's options, which decide how a single choice
+    // is laid out; the second records positions and registers the regions.
+    for (const bool regions : {false, true}) {
+        d.options.assign(d.count, {});
+        d.field_line.assign(d.count, -1);
+        d.hot.fill(0);
+        d.buttons = {};
+        d.with_regions = regions;
+        for (int i = 0; i < d.form->line_count; ++i) {
+            if (std::strcmp(d.form->lines[i], "@") == 0) continue;
+            walk_line(d, i, nullptr, &d);
+        }
+        for (int i = 0; i < d.count; ++i) {
+            FieldRecord& f = d.fields[i];
+            if (f.type == kFieldChoice) f.single = static_cast<uint8_t>(d.options[i].size());
+        }
     }
 }
 

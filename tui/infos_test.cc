@@ -6,6 +6,7 @@
 
 #include "tui/forms_test_support.h"
 #include "tui/keys.h"
+#include "tui/mouse.h"
 #include "tui/test_support.h"
 
 namespace tui {
@@ -271,6 +272,39 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     con.key(kw::kEnter);
     EXPECT_EQ(run(), kKeyEnter);
     EXPECT_EQ(form.current, 0);
+}
+
+TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
+    const char* menu_lines[] = {" @o00 1. ~Open", " @c01 1. ~Close"};
+    char open[2] = " ", close[2] = " ";
+    fields[0] = {open, nullptr, 0, 0, kFieldChoice, 8, 1, 0, 0, 0};
+    fields[1] = {close, nullptr, 0, 0, kFieldChoice, 9, 1, 0, 0, 0};
+    form.lines = menu_lines;
+    form.line_count = 2;
+    con.key('c');  // the hot letter chooses and ends
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(close, "1");
+    EXPECT_EQ(form.current, 1);
+    EXPECT_EQ(fields[1].single, 1);
+    // The text starts where the marker was; the bar and the region cover just the text.
+    EXPECT_EQ(line(0, 3, 9), "  Open ");
+    EXPECT_EQ(line(1, 3, 10), "  Close ");
+    bool found = false;
+    for (int i = 0; i < region_count(); ++i) {
+        const RegionEntry& r = region_at(i);
+        if (r.frame != frame_handle || r.code != kDlgField + 10) continue;
+        EXPECT_EQ(r.left, 4);
+        EXPECT_EQ(r.right, 9);
+        found = true;
+    }
+    EXPECT_TRUE(found);
+    _infos(2, nullptr, nullptr, nullptr);
+    form.current = 0;
+    con.key(kw::kDown);
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_STREQ(open, " ");
+    EXPECT_STREQ(close, "1");
 }
 
 // Random keys and clicks: the dialog never crashes or hangs, and every buffer stays within

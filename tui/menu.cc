@@ -396,7 +396,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
             } else if (chosen < 0 && code != kKeyEsc && hot_key && (parameter & kParHotLetters)) {
                 const int alt = code < 256 ? alt_code_of_char(code) : code;
                 for (int i = 0; i < p.count && chosen < 0; ++i) {
-                    if (p.row[i] && e.items[i].enabled &&
+                    if (alt != 0 && p.row[i] && e.items[i].enabled &&
                         menu_hot_code(item_text(e.items[i])) == alt) {
                         chosen = i;
                     }

@@ -26,7 +26,7 @@ const MenuItem kEdit[] = {
     {"~Modules ... Shift+F4", 1024, 1},
     {"@~Interface ...", 2013, 1},
 };
-const MenuItem kHelp[] = {{"~Index", 2020, 1}, {"~Overview", 2021, 1}};
+const MenuItem kHelp[] = {{"~Index", 2020, 1}, {"~Overview", 2021, 1}, {"Licence", 2022, 1}};
 const MenuItem kSystem[] = {{"~Info", 2000, 1}, {"@E~xit", 1224, 1}};
 
 // A menu form: a choice group of three levels and a check box.
@@ -71,7 +71,7 @@ class MenuTest : public TuiTest {
         menu[0] = {kFile, "~File", 6, nullptr};
         menu[1] = {kEdit, "~Edit", 3, nullptr};
         menu[2] = {kDefaults, "~Defaults", 5, fields};
-        menu[3] = {kHelp, "~Help", 2, nullptr};
+        menu[3] = {kHelp, "~Help", 3, nullptr};
         menu[4] = {kSystem, nullptr, 2, nullptr};
     }
     void TearDown() override {
@@ -184,6 +184,17 @@ TEST_F(MenuTest, HotLetterInAPullDownChoosesTheItem) {
     con.key(kw::kEnter);
     con.key('x');
     EXPECT_EQ(wait(), 1224);
+    // A character that is no hot letter does not choose the item that has none.
+    const int bells = con.bells();
+    con.key(kw::kF10);
+    con.key(kw::kEnd);
+    con.key(kw::kDown);
+    con.key('!');
+    con.key(kw::kEsc);
+    con.key(kw::kEsc);
+    con.key('z');
+    EXPECT_EQ(wait(), 'z');
+    EXPECT_EQ(con.bells(), bells + 1);
 }
 
 TEST_F(MenuTest, UpAndDownSkipSeparatorsAndPassTheCancelLine) {
@@ -262,6 +273,20 @@ TEST_F(MenuTest, MenuFormEditsValuesEnterKeepsEscRestores) {
     con.key('z');
     EXPECT_EQ(wait(), 'z');
     EXPECT_STREQ(level, "2");
+}
+
+TEST_F(MenuTest, ClickOutsideAMenuFormClosesItWithTheValuesAsEdited) {
+    open_main();
+    con.key(kw::kF10);
+    con.key(kw::kRight);
+    con.key(kw::kRight);
+    con.key(kw::kDown);  // opens the form
+    con.key('k');
+    con.click(20, 60, 1000);  // on the main frame, outside the form
+    con.key('z', 0, 1000);
+    EXPECT_EQ(wait(), 'z');
+    EXPECT_EQ(top_frame, 1);
+    EXPECT_STREQ(click, "X");
 }
 
 TEST_F(MenuTest, AltReleasedAfterOpeningAMenuFormDoesNotCloseIt) {
