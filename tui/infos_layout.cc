@@ -60,6 +60,14 @@ Colours colours_of(const Dialog& d) {
     return c;
 }
 
+// Attribute of a character marked with "~": letters, digits and 80h-A5h are hot only while
+// hot letters are on, any other character always.
+uint8_t hot_attr_of(const Colours& col, uint8_t h) {
+    const bool letter = (h >= 'a' && h <= 'z') || (h >= 'A' && h <= 'Z') ||
+                        (h >= '0' && h <= '9') || (h >= 0x80 && h <= 0xA5);
+    return letter ? col.hot_letters : col.hot;
+}
+
 void register_region(int frame, int row, int column, int width, int code) {
     if (width < 1) width = 1;
     MouseRegion r;
@@ -95,9 +103,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
             }
             if (!s[1]) break;
             const uint8_t h = static_cast<uint8_t>(s[1]);
-            const bool letter = (h >= 'a' && h <= 'z') || (h >= 'A' && h <= 'Z') ||
-                                (h >= '0' && h <= '9') || (h >= 0x80 && h <= 0xA5);
-            emit(h, attr == col.border ? attr : letter ? col.hot_letters : col.hot);
+            emit(h, attr == col.border ? attr : hot_attr_of(col, h));
             s += 2;
             continue;
         }
@@ -117,7 +123,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
             emit(' ', attr);
             for (const char* p = s + 1; p < close; ++p) {
                 if (*p == '~' && p + 1 < close) {
-                    emit(static_cast<uint8_t>(p[1]), col.hot_letters);
+                    emit(static_cast<uint8_t>(p[1]), hot_attr_of(col, static_cast<uint8_t>(p[1])));
                     ++p;
                 } else {
                     emit(static_cast<uint8_t>(*p), attr);

@@ -272,6 +272,17 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     con.key(kw::kEnter);
     EXPECT_EQ(run(), kKeyEnter);
     EXPECT_EQ(form.current, 0);
+    // In button texts too, a marked character that is no letter or digit is always hot.
+    _infos(2, nullptr, nullptr, nullptr);
+    const char* marked[] = {" @~+ Add) @~Esc=Cancel]"};
+    form.lines = marked;
+    form.line_count = 1;
+    parameter &= ~kParHotLetters;
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(con.text(3, 5, 5), "+");
+    EXPECT_EQ(con.attr(3, 5), 0x1C);
+    EXPECT_EQ(con.attr(3, 13), 0x17);
 }
 
 TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {

@@ -32,7 +32,8 @@ const MenuItem kWindow[] = {
 const MenuItem kHelp[] = {{"~Help          F1", kKeyF1, 1}};
 const MenuItem kSystem[] = {{"~About", kCmdAbout, 1}, {"@E~xit", kKeyAltX, 1}};
 
-// The Options menu form: insert or overwrite in input fields, beep and numbered menus.
+// The Options menu form: insert or overwrite in input fields, beep and numbered menus. The
+// lengths of choice options and check boxes count the blank before their text.
 const MenuItem kOptions[] = {
     {"@o00 1. ~Overwrite mode", 0, 1},
     {"@i00 2. ~Insert mode", 0, 1},
@@ -44,9 +45,9 @@ char opt_mode[2] = "1";
 char opt_beep[2] = "X";
 char opt_numbered[2] = " ";
 FieldRecord option_fields[3] = {
-    {opt_mode, nullptr, 0, 0, kFieldChoice, 17, 2, 0, 0, 0},
-    {opt_beep, nullptr, 0, 0, kFieldCheck, 4, 0, 0, 0, 0},
-    {opt_numbered, nullptr, 0, 0, kFieldCheck, 14, 0, 0, 0, 0},
+    {opt_mode, nullptr, 0, 0, kFieldChoice, 18, 2, 0, 0, 0},
+    {opt_beep, nullptr, 0, 0, kFieldCheck, 5, 0, 0, 0, 0},
+    {opt_numbered, nullptr, 0, 0, kFieldCheck, 15, 0, 0, 0, 0},
 };
 
 const MenuTitle kMenu[] = {
@@ -100,8 +101,8 @@ char iface[2] = "1";
 char keyclick[2] = "X";
 
 FieldRecord fields[15] = {
-    {iface, nullptr, 0, 0, kFieldChoice, 7, 3, 0, 0, 0},
-    {keyclick, nullptr, 0, 0, kFieldCheck, 8, 0, 0, 0, 0},
+    {iface, nullptr, 0, 0, kFieldChoice, 9, 3, 0, 0, 0},
+    {keyclick, nullptr, 0, 0, kFieldCheck, 9, 0, 0, 0, 0},
     {name, allowed, 0, 0, kFieldText, 20, 12, 0, 0, 0},
     {number, nullptr, 0, 0, kFieldNumber, 10, 10, 0, 0, 2},
     {signed_number, nullptr, 0, 0, kFieldSigned, 6, 6, 0, 0, 0},
