@@ -4,6 +4,7 @@
 #include "platform/bios_keys.h"
 #include "tui/help.h"
 #include "tui/mouse.h"
+#include "tui/rk.h"
 #include "tui/test_support.h"
 
 namespace tui {
@@ -72,6 +73,15 @@ TEST_F(KeysTest, BiosWordsBecomeKeyCodes) {
         {0x8800, 0, 1032}, {0x5E00, 0, 1041}, {0x8C00, 0, 1072}, {0x6800, 0, 1061},
     };
     for (const KeyCase& c : fkeys) EXPECT_EQ(key(c.word, c.flags), c.code) << std::hex << c.word;
+}
+
+TEST_F(KeysTest, PlainServicesPassNoEnhancedOnlyKey) {
+    no_mf_bios = 1;
+    con.key(0x8500);         // F11
+    con.key(0x8D00, kCtrl);  // Ctrl-Up
+    con.key(0x4400);         // F10 exists on every keyboard
+    EXPECT_EQ(_taste(kTastePlain, nullptr), 1010);
+    EXPECT_EQ(key(0x48E0), 1408);  // grey Up
 }
 
 TEST_F(KeysTest, TerminalKeysReachTheSameCodes) {

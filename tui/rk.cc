@@ -94,12 +94,27 @@ int32_t RK_Systemzeit() {
     return static_cast<int32_t>(platform::time_of_day_cs());
 }
 
+uint8_t no_mf_bios = 0;
+
+namespace {
+
+// A key word the plain services would not pass.
+bool enhanced_only(uint16_t word) {
+    return no_mf_bios && (word & 0xFF) == 0 && (word >> 8) > 0x84;
+}
+
+}  // namespace
+
 uint16_t RK_Tastatur(int function) {
     platform::Console& con = platform::console();
     switch (function & 0x0F) {
         case 0:
-            return con.read_key();
+            for (;;) {
+                const uint16_t word = con.read_key();
+                if (!enhanced_only(word)) return word;
+            }
         case 1:
+            while (con.key_waiting() && enhanced_only(con.peek_key())) con.read_key();
             return con.peek_key();
         case 2:
             return con.shift_flags();
@@ -121,6 +136,7 @@ int RK_setze_Break(int state) {
 void RK_Ctrl_C_abfangen() {}
 
 void rk_reset() {
+    no_mf_bios = 0;
     shape_read = false;
     shape = 0x0607;
     cursor_on = true;

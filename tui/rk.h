@@ -24,8 +24,12 @@ uint16_t RK_hole_Taste();
 // Time of day in hundredths of a second since midnight.
 int32_t RK_Systemzeit();
 // BIOS keyboard: 0 read (waits), 1 test (0 when no key is waiting, else the key word), 2 the
-// shift flags.
+// shift flags. The keys are those of an enhanced keyboard unless `no_mf_bios` is set.
 uint16_t RK_Tastatur(int function);
+// Set by the editor (option /K): the plain keyboard services only, which pass no key that
+// exists only on an enhanced keyboard (scan codes above 84h with character 0: F11, F12, the
+// Ctrl and Alt forms of the grey keys).
+extern uint8_t no_mf_bios;
 // A resident keyboard extension's M key: none on this platform, always 0.
 int RK_M_Taste_gesetzt();
 // Ctrl-Break check: sets `state` and returns the former one (a flag kept here).
