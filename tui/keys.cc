@@ -46,6 +46,7 @@ void drag_frame() {
     const int scale = RK_maximale_Spalte() == 40 ? 16 : 8;
     for (;;) {
         while (con.key_waiting()) con.read_key();
+        con.shift_flags();  // takes in a shift change, which would otherwise block the input
         con.mouse_step();
         int bx = 0, cx = 0, dx = 0;
         _mouse(3, &bx, &cx, &dx);

@@ -155,6 +155,7 @@ TEST_F(MouseTest, DraggingTheBorderMovesTheFrame) {
     open(5, 5, 6, 20, kBorderSingle);
     con.mouse(5, 8, 1);  // grab the top border at frame column 4
     con.mouse(6, 9, 1);
+    con.flags(platform::kLeftShift);  // a shift change during the drag is taken in on the way
     con.mouse(12, 30, 1);
     con.mouse(12, 30, 0);
     EXPECT_EQ(wait(), 993);  // the release after the drag
