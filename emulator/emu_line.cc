@@ -5,7 +5,7 @@ namespace emulator {
 
 bool EmuLine::pending() const {
     if (serial_ && !(dtr_ && rts_)) return false;
-    return !kb_.output().empty();
+    return !kb_.output().empty() || kb_.producing();
 }
 
 bool EmuLine::write_byte(uint8_t b, int64_t) {
@@ -20,6 +20,8 @@ int EmuLine::read(platform::RxByte* out, int max) {
     int n = 0;
     auto& q = kb_.output();
     while (n < max && pending()) {
+        if (q.empty() && kb_.produce(static_cast<size_t>(max - n)) == 0) break;
+        if (q.empty()) continue;  // made but silenced
         out[n++] = platform::RxByte{q.front().byte, q.front().error};
         q.pop_front();
     }

@@ -2,6 +2,7 @@
 #include "emulator/keyboard.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "kblink/protocol.h"
@@ -62,6 +63,7 @@ bool Keyboard::accepts(const platform::vline::Settings& host) const {
 }
 
 void Keyboard::reset_link() {
+    upload_.active = false;
     state_ = State::idle;
     led_param_ = led_low_ = half_ = false;
     data_.clear();
@@ -122,19 +124,31 @@ void Keyboard::emit_ack(bool ok) {
     emit(kblink::kAck);
 }
 
-void Keyboard::emit_digit(uint8_t nibble) {
+uint8_t Keyboard::digit_code(uint8_t nibble) {
     ++digits_;
     const int g = cfg_.faults.garble_every;
-    after_.push_back(g > 0 && digits_ % g == 0 ? kNoDigit : kblink::kHexMakeCodes[nibble & 0x0F]);
+    return g > 0 && digits_ % g == 0 ? kNoDigit : kblink::kHexMakeCodes[nibble & 0x0F];
 }
 
+// Starts an upload of EEPROM bytes from..to-1; produce() sends them after the acknowledgement.
 void Keyboard::send_bytes(size_t from, size_t to) {
-    after_.reserve(after_.size() + 2 * (to - from) + 1);
-    for (size_t i = from; i < to; ++i) {
-        emit_digit(eeprom_[i] >> 4);
-        emit_digit(eeprom_[i] & 0x0F);
+    upload_ = Upload{from, to, false, true};
+}
+
+size_t Keyboard::produce(size_t max) {
+    size_t n = 0;
+    for (; upload_.active && n < max; ++n) {
+        if (upload_.next >= upload_.end) {
+            emit(kblink::kUploadEnd);
+            upload_.active = false;
+            break;
+        }
+        const uint8_t v = eeprom_[upload_.next];
+        emit(digit_code(upload_.low ? v & 0x0F : v >> 4));
+        if (upload_.low) ++upload_.next;
+        upload_.low = !upload_.low;
     }
-    after_.push_back(kblink::kUploadEnd);
+    return n;
 }
 
 void Keyboard::commit(size_t bytes) {
@@ -146,6 +160,8 @@ void Keyboard::commit(size_t bytes) {
 }
 
 void Keyboard::receive(uint8_t b) {
+    // Whatever the keyboard was still sending goes out before it answers anything new.
+    produce(SIZE_MAX);
     ++received_;
     const Faults& f = cfg_.faults;
     if (f.drop_ack_every > 0 && received_ % f.drop_ack_every == 0) return;
@@ -192,9 +208,10 @@ bool Keyboard::dispatch(uint8_t b, bool led) {
         case State::identify:
             if (hex_value(b) < 0) return false;
             if (++ident_chars_ == 8) {
-                for (int shift = 12; shift >= 0; shift -= 4) emit_digit(cfg_.firmware >> shift);
-                emit_digit(cfg_.model >> 4);
-                emit_digit(cfg_.model);
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    after_.push_back(digit_code(static_cast<uint8_t>(cfg_.firmware >> shift)));
+                after_.push_back(digit_code(cfg_.model >> 4));
+                after_.push_back(digit_code(cfg_.model));
                 state_ = State::open;
             }
             return true;

@@ -55,9 +55,16 @@ class Keyboard {
     void receive(uint8_t b);
     // True when a host at these line settings reaches the keyboard.
     bool accepts(const platform::vline::Settings& host) const;
-    // Answers waiting to be sent, oldest first.
+    // Answers waiting to be sent, oldest first. The digits of an upload come in only as
+    // produce() makes them, so the acknowledgement that starts an upload is ready at once.
     std::deque<Out>& output() { return out_; }
-    // A new connection: any half-received LED command or exchange is forgotten.
+    // Appends up to `max` more bytes of the upload under way to output(); returns how many
+    // were made (a silenced keyboard makes them without sending them).
+    size_t produce(size_t max);
+    // True while an upload has bytes that produce() has not made yet.
+    bool producing() const { return upload_.active; }
+    // A new connection: any half-received LED command or exchange is forgotten, and so is the
+    // rest of an upload.
     void reset_link();
 
     // Loads a .KTB image (magic "Halv" first): its bytes from offset 4 go to the EEPROM from
@@ -79,7 +86,7 @@ class Keyboard {
     bool command(uint8_t b, bool led);
     void emit(uint8_t b);
     void emit_ack(bool ok);
-    void emit_digit(uint8_t nibble);
+    uint8_t digit_code(uint8_t nibble);
     void send_bytes(size_t from, size_t to);
     void commit(size_t bytes);
     void erase_to_default();
@@ -96,6 +103,11 @@ class Keyboard {
     bool led_low_ = false;    // a low half arrived on the LED carrier
     uint8_t led_nibble_ = 0;
     std::vector<uint8_t> after_;  // bytes that follow the acknowledgement
+    struct Upload {
+        size_t next = 0, end = 0;  // EEPROM bytes still to send
+        bool low = false;          // the low half of `next` comes next
+        bool active = false;       // digits or the end byte remain
+    } upload_;
     std::deque<Out> out_;
     long received_ = 0, sent_ = 0, digits_ = 0, downloads_ = 0;
 };

@@ -10,6 +10,8 @@ namespace {
 // Sends `in` byte by byte and returns everything the keyboard answered.
 std::string talk(Keyboard& kb, std::string_view in) {
     for (char c : in) kb.receive(static_cast<uint8_t>(c));
+    while (kb.produce(4096) > 0) {
+    }
     std::string out;
     for (const Keyboard::Out& o : kb.output()) out.push_back(static_cast<char>(o.byte));
     kb.output().clear();

@@ -92,13 +92,17 @@ class Loop {
                          std::strerror(errno));
         kb_.changed = false;
     }
-    // Takes the keyboard's new answers into the send queue.
+    // Takes the keyboard's new answers into the send queue, and the next part of an upload
+    // when the queue runs low.
     void collect() {
+        if (out_.size() < kBatch) kb_.produce(kBatch);
         const int64_t due = mono_us() + opt_.slow_us;
-        for (const Keyboard::Out& o : kb_.output()) out_.push_back(Pending{o.byte, o.error, due});
-        kb_.output().clear();
+        std::deque<Keyboard::Out>& answers = kb_.output();
+        for (const Keyboard::Out& o : answers) out_.push_back(Pending{o.byte, o.error, due});
+        answers.clear();
         save_if_changed();
     }
+    static constexpr size_t kBatch = 256;
     // Milliseconds until the first answer is due (-1: none waits).
     int due_ms() const {
         if (out_.empty()) return -1;
@@ -174,6 +178,7 @@ int Loop::serve_client(int fd) {
     std::string tx;  // encoded frames not yet sent
     for (;;) {
         const bool may_send = !has_settings || (dtr && rts);
+        if (may_send) collect();
         int timeout = -1;
         if (tx.empty() && may_send) timeout = due_ms();
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
@@ -254,6 +259,7 @@ int Loop::run_pty() {
     announce(path);
     std::string tx;
     for (;;) {
+        collect();
         int timeout = tx.empty() ? due_ms() : -1;
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0},
                        {master, static_cast<short>(POLLIN | (tx.empty() ? 0 : POLLOUT)), 0}};
