@@ -116,7 +116,7 @@ TEST(SocketLine, CarriesDataSettingsModemAndErrors) {
     close(p.peer);
     p.peer = -1;
     pollfd pf{line->fd(), POLLIN, 0};
-    poll(&pf, 1, 1000);
+    poll(&pf, 1, 10000);  // returns as soon as the hang-up shows
     EXPECT_EQ(line->read(rx, 8), -1);
 }
 
@@ -151,7 +151,7 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
     EXPECT_EQ(c, 0x41);
     ASSERT_EQ(write(master, "\xFA", 1), 1);
     pollfd pf{line->fd(), POLLIN, 0};
-    poll(&pf, 1, 1000);
+    poll(&pf, 1, 10000);  // returns as soon as the byte is there
     RxByte rx[4];
     ASSERT_EQ(line->read(rx, 4), 1);
     EXPECT_EQ(rx[0].byte, 0xFA);

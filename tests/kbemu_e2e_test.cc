@@ -9,11 +9,33 @@
 #include <string>
 #include <vector>
 
+#include "kblink/internal.h"
 #include "kblink/kblink.h"
 #include "kblink/testing.h"
+#include "platform/clock.h"
 #include "tests/kbemu_process.h"
 
 namespace {
+
+// The system clock slowed down `scale` times: every window and time-out of the link lasts that
+// much longer in real time, so a loaded machine that schedules KBEMU late does not turn into a
+// missed acknowledgement. Exchanges that succeed end on an answer, never on a time-out, so
+// they cost no more.
+class SlowClock : public platform::Clock {
+  public:
+    explicit SlowClock(int64_t scale) : base_(platform::clock()), scale_(scale) {}
+    // Only between exchanges: the time jumps.
+    void set_scale(int64_t scale) { scale_ = scale; }
+    int64_t now_us() override { return base_.now_us() / scale_; }
+    int64_t time_of_day_cs() override { return base_.time_of_day_cs(); }
+    int wait(pollfd* fds, nfds_t count, int64_t timeout_us) override {
+        return base_.wait(fds, count, timeout_us < 0 ? -1 : timeout_us * scale_);
+    }
+
+  private:
+    platform::Clock& base_;
+    int64_t scale_;
+};
 
 std::vector<uint8_t> image(size_t size) {
     std::vector<uint8_t> img(size);
@@ -42,6 +64,10 @@ class Kbemu : public ::testing::Test {
         unsetenv("KTBKBD");
         unsetenv("KTBCOM1");
     }
+    // Ten times the real windows: 4 s per attempt on the serial port, 3 s per identification
+    // digit.
+    SlowClock slow_{10};
+    platform::ScopedClock clock_{slow_};
     // The editor's write and its three reads of one image; identification too.
     void editor_round_trip() {
         const auto img = image(8192);
@@ -117,12 +143,27 @@ TEST_F(Kbemu, SerialFormatMustMatchAndLearningFindsIt) {
                     {"--socket", dir_ + "/kb.sock", "--format", "19200,N,8,1"});
     setenv("KTBCOM1", kb.path().c_str(), 1);
     kblink::set_program(kblink::Program::kbcopy);
+    // Silence costs its full windows here: real time for the mismatch, twice it for the
+    // learning's candidates.
+    slow_.set_scale(1);
     ASSERT_EQ(OpenRS232("COM1:19200,E,8,1", 1), 0);  // even where none is set: no answer
     EXPECT_EQ(snd_data(0xEF), 1);
     CloseRS232();
+    slow_.set_scale(2);
     std::string s = "COM1:?";
     EXPECT_EQ(Learn_RS232_Parameter(s), 1);
     EXPECT_EQ(s, "COM1:19200,N,8,1");
+}
+
+// Sends a command on the open serial port and waits for its acknowledgement as long as a
+// loaded machine takes to deliver it; what follows stays unread.
+bool acknowledged(uint8_t b) {
+    putcom(b);
+    const int64_t deadline = platform::now_us() + 30'000'000;
+    for (;;) {
+        if (const uint8_t v = getcom()) return v == kblink::kAck;
+        if (!kblink::wait_input(deadline - platform::now_us())) return false;
+    }
 }
 
 TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
@@ -131,18 +172,24 @@ TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
     KbemuProcess kb(KbemuProcess::bin_dir(),
                     {"--socket", dir_ + "/kb.sock", "--capacity", "16384", "--verbose"}, log);
     setenv("KTBCOM1", kb.path().c_str(), 1);
-    kblink::set_program(kblink::Program::ktbread);
+    kblink::set_program(kblink::Program::ktbread);  // its 20,000-byte buffer
+    slow_.set_scale(1);  // no window of the link is used: the waits here are real time
     ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 1), 0);
-    ASSERT_EQ(snd_data(0xEF), 0);
-    ASSERT_EQ(snd_data(0x06), 0);  // the whole EEPROM
+    ASSERT_TRUE(acknowledged(0xEF));
+    ASSERT_TRUE(acknowledged(0x06));  // the whole EEPROM
     // Let the buffer fill without reading: the keyboard must stop at the hold-off.
-    while (kblink::serial_waiting() < 19744 && kblink::wait_input(1'000'000)) {
+    const int64_t deadline = platform::now_us() + 30'000'000;
+    while (kblink::serial_waiting() < 19744 && platform::now_us() < deadline) {
+        platform::Line* line = kblink::detail::serial_line();
+        ASSERT_NE(line, nullptr);
+        pollfd p{line->fd(), POLLIN, 0};
+        platform::wait(&p, 1, deadline - platform::now_us());
         kblink::poll_input();
-        if (kblink::serial_waiting() >= 19744) break;
     }
     int n = 0, ends = 0;
     bool held = false;
-    while (kblink::wait_input(1'000'000)) {
+    // Everything up to the end byte, then a moment more for anything sent twice.
+    while (kblink::wait_input(ends ? 300'000 : 30'000'000)) {
         while (const uint8_t v = getcom()) {
             held = held || kblink::serial_held_off();
             if (v == 0xEC)

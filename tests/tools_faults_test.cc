@@ -65,7 +65,7 @@ TEST_F(Faults, DownloadAborts) {
                              " bytes.\n")
             << line;
         EXPECT_EQ(r.exit_code, 5) << line;
-        const auto sent = kb.received();
+        const auto sent = kb.received_ending(0xF4);
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent.back(), 0xF4) << line;
         EXPECT_NE(untouched(kb), c.took_data) << line;
@@ -91,13 +91,13 @@ TEST_F(Faults, OrdinaryKeyboard) {
         const Result r = run(tool, {"t"}, kb.path(), dir_.path());
         EXPECT_EQ(r.out, "Downloading ( )\b\b\bnot possible.\n") << tool;
         EXPECT_EQ(r.exit_code, 5) << tool;
-        EXPECT_EQ(kb.received().back(), 0xF4) << tool;
+        EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4) << tool;
     }
     const Result up = run("KTBREAD", {"/COM1:9600,O,8,1", "x"}, kb.path(), dir_.path());
     EXPECT_EQ(up.out, "Uploading not possible.\naborted after reading 0 of 0 bytes.\n");
     EXPECT_EQ(up.exit_code, 5);
     EXPECT_EQ(read_file(file("X.KTB")), kMagicOnly);
-    EXPECT_EQ(kb.received().back(), 0xF4);
+    EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4);
 }
 
 // KTBREAD checks the file against the size field: 996 data bytes of a 1,000-byte table are
@@ -193,12 +193,12 @@ TEST_F(Faults, Learning) {
 TEST_F(Faults, SignalsEndThroughTheAbortPath) {
     for (const char* tool : {"KTBCOPY", "KBCOPY"}) {
         Keyboard kb({"--slow", "3000"});
-        const Result r = run_signalled(tool, {"t"}, kb.path(), dir_.path(), SIGINT, 400);
+        const Result r = run_signalled(tool, {"t"}, kb.path(), dir_.path(), SIGINT, kb, 20);
         EXPECT_EQ(r.out.rfind(download_progress(4).substr(0, 17), 0), 0u) << tool;
         EXPECT_NE(r.out.find("\baborted after sending "), std::string::npos) << tool << r.out;
         EXPECT_EQ(r.out.substr(r.out.size() - 15), " of 400 bytes.\n") << tool;
         EXPECT_EQ(r.exit_code, 5) << tool;
-        EXPECT_EQ(kb.received().back(), 0xF4) << tool;
+        EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4) << tool;
         EXPECT_TRUE(untouched(kb)) << tool;
     }
 }

@@ -99,22 +99,28 @@ std::vector<uint8_t> Keyboard::received() const {
     return bytes;
 }
 
-std::vector<uint8_t> Keyboard::received_at_least(size_t count) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+template <typename Done>
+std::vector<uint8_t> Keyboard::received_when(Done done) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
         auto bytes = received();
-        if (bytes.size() >= count || std::chrono::steady_clock::now() > until) return bytes;
+        if (done(bytes) || std::chrono::steady_clock::now() > until) return bytes;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
-           const std::string& cwd) {
-    return run_signalled(tool, args, line, cwd, 0, 0);
+std::vector<uint8_t> Keyboard::received_at_least(size_t count) const {
+    return received_when([count](const std::vector<uint8_t>& b) { return b.size() >= count; });
 }
 
-Result run_signalled(const std::string& tool, const std::vector<std::string>& args,
-                     const std::string& line, const std::string& cwd, int sig, int delay_ms) {
+std::vector<uint8_t> Keyboard::received_ending(uint8_t last) const {
+    return received_when(
+        [last](const std::vector<uint8_t>& b) { return !b.empty() && b.back() == last; });
+}
+
+namespace {
+Result spawn(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
+             const std::string& cwd, int sig, const Keyboard* kb, size_t after) {
     Scratch io;
     const std::string out_path = io.file("out"), err_path = io.file("err");
     posix_spawn_file_actions_t actions;
@@ -144,11 +150,18 @@ Result run_signalled(const std::string& tool, const std::vector<std::string>& ar
     Result r;
     pid_t pid;
     if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        if (sig) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-            kill(pid, sig);
-        }
         int status = 0;
+        if (sig && kb) {
+            // The signal goes once the exchange is under way (or the tool has ended).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (waitpid(pid, &status, WNOHANG) == 0) {
+                if (kb->received().size() >= after || std::chrono::steady_clock::now() > until) {
+                    kill(pid, sig);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
@@ -157,6 +170,18 @@ Result run_signalled(const std::string& tool, const std::vector<std::string>& ar
     r.out = slurp(out_path);
     r.err = slurp(err_path);
     return r;
+}
+}  // namespace
+
+Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
+           const std::string& cwd) {
+    return spawn(tool, args, line, cwd, 0, nullptr, 0);
+}
+
+Result run_signalled(const std::string& tool, const std::vector<std::string>& args,
+                     const std::string& line, const std::string& cwd, int sig, const Keyboard& kb,
+                     size_t after) {
+    return spawn(tool, args, line, cwd, sig, &kb, after);
 }
 
 Scratch::Scratch() : path_(make_temp_dir()) {}

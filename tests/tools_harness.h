@@ -25,10 +25,16 @@ class Keyboard {
     std::vector<uint8_t> eeprom() const;
     // Bytes KBEMU received and accepted so far (its "<-" log lines).
     std::vector<uint8_t> received() const;
-    // Waits until at least `count` bytes were received (the log is written as KBEMU goes).
+    // Waits until at least `count` bytes were received (the log is written as KBEMU goes, so
+    // the bytes a tool sent last may still be on their way when it exits).
     std::vector<uint8_t> received_at_least(size_t count) const;
+    // Waits until the last byte received is `last` (the close byte a tool ends with).
+    std::vector<uint8_t> received_ending(uint8_t last) const;
 
   private:
+    // The bytes received once `done` holds for them, or after half a minute.
+    template <typename Done>
+    std::vector<uint8_t> received_when(Done done) const;
     pid_t pid_ = -1;
     std::string dir_, path_, log_, eeprom_;
 };
@@ -42,9 +48,10 @@ struct Result {
 // when empty) and standard input from /dev/null.
 Result run(const std::string& tool, const std::vector<std::string>& args, const std::string& line,
            const std::string& cwd);
-// The same, and the tool gets the signal `sig` after `delay_ms`.
+// The same, and the tool gets the signal `sig` once `kb` has received `after` bytes.
 Result run_signalled(const std::string& tool, const std::vector<std::string>& args,
-                     const std::string& line, const std::string& cwd, int sig, int delay_ms);
+                     const std::string& line, const std::string& cwd, int sig, const Keyboard& kb,
+                     size_t after);
 
 // A scratch directory removed at the end.
 class Scratch {
