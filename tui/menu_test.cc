@@ -408,6 +408,9 @@ TEST_F(MenuTest, LibraryAndMenuTexts) {
     EXPECT_STREQ(text, "Replace it (Y/n) ? ");
     SetMenuText(4711, text);
     EXPECT_STREQ(text, "Replace it (Y/n) ? ");
+    // A text handed out stays valid when the same number is asked for again.
+    EXPECT_EQ(GetMenuText(1005), text);
+    EXPECT_STREQ(text, "Replace it (Y/n) ? ");
     uint8_t byte = 5;
     SetMenuByte(77, byte);
     EXPECT_EQ(byte, 12);

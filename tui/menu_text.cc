@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 
@@ -34,9 +35,10 @@ constexpr BuiltIn kBuiltIn[] = {
     {1008, "Some keys are unassigned.\nDo you want to write the table (Y/n) ? "},
 };
 
-// Help texts with their trailing control character removed, by number.
-std::map<int, std::string>& trimmed_texts() {
-    static std::map<int, std::string> texts;
+// Help texts with their trailing control character removed, by number. A text once handed
+// out is never freed or moved: menu items and template lines keep pointers to it.
+std::map<int, std::list<std::string>>& trimmed_texts() {
+    static std::map<int, std::list<std::string>> texts;
     return texts;
 }
 
@@ -65,9 +67,9 @@ const char* GetMenuText(int number) {
     if (text && text != none) {
         std::string t = text;
         if (!t.empty() && static_cast<uint8_t>(t.back()) < 32) t.pop_back();
-        std::string& slot = trimmed_texts()[number];
-        slot = std::move(t);
-        return slot.c_str();
+        std::list<std::string>& versions = trimmed_texts()[number];
+        if (versions.empty() || versions.back() != t) versions.push_back(std::move(t));
+        return versions.back().c_str();
     }
     for (const BuiltIn& b : kBuiltIn) {
         if (b.number == number) return b.text;
