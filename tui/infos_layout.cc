@@ -354,7 +354,8 @@ void draw_button(const Dialog& d, int b, bool highlighted) {
     const ButtonPos& bp = d.buttons[b];
     const uint8_t text = Farbattribut(d.frame, kColText);
     const uint8_t inv = Farbattribut(d.frame, kColTextInverse);
-    const uint8_t hot = static_cast<uint8_t>((d.form->hot_attr & 0x0F) | (text & 0xF0));
+    // Hot letters keep their foreground on the highlight's background, the text colour.
+    const uint8_t hot = static_cast<uint8_t>((d.form->hot_attr & 0x0F) | (inv & 0xF0));
     for (int c = bp.column; c < bp.column + bp.length; ++c) {
         if (c < 1 || c > fenster[d.frame].width) continue;
         uint16_t& cell = frame_cell(d.frame, bp.row, c);

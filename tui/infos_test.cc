@@ -278,11 +278,19 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     form.lines = marked;
     form.line_count = 1;
     parameter &= ~kParHotLetters;
-    con.key(kw::kEnter);
-    EXPECT_EQ(run(), kKeyEnter);
+    con.key(kw::kEsc);  // leaves the "]" button highlighted
+    EXPECT_EQ(run(), kKeyEsc);
     EXPECT_EQ(con.text(3, 5, 5), "+");
     EXPECT_EQ(con.attr(3, 5), 0x1C);
-    EXPECT_EQ(con.attr(3, 13), 0x17);
+    EXPECT_EQ(con.attr(3, 13), 0x71);
+    // A highlighted button's hot letters keep their colour on the highlight's background.
+    _infos(2, nullptr, nullptr, nullptr);
+    parameter |= kParHotLetters;
+    con.key(kw::kEnter);  // leaves the ")" button highlighted
+    EXPECT_EQ(run(), kKeyEnter);
+    EXPECT_EQ(con.attr(3, 5), 0x7C);
+    EXPECT_EQ(con.attr(3, 6), 0x71);
+    EXPECT_EQ(con.attr(3, 13), 0x1C);
 }
 
 TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {

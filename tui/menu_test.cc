@@ -229,6 +229,15 @@ TEST_F(MenuTest, ClickOnAnItemChoosesIt) {
     EXPECT_EQ(wait(), 1004);
 }
 
+TEST_F(MenuTest, DragFromATitleOntoAnItemAndReleaseChoosesIt) {
+    open_main();
+    const int edit_col = 10;
+    con.mouse(2, edit_col, 1);
+    con.mouse(3 + 1, edit_col + 4, 1, 1000);  // straight onto "Keys", the button held
+    con.mouse(3 + 1, edit_col + 4, 0, 1000);
+    EXPECT_EQ(wait(), 1004);
+}
+
 TEST_F(MenuTest, PullDownNearTheBottomOpensAboveTheBar) {
     FrameDescriptor d;
     d.row = 20;
