@@ -153,7 +153,7 @@ int main() {
                 continue;
             }
         } else {
-            code = _taste(kTasteMenu, &rec);
+            code = _taste(kTastePlain, &rec);
             if (frame_handle == notes) {
                 const int op = code == kKeyLeft    ? kOpLeft
                                : code == kKeyRight ? kOpRight
@@ -166,14 +166,18 @@ int main() {
                 }
             }
         }
-        if (code == kKeyF10 && frame_handle != main_frame) {
-            // The menu bar belongs to the main frame: open it there, over the other frames.
+        const bool title = code >= kKeyMenuTitle && code <= 5354 && frame_handle == main_frame;
+        if (code == kKeyF10 || code == kKeyAltDown || title) {
+            // The menu bar belongs to the main frame: open it there, over the other frames,
+            // with the options the Options menu form set last time already in force.
+            tuishow::apply_options();
             const int current = frame_handle;
             frame_handle = main_frame;
-            code = _pulldown(kKeyF10);
+            code = _pulldown(code);
             frame_handle = current;
         }
         tuishow::apply_options();
+        if (code == 0) continue;  // the menu was left without a choice
         if (code == 1002 || code == tuishow::kCmdDialog) {
             tuishow::run_dialog(main_frame, rows - 2);
             continue;
