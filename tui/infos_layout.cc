@@ -245,6 +245,8 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
             dc += 4;
         }
         if (reg) {
+            reg->fields[n].row = static_cast<uint8_t>(row);
+            reg->fields[n].column = static_cast<uint8_t>(fc);
             reg->options[n].push_back({row, fc, n, option});
             const int slot = hot_slot_of_char(hot);
             if (hot != ' ' && slot < 40) reg->hot[slot] = kDlgField + 10 * n + option;

@@ -138,6 +138,7 @@ TEST_F(InfosTest, F5PutsEverythingBackAndGoesToFieldZero) {
 
 TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
     form.current = 2;
+    fields[2].row = fields[2].column = 1;  // stale: the layout fills them in
     con.key(kw::kCtrlY);
     kw::type(con, "3*4");
     con.key(kw::kTab);
@@ -146,6 +147,9 @@ TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
     EXPECT_STREQ(duration, "  12");
     EXPECT_EQ(line(5, 18, 21), "  12");
     EXPECT_EQ(form.current, 3);
+    EXPECT_EQ(fields[2].row, 2 + 5);
+    EXPECT_EQ(fields[2].column, 2 + 13 + 2);
+    EXPECT_EQ(con.text(2, 2, 4), "\xDA\xC4\xC4");  // nothing was edited on the border
 }
 
 TEST_F(InfosTest, ChoiceListAdvancesAndWritesItsIndexBack) {
