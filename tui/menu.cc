@@ -98,7 +98,9 @@ void highlight_title(const Bar& b, int t, bool on) {
     if (t == b.titles) {
         // Below a title the first title starts at column 4, so there the selected mark takes
         // only columns 2 and 3.
-        const uint8_t attr = static_cast<uint8_t>(((farben[0] & 0x0F) << 4) | (farben[0] >> 4));
+        // Swapped like a cursor bar: no blink or bright background from the foreground.
+        const uint8_t attr =
+            static_cast<uint8_t>(((farben[0] & 0x07) << 4) | ((farben[0] >> 4) & 0x07));
         put_cells(b.frame, b.row, 2, attr, b.row == 1 ? " \xF0 " : "\xF0 ");
         return;
     }

@@ -41,7 +41,8 @@ const MenuItem kDefaults[] = {
 class SnapConsole : public platform::HeadlessConsole {
   public:
     std::vector<std::string> shot;
-    std::string bar_attrs;  // attributes of screen row 2 in the same copy
+    std::string bar_attrs;  // attributes of screen row `bar_row` in the same copy
+    int bar_row = 2;
     std::string row(int r) const { return shot.empty() ? std::string() : shot[r - 1]; }
 
   protected:
@@ -50,7 +51,7 @@ class SnapConsole : public platform::HeadlessConsole {
             shot.clear();
             for (int r = 1; r <= rows(); ++r) shot.push_back(text(r));
             bar_attrs.clear();
-            for (int c = 1; c <= cols(); ++c) bar_attrs += static_cast<char>(attr(2, c));
+            for (int c = 1; c <= cols(); ++c) bar_attrs += static_cast<char>(attr(bar_row, c));
         }
         HeadlessConsole::pull(timeout_us);
     }
@@ -109,6 +110,15 @@ TEST_F(MenuTest, BarShowsTitlesWithHotLettersAndSystemMark) {
     open_main(nullptr);
     EXPECT_EQ(con.cell(1, 3).ch, 0xF0);
     EXPECT_EQ(con.text(1, 6, 9), "File");
+    // Selected, the mark takes the bar colours swapped, without the blink bit.
+    con.bar_row = 1;
+    con.key(kw::kF10);  // on row 1: the system menu
+    con.key(kw::kDown);
+    con.key(kw::kEsc);
+    con.key(kw::kEsc);
+    con.key('z');
+    EXPECT_EQ(wait(), 'z');
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[2]), 0x71);
 }
 
 TEST_F(MenuTest, F10RightDownEnterChoosesKeysLikeF4) {
