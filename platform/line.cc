@@ -99,7 +99,9 @@ class DeviceLine : public Line {
         if (sp == 0) return false;
         cfsetispeed(&t, sp);
         cfsetospeed(&t, sp);
-        t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+        // No HUPCL: closing the port leaves DTR and RTS as the driver last set them (on),
+        // as closing the port on the PC does.
+        t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS | HUPCL);
         t.c_cflag |= (s.data_bits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
         if (s.stop_bits == 2) t.c_cflag |= CSTOPB;
         switch (s.parity) {

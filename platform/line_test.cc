@@ -125,6 +125,10 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
+    termios start{};
+    ASSERT_EQ(tcgetattr(master, &start), 0);
+    start.c_cflag |= HUPCL;  // as a serial port usually starts
+    ASSERT_EQ(tcsetattr(master, TCSANOW, &start), 0);
     auto line = platform::open_line(ptsname(master), platform::LineUse::serial);
     ASSERT_TRUE(line);
     struct Case {
@@ -143,6 +147,7 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
         EXPECT_EQ(cfgetospeed(&t), c.speed);
         EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
         EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
+        EXPECT_EQ(t.c_cflag & HUPCL, 0u);  // closing does not drop DTR and RTS
     }
     EXPECT_FALSE(line->set_format({1000, 'N', 8, 1}, true));
     ASSERT_TRUE(line->write_byte(0x41, 100'000));
