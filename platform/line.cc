@@ -287,6 +287,12 @@ std::unique_ptr<Line> open_line(const std::string& path, LineUse use, std::strin
         if (error) *error = std::strerror(errno);
         return nullptr;
     }
+    // Only a device is a line: bytes written to a file named by mistake would overwrite it.
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = "not a device";
+        return nullptr;
+    }
     return std::make_unique<DeviceLine>(fd, use);
 }
 

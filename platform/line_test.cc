@@ -167,6 +167,21 @@ TEST(OpenLine, MissingDeviceAndEnvironmentPaths) {
     std::string err;
     EXPECT_FALSE(platform::open_line("/nonexistent/ktb-dev", platform::LineUse::cable, &err));
     EXPECT_FALSE(err.empty());
+    // A file named by mistake is no line and stays as it was.
+    char file[] = "/tmp/ktb-line-file-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "Halv", 4), 4);
+    close(fd);
+    err.clear();
+    EXPECT_FALSE(platform::open_line(file, platform::LineUse::serial, &err));
+    EXPECT_EQ(err, "not a device");
+    char back[8] = {};
+    const int rfd = open(file, O_RDONLY);
+    EXPECT_EQ(read(rfd, back, sizeof back), 4);
+    close(rfd);
+    EXPECT_STREQ(back, "Halv");
+    unlink(file);
     setenv("KTBCOM2", "/tmp/x-com2", 1);
     EXPECT_EQ(platform::line_path(2), "/tmp/x-com2");
     unsetenv("KTBCOM2");
