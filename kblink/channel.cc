@@ -9,6 +9,7 @@
 #include "kblink/internal.h"
 #include "kblink/learn.h"
 #include "kblink/protocol.h"
+#include "kblink/serial.h"
 #include "platform/clock.h"
 
 uint8_t msdos_mode = 1;
@@ -214,9 +215,12 @@ bool wait_input(int64_t timeout_us) {
     const int64_t deadline = platform::now_us() + timeout_us;
     for (;;) {
         poll_input();
-        platform::Line* line = detail::serial_line();
-        if (line) {
+        // An open serial port stays the channel even when its device went away.
+        const bool serial = serial_open();
+        platform::Line* line;
+        if (serial) {
             if (detail::serial_has_data()) return true;
+            line = detail::serial_line();
         } else {
             line = detail::cable();
             if (line && line->pending()) return true;
@@ -224,7 +228,7 @@ bool wait_input(int64_t timeout_us) {
         if (!detail::wait_line(line, deadline)) return false;
         if (!line) return false;
         // Something is readable: handle it; on the cable any byte counts as arrival.
-        if (!detail::serial_line()) {
+        if (!serial) {
             detail::drain_cable();
             return true;
         }

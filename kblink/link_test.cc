@@ -172,5 +172,22 @@ TEST_F(Channel, MissingCableFailsWithoutWaiting) {
     EXPECT_EQ(KbFlag2 & 0x80, 0x80);
 }
 
+// A serial device that goes away mid-transfer: what was received is still read, then the
+// waits run out on the serial port; the keyboard cable is not opened in its place.
+TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
+    auto fake = use_fake();
+    set_program(Program::ktbread);
+    ASSERT_EQ(OpenRS232("COM1", 1), 0);
+    inject(*fake, "\x0B");
+    poll_input();
+    fake->gone = true;
+    EXPECT_TRUE(wait_input(1'000'000));
+    EXPECT_EQ(getcom(), 0x0B);
+    EXPECT_EQ(elapsed([&] { EXPECT_FALSE(wait_input(1'000'000)); }), 1'000'000);
+    EXPECT_EQ(snd_data(0xEF), 1);
+    EXPECT_EQ(fake->opens[0], 0);
+    CloseRS232();
+}
+
 }  // namespace
 }  // namespace kblink::testing

@@ -46,6 +46,10 @@ class FakeLine : public platform::Line {
         bool refuse_write = false;
         // Only while DTR and RTS are on does the far side send (serial lines).
         bool flow = false;
+        // The device went away: reads report the line gone.
+        bool gone = false;
+        // Lines opened per port (0 the cable).
+        int opens[3] = {0, 0, 0};
     };
     explicit FakeLine(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     int fd() const override { return -1; }
@@ -58,6 +62,7 @@ class FakeLine : public platform::Line {
         return true;
     }
     int read(platform::RxByte* out, int max) override {
+        if (s_->gone) return -1;
         int n = 0;
         while (n < max && pending()) {
             out[n++] = s_->rx.front();
@@ -131,6 +136,7 @@ class LinkTest : public ::testing::Test {
         auto s = std::make_shared<FakeLine::Shared>();
         set_line_opener([s, missing](int port) -> std::unique_ptr<platform::Line> {
             if (missing) return nullptr;
+            ++s->opens[port];
             s->flow = port != 0;
             return std::make_unique<FakeLine>(s);
         });
