@@ -44,8 +44,9 @@ enum class End { kNewline, kEof, kCut };
 // Reads a quoted string after its opening quote, up to and including the closing quote. An
 // open string takes in newlines; end of file inside it stores FF and ends the line.
 bool read_quoted(FILE* f, Writer& w, End& end) {
-    for (;;) {
-        int c = text_getc(f);
+    // Takes the next character into the line; false (with `end` set) where the line ends.
+    auto take = [&](int& c) {
+        c = text_getc(f);
         if (c == EOF) {
             if (!w.full()) w.put(0xFF);
             end = End::kEof;
@@ -56,20 +57,12 @@ bool read_quoted(FILE* f, Writer& w, End& end) {
             return false;
         }
         w.put(c);
+        return true;
+    };
+    for (int c;;) {
+        if (!take(c)) return false;
         if (c == '"') return true;
-        if (c == '\\') {
-            c = text_getc(f);
-            if (c == EOF) {
-                if (!w.full()) w.put(0xFF);
-                end = End::kEof;
-                return false;
-            }
-            if (w.full()) {
-                end = End::kCut;
-                return false;
-            }
-            w.put(c);
-        }
+        if (c == '\\' && !take(c)) return false;
     }
 }
 

@@ -47,42 +47,24 @@ Keyboard::Keyboard(const std::vector<std::string>& options, bool pty) {
     dir_ = make_temp_dir();
     log_ = dir_ + "/log";
     eeprom_ = dir_ + "/eeprom";
-    std::vector<std::string> all{bin_dir() + "/KBEMU", "--verbose", "--eeprom", eeprom_};
+    std::vector<std::string> args{"--verbose", "--eeprom", eeprom_};
     if (pty) {
-        all.push_back("--pty");
+        args.push_back("--pty");
     } else {
-        all.insert(all.end(), {"--socket", dir_ + "/kb.sock"});
+        args.insert(args.end(), {"--socket", dir_ + "/kb.sock"});
     }
-    all.insert(all.end(), options.begin(), options.end());
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], 1);
-        const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 2);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') path_.push_back(c);
-    close(out[0]);
+    args.insert(args.end(), options.begin(), options.end());
+    process_ = std::make_unique<KbemuProcess>(bin_dir(), args, log_);
 }
 
 Keyboard::~Keyboard() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        int status;
-        waitpid(pid_, &status, 0);
-    }
+    process_.reset();
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+}
+
+const std::string& Keyboard::path() const {
+    return process_->path();
 }
 
 std::vector<uint8_t> Keyboard::eeprom() const {

@@ -7,8 +7,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "kbemu_process.h"
 
 namespace tools_e2e {
 
@@ -20,7 +23,7 @@ class Keyboard {
     Keyboard(const Keyboard&) = delete;
     Keyboard& operator=(const Keyboard&) = delete;
     // The path to attach as KTBKBD or KTBCOM1 (empty when KBEMU did not start).
-    const std::string& path() const { return path_; }
+    const std::string& path() const;
     // The EEPROM as KBEMU last saved it.
     std::vector<uint8_t> eeprom() const;
     // Bytes KBEMU received and accepted so far (its "<-" log lines).
@@ -35,8 +38,8 @@ class Keyboard {
     // The bytes received once `done` holds for them, or after half a minute.
     template <typename Done>
     std::vector<uint8_t> received_when(Done done) const;
-    pid_t pid_ = -1;
-    std::string dir_, path_, log_, eeprom_;
+    std::unique_ptr<KbemuProcess> process_;
+    std::string dir_, log_, eeprom_;
 };
 
 struct Result {
