@@ -6,12 +6,12 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}/tuishow
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-sock=ktb-tuiforms-$$
 work=$(mktemp -d)
-trap 'tmux -L $sock kill-server 2>/dev/null; rm -rf "$work"' EXIT
+sock=$work/tmux.sock  # in the scratch directory, so nothing is left behind in /tmp
+trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -L "$sock" "$@"; }
+tm() { tmux -S "$sock" "$@"; }
 screen() { tm capture-pane -t s -p; }
 wait_for() {
     for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
