@@ -2,7 +2,6 @@
 // save, load and save again to the same image. Built with libFuzzer under clang; otherwise a
 // small main runs it over the files named on the command line.
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include "core/image_reader.h"
@@ -31,17 +30,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Clear_Table();
     return 0;
 }
-
-#ifndef KTB_LIBFUZZER
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::FILE* f = std::fopen(argv[i], "rb");
-        if (!f) continue;
-        std::vector<uint8_t> bytes;
-        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-        std::fclose(f);
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    }
-    return 0;
-}
-#endif
