@@ -135,6 +135,27 @@ bool tilde_key(int n, TermKey& key) {
     }
 }
 
+// Control codes that stand for a key of their own: Enter, Tab, Esc and Backspace.
+bool control_key(int code, TermKey& key) {
+    switch (code) {
+        case 0x0D:
+            key = TermKey::kEnter;
+            return true;
+        case 0x09:
+            key = TermKey::kTab;
+            return true;
+        case 0x1B:
+            key = TermKey::kEsc;
+            return true;
+        case 0x08:
+        case 0x7F:
+            key = TermKey::kBackspace;
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 void TermInput::add_sequence(const std::string& seq, TermKey key, uint8_t mods) {
@@ -157,28 +178,14 @@ void TermInput::emit_key(TermKey key, uint8_t ch, uint8_t mods) {
 
 void TermInput::emit_char_byte(uint8_t byte, uint8_t mods) {
     if (byte < 0x20 || byte == 0x7F) {
-        InputEvent e = bios_control(byte);
         if (mods & kModAlt) {
-            // Esc-prefixed control keys: Alt-Enter, Alt-Tab, Alt-Backspace, Alt-Esc.
-            switch (byte) {
-                case 0x0D:
-                    emit_key(TermKey::kEnter, 0, kModAlt);
-                    return;
-                case 0x09:
-                    emit_key(TermKey::kTab, 0, kModAlt);
-                    return;
-                case 0x08:
-                case 0x7F:
-                    emit_key(TermKey::kBackspace, 0, kModAlt);
-                    return;
-                case 0x1B:
-                    emit_key(TermKey::kEsc, 0, kModAlt);
-                    return;
-                default:
-                    return;  // Ctrl-Alt letters reach no key code
-            }
+            // Esc-prefixed control keys: Alt-Enter, Alt-Tab, Alt-Backspace, Alt-Esc; Ctrl-Alt
+            // letters reach no key code.
+            TermKey key;
+            if (control_key(byte, key)) emit_key(key, 0, kModAlt);
+            return;
         }
-        out_.push_back(e);
+        out_.push_back(bios_control(byte));
         return;
     }
     emit_key(TermKey::kChar, byte, mods);
@@ -335,22 +342,10 @@ bool TermInput::decode_csi(const std::string& body) {
     if (final == '~') {
         if (p1 == 27 && p.size() > 2) {  // modifyOtherKeys: CSI 27 ; mods ; code ~
             const int code = p[2];
-            switch (code) {
-                case 13:
-                    emit_key(TermKey::kEnter, 0, mods);
-                    break;
-                case 9:
-                    emit_key(TermKey::kTab, 0, mods);
-                    break;
-                case 27:
-                    emit_key(TermKey::kEsc, 0, mods);
-                    break;
-                case 8:
-                case 127:
-                    emit_key(TermKey::kBackspace, 0, mods);
-                    break;
-                default:
-                    if (code > 0) emit_codepoint(static_cast<char32_t>(code), mods);
+            if (control_key(code, key)) {
+                emit_key(key, 0, mods);
+            } else if (code > 0) {
+                emit_codepoint(static_cast<char32_t>(code), mods);
             }
             return true;
         }
@@ -358,21 +353,10 @@ bool TermInput::decode_csi(const std::string& body) {
         return true;
     }
     if (final == 'u') {  // CSI code ; mods u
-        switch (p1) {
-            case 13:
-                emit_key(TermKey::kEnter, 0, mods);
-                break;
-            case 9:
-                emit_key(TermKey::kTab, 0, mods);
-                break;
-            case 27:
-                emit_key(TermKey::kEsc, 0, mods);
-                break;
-            case 127:
-                emit_key(TermKey::kBackspace, 0, mods);
-                break;
-            default:
-                emit_codepoint(static_cast<char32_t>(p1), mods);
+        if (control_key(p1, key)) {
+            emit_key(key, 0, mods);
+        } else {
+            emit_codepoint(static_cast<char32_t>(p1), mods);
         }
         return true;
     }
