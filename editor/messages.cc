@@ -1,0 +1,143 @@
+// Message boxes, question box, clickable labels and the function-key line.
+#include "editor/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/state.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/mouse.h"
+#include "tui/print.h"
+
+using namespace tui;
+
+namespace {
+
+int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr) {
+    FrameDescriptor d;
+    d.height = static_cast<uint8_t>(height);
+    d.width = static_cast<uint8_t>(width);
+    d.text_attr = text_attr;
+    d.border_attr = border_attr;
+    d.flags = kBorderDouble | kCentre;
+    return _frame(kOpOpen, &d, 0);
+}
+
+// Prints `text` centred on `row` of `frame`, cut to the inside width less two on each side.
+void print_centred(int frame, int row, std::string_view text, int width) {
+    const int room = width - 4;
+    if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<size_t>(room));
+    const int column = (width - static_cast<int>(text.size())) / 2 + 1;
+    locate(frame, row, column);
+    const std::string s(text);
+    printl(frame, kColText, s.c_str());
+}
+
+int message_box(uint8_t attr, const char* format, va_list args) {
+    char text[100];
+    std::vsnprintf(text, sizeof text, format, args);
+    constexpr int kHeight = 5, kWidth = 74;
+    const int box = open_box(kHeight, kWidth, attr, attr);
+    print_centred(box, 2, text, kWidth);
+    setze_Maus_Taste(box, 4, 35, " Ok ", kKeyEsc);
+    int key;
+    do {
+        key = _taste(kTastePlain, nullptr);
+    } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+    frame(box, kOpClose, nullptr, 0);
+    return key;
+}
+
+}  // namespace
+
+int Display_Meldung(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int key = message_box(0x1E, format, args);
+    va_end(args);
+    return key;
+}
+
+int Display_Errormeldung(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int key = message_box(0x4F, format, args);
+    va_end(args);
+    return key;
+}
+
+int Display_Warnmeldung(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int key = message_box(0x6F, format, args);
+    va_end(args);
+    return key;
+}
+
+int Ask_YesNo(const char* text) {
+    constexpr int kHeight = 7, kWidth = 70;
+    const int box = open_box(kHeight, kWidth, 0x1E, 0x1F);
+    int row = 3;
+    std::string_view rest = text ? text : "";
+    while (!rest.empty() && row < kHeight - 1) {
+        size_t end = 0;
+        while (end < rest.size() && static_cast<unsigned char>(rest[end]) >= 32) ++end;
+        print_centred(box, row++, rest.substr(0, end), kWidth);
+        rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    }
+    setze_Maus_Taste(box, 6, 5, " RETURN = Yes ", kKeyEnter);
+    setze_Maus_Taste(box, 6, 55, " ESC = No ", kKeyEsc);
+    int key;
+    for (;;) {
+        key = _taste(kTastePlain, nullptr);
+        if (key == 'y' || key == 'Y') key = kKeyEnter;
+        if (key == 'n' || key == 'N') key = kKeyEsc;
+        if (key == kKeyEnter || key == kKeyEsc || key == kKeyTimeout) break;
+    }
+    frame(box, kOpClose, nullptr, 0);
+    return key;
+}
+
+void setze_Maus_Taste(int handle, int row, int column, const char* text, int code) {
+    const FrameDescriptor& d = fenster[handle >= 0 && handle < kFrames ? handle : 0];
+    const int length = strlen_ohne_tilden(text);
+    if (row == 0) row = (d.height + 1) / 2;
+    if (row < 0) row = d.height + row;
+    if (column == 0) column = (d.width - length) / 2 + 1;
+    if (column < 0) column = d.width + column - length + 1;
+    locate(handle, row, column);
+    _printdh(handle, kColText, 20, "%s", text);
+    MouseRegion r;
+    r.row = static_cast<uint8_t>(row);
+    r.column = static_cast<uint8_t>(column);
+    r.height = 1;
+    r.width = static_cast<uint8_t>(length);
+    r.code = static_cast<uint16_t>(code);
+    mousekey(handle, kMkRegister, &r);
+}
+
+void DisplayHelpLine(const char* text) {
+    if (!frame_open(main_frame_handle) || main_frame_handle == 0) return;
+    const int row = fenster[main_frame_handle].height;
+    int column = 1;
+    for (const char* p = text; *p && column <= 45; ++p) {
+        int colour = 23;
+        if (*p == '~') {
+            if (!*++p) break;
+            colour = 20;
+        }
+        frame_cell(main_frame_handle, row, column) = static_cast<uint16_t>(
+            static_cast<uint8_t>(*p) | Farbattribut(main_frame_handle, colour) << 8);
+        ++column;
+    }
+    for (; column <= 45; ++column) {
+        frame_cell(main_frame_handle, row, column) =
+            static_cast<uint16_t>(' ' | Farbattribut(main_frame_handle, 23) << 8);
+    }
+    refresh_frame_cells(main_frame_handle, row, 1, row, 45);
+}

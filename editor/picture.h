@@ -1,0 +1,14 @@
+// The keyboard picture of every model and the position names of the keys.
+#pragma once
+
+#include <string_view>
+
+// Shows the picture of the current model and lets the user choose a key. Returns 10000 + key
+// number of the chosen key, or the key code that ended the picture (Esc 1097, close box 990, or
+// any code the picture does not handle).
+int GetKeypos();
+// The position name of 10000 + key number on the current model ("A01", "M1H"); "???" for a
+// number outside 10000-10999.
+const char* NumberToKeyPos(int code);
+// 10000 + the first key number whose position name is `name` on the current model; 0 when none.
+int KeyPosToNumber(std::string_view name);

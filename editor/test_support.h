@@ -1,0 +1,52 @@
+// Shared fixture of the editor's tests: a headless 25x80 console, a fake clock, and the text UI,
+// the key table, the settings, the link and the editor state all back at their start values.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "editor/state.h"
+#include "kblink/link.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/headless_console.h"
+#include "tui/keys.h"
+#include "tui/testing.h"
+
+namespace editor_test {
+
+// BIOS key words for scripting.
+constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kTab = 0x0F09, kBackspace = 0x0E08;
+constexpr uint16_t kLeft = 0x4B00, kRight = 0x4D00, kUp = 0x4800, kDown = 0x5000;
+constexpr uint16_t kHome = 0x4700, kEnd = 0x4F00, kPgUp = 0x4900, kPgDn = 0x5100;
+constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00;
+constexpr uint16_t kF10 = 0x4400;
+
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::set_clock(&clock);
+        platform::set_console(&con);
+        tui::reset_library();
+        kblink::reset();
+        Clear_Table();
+        reset_settings();
+        reset_editor_state();
+        modified = 0;
+    }
+    void TearDown() override {
+        tui::_taste(tui::kTasteRemove, nullptr);
+        kblink::reset();
+        platform::set_console(nullptr);
+        platform::set_clock(nullptr);
+    }
+    // Types the characters of `text` as keys.
+    void type(std::string_view text) {
+        for (char c : text) con.key(static_cast<uint8_t>(c));
+    }
+    platform::FakeClock clock;
+    platform::HeadlessConsole con;
+};
+
+}  // namespace editor_test
