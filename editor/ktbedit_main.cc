@@ -1,7 +1,39 @@
-// KTBEDIT: the interactive key-table editor.
-#include <cstdio>
+// KTBEDIT: the interactive key-table editor on the terminal.
+#include <unistd.h>
 
-int main() {
-    std::fputs("KTBEDIT: not built yet\n", stderr);
-    return 1;
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/startup.h"
+#include "platform/console.h"
+#include "platform/terminal_console.h"
+
+namespace {
+
+// The running executable, so the help file is found beside it whatever the command name.
+std::string executable_path(const char* argv0) {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return argv0 ? argv0 : "KTBEDIT";
+    buf[n] = 0;
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.empty()) args.emplace_back();
+    args[0] = executable_path(argv[0]);
+    std::unique_ptr<platform::Console> terminal;
+    const int code = run_ktbedit(args, [&] {
+        terminal = platform::open_terminal_console();
+        platform::set_console(terminal.get());
+    });
+    platform::set_console(nullptr);
+    terminal.reset();
+    platform::restore_terminal();
+    return code;
 }

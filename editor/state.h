@@ -12,6 +12,12 @@ extern std::string current_file_name;
 extern uint16_t display_mem_info;
 // Handle of the full-screen main frame (0 while it is not open).
 extern int main_frame_handle;
+// Path of the running program (its directory holds the help file and a configuration).
+extern std::string program_path;
+
+// The program's directory ("." when the path has none) and its base name without extension.
+std::string program_directory();
+std::string program_base_name();
 
 // True when the current file name is a real name (holds neither "?" nor "*").
 bool has_file_name();

@@ -1,0 +1,238 @@
+// The File menu's commands: load, save, New, the transfers, Save Configuration, leaving.
+#include "editor/file_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/defaults.h"
+#include "core/image_layout.h"
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "editor/config_file.h"
+#include "editor/menu_bar.h"
+#include "editor/messages.h"
+#include "editor/requester.h"
+#include "editor/state.h"
+#include "editor/status_line.h"
+#include "editor/transfer.h"
+#include "kblink/learn.h"
+#include "platform/files.h"
+#include "tui/help.h"
+#include "tui/keys.h"
+#include "tui/menu_text.h"
+
+FileChooser file_chooser = DateiRequester;
+
+namespace {
+
+using Image = std::array<uint8_t, image::kMaxImageSize>;
+
+void set_help(int number) {
+    tui::hilfsverweis = tui::GetHelpText(number);
+}
+
+bool ask(int text_number) {
+    return Ask_YesNo(tui::GetMenuText(text_number)) == tui::kKeyEnter;
+}
+
+// True when the last path component has no extension.
+bool lacks_extension(const std::string& name) {
+    const size_t slash = name.find_last_of("/\\");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return name.find('.', start) == std::string::npos;
+}
+
+std::string with_extension(std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (!name.empty() && lacks_extension(name)) name += ".KTB";
+    return name;
+}
+
+bool is_pattern(const std::string& name) {
+    return name.empty() || name.find_first_of("?*") != std::string::npos;
+}
+
+void report(bool interactive, const std::string& name, const char* what, const char* reason) {
+    if (interactive) {
+        Display_Errormeldung("%s: %s", what, reason);
+    } else {
+        std::fprintf(stderr, "%s: %s: %s: %s\n", program_base_name().c_str(), name.c_str(), what,
+                     reason);
+    }
+}
+
+// Reads up to a whole image; returns the byte count, or -1 with the reason reported.
+int read_image(const std::string& name, Image& buffer, bool interactive) {
+    const int fd = platform::open_dos(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        report(interactive, name, "Unable to open file for reading", std::strerror(errno));
+        return -1;
+    }
+    size_t got = 0;
+    int err = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (err || got == 0) {
+        report(interactive, name, "Error while reading a file",
+               err ? std::strerror(err) : "the file is empty");
+        return -1;
+    }
+    // Anything else than an image would replace the table with garbage.
+    if (got < image::kMagicSize ||
+        std::memcmp(buffer.data(), image::kMagic.data(), image::kMagicSize) != 0) {
+        report(interactive, name, "Error while reading a file", "not a key-table file");
+        return -1;
+    }
+    return static_cast<int>(got);
+}
+
+// Runs the modified question before a command that replaces the table. False when the user
+// wanted the table saved and it was not: the command must not go on.
+bool offer_save() {
+    if (!modified) return true;
+    set_help(1004);
+    if (!ask(1003)) return true;
+    return save_table_file(true);
+}
+
+// Asks before writing a table whose alphanumeric block is incomplete. True to go on.
+bool unassigned_ok() {
+    return Alphafeld_definiert() || ask(1008);
+}
+
+}  // namespace
+
+bool load_table_file(std::string name, bool interactive) {
+    name = with_extension(std::move(name));
+    if (name.empty()) return false;
+    Image buffer{};
+    const int count = read_image(name, buffer, interactive);
+    if (count < 0) return false;
+    FromEEPROM(buffer.data(), count, kReadAll);
+    current_file_name = name;
+    return true;
+}
+
+bool save_table_file(bool with_requester) {
+    Image buffer{};
+    const int size = ToEEPROM(buffer);
+    std::string name = current_file_name;
+    if (with_requester) {
+        const char* chosen =
+            file_chooser(current_file_name.c_str(), "Save file as ...", "~Enter=SAVE");
+        name = with_extension(chosen ? chosen : "");
+        if (is_pattern(name)) return false;  // left without a name
+        if (access(platform::resolve_dos_name(name).c_str(), F_OK) == 0) {
+            set_help(1006);
+            if (!ask(1005)) return false;
+        }
+    }
+    if (size > static_cast<int>(buffer.size())) {
+        Display_Errormeldung("Error while writing the file: the table is larger than %zu bytes",
+                             buffer.size());
+        return false;
+    }
+    const int err = platform::write_file_atomic(
+        name, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(size)));
+    if (err) {
+        const bool writing = err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT;
+        Display_Errormeldung(
+            "%s: %s", writing ? "Error while writing the file" : "Unable to open file for writing",
+            std::strerror(err));
+        return false;
+    }
+    current_file_name = name;
+    return true;
+}
+
+void command_open() {
+    if (!offer_save()) return;
+    set_help(1100);
+    const char* chosen = file_chooser(current_file_name.c_str(), "Load file", "~Enter=LOAD");
+    const std::string name = chosen ? chosen : "";
+    if (is_pattern(name)) return;
+    if (load_table_file(name, true)) {
+        enable_write_keytable();
+        modified = 0;
+    }
+}
+
+void command_new() {
+    if (!offer_save()) return;
+    set_help(1200);
+    current_file_name = "*.KTB";
+    show_file_name();
+    GetDefaults(0);
+    enable_write_keytable();
+    modified = 0;
+}
+
+void command_save() {
+    if (!unassigned_ok()) return;
+    set_help(1300);
+    if (has_file_name()) {
+        if (save_table_file(false)) modified = 0;
+    } else if (save_table_file(true)) {
+        modified = 0;
+    }
+}
+
+void command_save_as() {
+    set_help(1300);
+    if (!unassigned_ok()) return;
+    if (save_table_file(true)) modified = 0;
+}
+
+void command_read_keytable() {
+    if (!offer_save()) return;
+    set_help(1500);
+    // A read that brought nothing leaves the table, and whether it is saved, as it was.
+    Image before{}, after{};
+    const int size_before = ToEEPROM(before);
+    ktb_read();
+    const int size_after = ToEEPROM(after);
+    enable_saving();
+    if (size_before != size_after || before != after) modified = 0;
+}
+
+void command_write_keytable() {
+    set_help(1600);
+    if (unassigned_ok()) ktb_write();
+}
+
+void command_use_interface() {
+    EditUseInterface();
+    com_parameter_string = make_com_parameter_string(UseInterface);
+}
+
+void command_save_configuration() {
+    const std::string path = configuration_save_path();
+    if (const int err = write_configuration(path)) {
+        Display_Errormeldung("Save Configuration failed: %s", std::strerror(err));
+        return;
+    }
+    const uint16_t wait = tui::tastenwartezeit;
+    tui::tastenwartezeit = 3;
+    Display_Meldung("Configuration saved as '%s'", path.c_str());
+    tui::tastenwartezeit = wait;
+}
+
+bool confirm_leave() {
+    if (!offer_save()) return false;
+    set_help(1002);
+    return ask(1001);
+}

@@ -1,0 +1,6 @@
+// The information box: the program's title, version, the keyboard's firmware and two lines
+// from the help file.
+#pragma once
+
+// Shows the box until Enter, Esc, its " Ok " button or the key wait time-out; returns that key.
+int Display_Info();

@@ -1,0 +1,94 @@
+// Helpers of the main program's tests: a scratch directory, a fake file requester, image
+// snapshots and a key-table file on disk.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/image_layout.h"
+#include "core/image_writer.h"
+#include "editor/file_commands.h"
+#include "editor/menu_bar.h"
+#include "editor/requester.h"
+#include "editor/test_support.h"
+#include "kblink/link.h"
+#include "platform/files.h"
+
+namespace editor_test {
+
+constexpr uint16_t kAltX = 0x2D00;
+
+// The image the current table gives.
+inline std::vector<uint8_t> current_image() {
+    std::array<uint8_t, image::kMaxImageSize> buffer{};
+    const int size = ToEEPROM(buffer);
+    return {buffer.begin(), buffer.begin() + size};
+}
+
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::vector<uint8_t> out;
+    platform::read_file(path, out, 1 << 20);
+    return out;
+}
+
+class SpineTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        char pattern[] = "/tmp/ktbedit-test-XXXXXX";
+        dir = mkdtemp(pattern);
+        setenv("KTBCFG", (dir + "/KTBEDIT.CFG").c_str(), 1);
+        unsetenv("KTBHELP");
+        // No keyboard: the information box finds no firmware.
+        kblink::set_line_opener([](int) { return std::unique_ptr<platform::Line>(); });
+        reset_editor_menu();
+        chooser_calls.clear();
+        chooser_answer.clear();
+        file_chooser = fake_chooser;
+    }
+    void TearDown() override {
+        file_chooser = DateiRequester;
+        kblink::set_line_opener(nullptr);
+        unsetenv("KTBCFG");
+        std::filesystem::remove_all(dir);
+        EditorTest::TearDown();
+    }
+    // Writes the current table as a key-table file and returns its path.
+    std::string write_table(const std::string& name) {
+        const std::string path = dir + "/" + name;
+        EXPECT_EQ(platform::write_file_atomic(path, current_image()), 0);
+        return path;
+    }
+    static const char* fake_chooser(const char* pattern, const char* title, const char*) {
+        chooser_calls.push_back(title);
+        return chooser_answer.empty() ? pattern : chooser_answer.c_str();
+    }
+    // True when some snapshot shows `text`.
+    bool shown(const std::string& text) const {
+        for (const auto& screen : con.snapshots()) {
+            for (const auto& row : screen) {
+                if (row.find(text) != std::string::npos) return true;
+            }
+        }
+        return false;
+    }
+    int times_shown(const std::string& text) const {
+        int n = 0;
+        for (const auto& screen : con.snapshots()) {
+            for (const auto& row : screen) n += row.find(text) != std::string::npos;
+        }
+        return n;
+    }
+
+    std::string dir;
+    static inline std::vector<std::string> chooser_calls;
+    static inline std::string chooser_answer;
+};
+
+}  // namespace editor_test

@@ -1,0 +1,112 @@
+// Start-up of the editor and its end.
+#include "editor/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/image_layout.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "editor/command_line.h"
+#include "editor/command_loop.h"
+#include "editor/config_file.h"
+#include "editor/info_box.h"
+#include "editor/menu_bar.h"
+#include "editor/messages.h"
+#include "editor/state.h"
+#include "editor/status_line.h"
+#include "editor/transfer.h"
+#include "kblink/link.h"
+#include "platform/files.h"
+#include "tui/frame.h"
+#include "tui/help.h"
+#include "tui/keys.h"
+#include "tui/rk.h"
+
+#ifndef KTB_DATADIR
+#define KTB_DATADIR "/usr/local/share/ktb"
+#endif
+
+using namespace tui;
+
+namespace {
+
+constexpr int kMainRows = 25, kMainColumns = 80;
+constexpr uint8_t kBackground = 0xB1;
+
+bool readable(const std::string& path) {
+    return access(platform::resolve_dos_name(path).c_str(), R_OK) == 0;
+}
+
+void open_main_screen() {
+    FrameDescriptor d;
+    d.height = kMainRows;
+    d.width = kMainColumns;
+    d.text_attr = 0x17;
+    d.border_attr = 0x1F;
+    d.flags = kBorderDouble | kFixed;
+    d.menu = editor_menu();
+    main_frame_handle = _frame(kOpOpen, &d, 0);
+    for (int row = 2; row < kMainRows; ++row) {
+        for (int column = 2; column < kMainColumns; ++column) {
+            frame_cell(main_frame_handle, row, column) =
+                static_cast<uint16_t>(kBackground | 0x17 << 8);
+        }
+    }
+    refresh_frame_cells(main_frame_handle, 2, 2, kMainRows - 1, kMainColumns - 1);
+}
+
+}  // namespace
+
+std::string help_file_path() {
+    if (const char* env = std::getenv("KTBHELP")) return env;
+    const std::string base = program_directory() + "/" + program_base_name();
+    const std::string named = base + ".H" + std::string(image::kLanguageNames[language & 7]);
+    if (readable(named)) return named;
+    if (readable(base + ".HLP")) return base + ".HLP";
+    const std::string installed = std::string(KTB_DATADIR) + "/" + program_base_name() + ".HLP";
+    if (readable(installed)) return installed;
+    return base + ".HLP";
+}
+
+int run_ktbedit(const std::vector<std::string>& args, const std::function<void()>& open_screen) {
+    program_path = args.empty() ? "KTBEDIT" : args[0];
+    msdos_mode = 1;
+    current_file_name = "*.ktb";
+    Clear_Table();
+    Init_Hotkeys();
+    Init_Sound();
+    reset_editor_menu();
+    read_configuration();
+    const std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(),
+                                         args.end());
+    if (const int code = process_command_line(words); code >= 0) return code;
+
+    std::fputs("loading ...", stdout);
+    std::fflush(stdout);
+    ReadHelpFile(help_file_path().c_str());
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+
+    if (open_screen) open_screen();
+    tastenwartezeit = 1;
+    _taste(kTasteInstall, nullptr);
+    apply_menu_rules();
+    open_main_screen();
+    Display_Info();
+    tastenwartezeit = 0;
+    DisplayHelpLine(kFullHelpLine);
+    show_file_name();
+    check_ktb_size(1);
+    show_heap_line();
+
+    command_loop();
+
+    while (top_frame != 0) _frame(kOpClose, nullptr, 0);
+    main_frame_handle = 0;
+    _taste(kTasteRemove, nullptr);
+    kblink::reset();
+    return 0;
+}
