@@ -114,7 +114,7 @@ int dispatch(int code) {
             return kNoSizeCheck;
         case kCmdAddDefaults:
             if (!current_model().own_defaults) return kNoSizeCheck;
-            if (GetDefaults(1)) modified = 1;
+            mark_if_changed([] { GetDefaults(1); });
             return 1;
         case kCmdProtectAll:
             mark_if_changed(ProtectAllKeys);

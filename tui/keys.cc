@@ -253,7 +253,8 @@ int _taste(int mode, MouseRegion* record) {
     for (;;) {
         int code = next_event(record);
         if (menu &&
-            (code == kKeyF10 || code == kKeyAltDown || (code >= kKeyMenuTitle && code <= 5354))) {
+            (code == kKeyF10 || code == kKeyAltDown || (code >= kKeyAltA && code <= kKeyAltMinus) ||
+             (code >= kKeyMenuTitle && code <= 5354))) {
             code = _pulldown(code);
         }
         if (code == kKeyF1) {

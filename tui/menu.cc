@@ -578,14 +578,27 @@ void Menuebalken_ausgeben(int h) {
     }
 }
 
+// The title whose hot letter has the Alt code `code`, or -1.
+static int alt_letter_title(const Bar& b, int code) {
+    if (code < kKeyAltA || code > kKeyAltMinus || !b.menu) return -1;
+    for (int t = 0; t < b.titles; ++t) {
+        if (entry(b, t).title && menu_hot_code(entry(b, t).title) == code) return t;
+    }
+    return -1;
+}
+
 int _pulldown(int code) {
     const int h = frame_handle;
     if (!frame_open(h) || !fenster[h].menu) return code;
     const bool title_code = code >= kKeyMenuTitle && code <= 5354;
-    if (!(code == kKeyF10 || title_code || (code == kKeyAltDown && (parameter & kParHotLetters)))) {
+    const Bar b = bar_of(h);
+    // Alt with a title's hot letter opens that title: a terminal cannot report the Alt key
+    // going down alone, so Alt+letter stands for Alt then the letter.
+    const int alt_title = alt_letter_title(b, code);
+    if (!(code == kKeyF10 || title_code || alt_title >= 0 ||
+          (code == kKeyAltDown && (parameter & kParHotLetters)))) {
         return code;
     }
-    const Bar b = bar_of(h);
     if (total(b) == 0) return code;
     if (title_code && code - kKeyMenuTitle >= total(b)) return code;
     CursorRecord saved;
@@ -602,6 +615,9 @@ int _pulldown(int code) {
         open = true;
         via_mouse = true;
         ignore_release = true;
+    } else if (alt_title >= 0) {
+        t = alt_title;
+        open = true;
     } else if (code == kKeyF10 && last_mouse_status == kKeyF10) {
         ignore_release = true;
         ignore_f10 = true;

@@ -165,6 +165,17 @@ TEST_F(MenuTest, AltAloneHighlightsTheFirstTitleAndALetterOpensItsMenu) {
     EXPECT_EQ(wait(), 1024);
 }
 
+TEST_F(MenuTest, AltWithATitlesHotLetterOpensThatTitleOtherAltCodesPassThrough) {
+    open_main();
+    con.key(0x1200);  // Alt+E: the Edit menu at its first item
+    con.key(kw::kDown);
+    con.key(kw::kEnter);
+    EXPECT_EQ(wait(), 1024);
+    EXPECT_EQ(top_frame, 1);
+    con.key(0x2D00);  // Alt+X: no title has X
+    EXPECT_EQ(wait(), 1224);
+}
+
 TEST_F(MenuTest, EscBackToTheBarSecondEscLeavesAndTheWaitGoesOn) {
     open_main();
     con.key(kw::kF10);
