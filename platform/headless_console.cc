@@ -64,9 +64,15 @@ void HeadlessConsole::pull(int64_t timeout_us) {
             if (script_.front().snapshot) {
                 // Taken only once the program has used up its input and really waits.
                 if (moved || !queue_.empty() || timeout_us == 0) return;
-                std::vector<std::string> rows;
-                for (int r = 1; r <= this->rows(); ++r) rows.push_back(text(r));
+                std::vector<std::string> rows, attrs;
+                for (int r = 1; r <= this->rows(); ++r) {
+                    rows.push_back(text(r));
+                    std::string a;
+                    for (int c = 1; c <= cols(); ++c) a += static_cast<char>(cell(r, c).attr);
+                    attrs.push_back(std::move(a));
+                }
                 snapshots_.push_back(std::move(rows));
+                attrs_.push_back(std::move(attrs));
             } else {
                 queue_.push_back(script_.front().event);
             }

@@ -28,6 +28,8 @@ class HeadlessConsole : public Console {
     // Records the screen rows when the script reaches this point (while the program waits).
     void snapshot(int64_t after_us = 0);
     const std::vector<std::vector<std::string>>& snapshots() const { return snapshots_; }
+    // The attributes of the same snapshots, one byte per cell.
+    const std::vector<std::vector<std::string>>& attr_snapshots() const { return attrs_; }
     // Scripted events not yet taken in.
     size_t pending() const { return script_.size(); }
 
@@ -53,6 +55,7 @@ class HeadlessConsole : public Console {
         bool snapshot = false;
     };
     std::vector<std::vector<std::string>> snapshots_;
+    std::vector<std::vector<std::string>> attrs_;
     std::deque<Scripted> script_;
     int64_t head_since_ = -1;
     std::string out_;
