@@ -7,6 +7,10 @@
 // number of the chosen key, or the key code that ended the picture (Esc 1097, close box 990, or
 // any code the picture does not handle).
 int GetKeypos();
+// Opens the picture frame of the current model and draws it: module lines, labels (in colour
+// 17 when the key is assigned) and their mouse regions. Returns the frame, or -1 when it
+// cannot be opened. GetKeypos runs it; tests look at it.
+int draw_picture();
 // The position name of 10000 + key number on the current model ("A01", "M1H"); "???" for a
 // number outside 10000-10999.
 const char* NumberToKeyPos(int code);

@@ -4,6 +4,7 @@
 std::string current_file_name = "*.ktb";
 uint16_t display_mem_info = 0;
 int main_frame_handle = 0;
+int picture_key = 0;
 std::string program_path = "KTBEDIT";
 
 std::string program_directory() {
@@ -29,4 +30,5 @@ void reset_editor_state() {
     display_mem_info = 0;
     main_frame_handle = 0;
     program_path = "KTBEDIT";
+    picture_key = 0;
 }

@@ -12,6 +12,8 @@ extern std::string current_file_name;
 extern uint16_t display_mem_info;
 // Handle of the full-screen main frame (0 while it is not open).
 extern int main_frame_handle;
+// The key under the keyboard picture's bar, kept from one use of the picture to the next.
+extern int picture_key;
 // Path of the running program (its directory holds the help file and a configuration).
 extern std::string program_path;
 
