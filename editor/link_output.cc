@@ -1,0 +1,101 @@
+// The editor's output of the keyboard link: progress marks, error boxes, learning window.
+#include "editor/link_output.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "editor/messages.h"
+#include "kblink/link.h"
+#include "platform/console.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/print.h"
+
+using namespace tui;
+
+namespace {
+
+constexpr int kLearnHeight = 5, kLearnWidth = 44;
+
+class EditorOutput : public kblink::Output {
+  public:
+    void progress_mark() override {
+        if (progress_frame_ == 0 || !frame_open(progress_frame_)) return;
+        printl(progress_frame_, kColText, "\xB2");
+        platform::console().present();  // the exchange runs without waiting for keys
+    }
+    void discard_console_key() override { read_keyboard(); }
+    void error_box(std::string_view text) override {
+        Display_Errormeldung("%.*s", static_cast<int>(text.size()), text.data());
+    }
+    // The tools' standard output has no place on the editor's screen.
+    void text(std::string_view) override {}
+
+    void learn_begin() override {
+        FrameDescriptor d;
+        d.height = kLearnHeight;
+        d.width = kLearnWidth;
+        d.text_attr = 0x1F;
+        d.border_attr = 0x1F;
+        d.flags = kBorderSingle | kCentre;
+        learn_window_ = _frame(kOpOpen, &d, 0);
+        locate(learn_window_, 2, 2);
+        platform::console().present();
+    }
+    void learn_print(std::string_view s) override {
+        if (learn_window_ <= 0) return;
+        while (!s.empty()) {
+            if (s.front() == '\n') {
+                _printh(learn_window_, "\n");
+                s.remove_prefix(1);
+                continue;
+            }
+            const size_t end = std::min(s.find('\n'), s.size());
+            put_clipped(s.substr(0, end));
+            s.remove_prefix(end);
+        }
+        platform::console().present();
+    }
+    void learn_end() override {
+        if (learn_window_ <= 0) return;
+        setze_Maus_Taste(learn_window_, kLearnHeight, 0, " Ok ", kKeyEsc);
+        const uint16_t saved_wait = tastenwartezeit;
+        tastenwartezeit = 5;
+        int key;
+        do {
+            key = _taste(kTastePlain, nullptr);
+        } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+        tastenwartezeit = saved_wait;
+        frame(learn_window_, kOpClose, nullptr, 0);
+        learn_window_ = 0;
+    }
+
+    int progress_frame_ = 0;
+
+  private:
+    // Prints what fits between the cursor and the right border; the rest is cut.
+    void put_clipped(std::string_view s) {
+        const int column = static_cast<int>(locate(learn_window_, 0, 0) >> 16);
+        const int room = kLearnWidth - column;
+        if (room <= 0) return;
+        if (static_cast<int>(s.size()) > room) s = s.substr(0, static_cast<size_t>(room));
+        printl_n(learn_window_, kColText, s.data(), s.size());
+    }
+
+    int learn_window_ = 0;
+};
+
+EditorOutput& editor_output() {
+    static EditorOutput output;
+    return output;
+}
+
+}  // namespace
+
+void install_link_output() {
+    kblink::set_output(&editor_output());
+}
+
+void set_progress_frame(int handle) {
+    editor_output().progress_frame_ = handle;
+}

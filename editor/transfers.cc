@@ -1,0 +1,159 @@
+// Write keytable and Read keytable: the transfer box, the image sent to the keyboard, and the
+// upload that replaces the table only when a whole key table arrived.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/image_layout.h"
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "editor/link_output.h"
+#include "editor/messages.h"
+#include "editor/transfer.h"
+#include "kblink/protocol.h"
+#include "platform/console.h"
+#include "tui/frame.h"
+#include "tui/keys.h"
+#include "tui/print.h"
+
+using namespace tui;
+
+namespace {
+
+constexpr int kBoxHeight = 7, kBoxWidth = 40;
+constexpr int kWriteBuffer = 8193;             // image buffer of a write (at least)
+constexpr int kUploadLimit = 16385;            // codes of a whole 8 KB EEPROM and the end byte
+constexpr int kResultColumn = 15;              // after "writing ... " / "reading ... "
+constexpr int kProgressInner = kBoxWidth - 4;  // inside of the progress frame
+
+bool last_read_loaded = false;
+
+// The box of a transfer: "writing ... " or "reading ... " and the frame of the progress marks,
+// which go to row 4 while it is open.
+class TransferBox {
+  public:
+    explicit TransferBox(const char* title) {
+        install_link_output();
+        FrameDescriptor d;
+        d.height = kBoxHeight;
+        d.width = kBoxWidth;
+        d.text_attr = 0x1E;
+        d.border_attr = 0x1E;
+        d.flags = kBorderDouble | kCentre;
+        handle_ = _frame(kOpOpen, &d, 0);
+        print_at(2, 3, title);
+        print_at(3, 2, "\xDA" + std::string(kProgressInner, '\xC4') + "\xBF");
+        print_at(4, 2, "\xB3");
+        print_at(4, kBoxWidth - 1, "\xB3");
+        print_at(5, 2, "\xC0" + std::string(kProgressInner, '\xC4') + "\xD9");
+        locate(handle_, 4, 3);
+        set_progress_frame(handle_);
+        platform::console().present();
+    }
+    ~TransferBox() {
+        set_progress_frame(0);
+        if (frame_open(handle_)) frame(handle_, kOpClose, nullptr, 0);
+    }
+    TransferBox(const TransferBox&) = delete;
+    TransferBox& operator=(const TransferBox&) = delete;
+
+    void print_at(int row, int column, const std::string& text) {
+        locate(handle_, row, column);
+        printl(handle_, kColText, text.c_str());
+    }
+    // A remark centred on the lower edge of the progress frame.
+    void remark(const std::string& text) {
+        print_at(5, 2 + (kProgressInner + 2 - static_cast<int>(text.size())) / 2, text);
+    }
+    // The " Ok " button; waits for Enter, Esc, the button or the time-out.
+    int wait() {
+        set_progress_frame(0);
+        setze_Maus_Taste(handle_, 6, 18, " Ok ", kKeyEsc);
+        int key;
+        do {
+            key = _taste(kTastePlain, nullptr);
+        } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+        return key;
+    }
+
+  private:
+    int handle_ = -1;
+};
+
+// How an upload ended.
+enum class Upload { Complete, Nothing, CutShort, Faulty, NoTable };
+
+// Checks the codes of an upload and decodes them into `bytes`. Complete means: the keyboard's
+// end byte came last, every code before it is a hex digit and they pair up, and the size field
+// of the image lies between its header and the number of bytes that arrived.
+Upload decode_upload(const std::vector<uint8_t>& codes, std::vector<uint8_t>& bytes) {
+    if (codes.size() < 2) return Upload::Nothing;
+    if (codes.back() != kblink::kUploadEnd) return Upload::CutShort;
+    const size_t digits = codes.size() - 1;
+    if (digits % 2 != 0) return Upload::Faulty;
+    for (size_t i = 0; i < digits; ++i)
+        if (scan2num(codes[i]) > 15) return Upload::Faulty;
+    bytes.resize(digits / 2);
+    scan2bin(codes.data(), bytes.data(), bytes.size());
+    if (bytes.size() < static_cast<size_t>(image::kHeaderSize)) return Upload::NoTable;
+    const int size = image::get16(&bytes[image::kSizeField]);
+    if (size < image::kHeaderSize || static_cast<size_t>(size) > bytes.size())
+        return Upload::NoTable;
+    return Upload::Complete;
+}
+
+const char* upload_remark(Upload u) {
+    switch (u) {
+        case Upload::CutShort:
+            return " incomplete - table not changed ";
+        case Upload::Faulty:
+            return " faulty data - table not changed ";
+        case Upload::NoTable:
+            return " no key table - table not changed ";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+int ktb_write() {
+    TransferBox box("writing ... ");
+    const int size = ktb_table_size();
+    std::vector<uint8_t> image(static_cast<size_t>(std::max(kWriteBuffer, size)), 0);
+    const int n = ToEEPROM(image) - image::kMagicSize;
+    int sent = 0;
+    if (n > 0) {
+        std::vector<uint8_t> text(2 * static_cast<size_t>(n) + 2, 0);
+        bin2scan(image.data() + image::kMagicSize, text.data(), static_cast<size_t>(n));
+        image.clear();
+        sent = download(text.data(), 2 * n + 1);
+    }
+    box.print_at(2, kResultColumn, sent == 2 * n + 1 ? "done." : "not ok.");
+    box.print_at(4, 12, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written");
+    return box.wait();
+}
+
+int ktb_read() {
+    last_read_loaded = false;
+    TransferBox box("reading ... ");
+    std::vector<uint8_t> codes(kUploadLimit + 1, 0);
+    const int received = upload(codes.data(), kUploadLimit);
+    codes.resize(static_cast<size_t>(std::max(received, 0)));
+    std::vector<uint8_t> bytes;
+    const Upload result = decode_upload(codes, bytes);
+    codes.clear();
+    if (result == Upload::Complete) {
+        FromEEPROM(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
+        last_read_loaded = true;
+    }
+    box.print_at(2, kResultColumn, result == Upload::Complete ? "done." : "not possible.");
+    box.print_at(4, 14, std::to_string(received / 2) + " Bytes read");
+    if (const char* remark = upload_remark(result)) box.remark(remark);
+    return box.wait();
+}
+
+bool ktb_read_loaded() {
+    return last_read_loaded;
+}
