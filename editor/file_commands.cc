@@ -23,7 +23,6 @@
 #include "editor/state.h"
 #include "editor/status_line.h"
 #include "editor/transfer.h"
-#include "kblink/learn.h"
 #include "platform/files.h"
 #include "tui/help.h"
 #include "tui/keys.h"
@@ -200,13 +199,10 @@ void command_save_as() {
 void command_read_keytable() {
     if (!offer_save()) return;
     set_help(1500);
-    // A read that brought nothing leaves the table, and whether it is saved, as it was.
-    Image before{}, after{};
-    const int size_before = ToEEPROM(before);
     ktb_read();
-    const int size_after = ToEEPROM(after);
     enable_saving();
-    if (size_before != size_after || before != after) modified = 0;
+    // A read that did not bring a whole table leaves it, and whether it is saved, as it was.
+    if (ktb_read_loaded()) modified = 0;
 }
 
 void command_write_keytable() {
@@ -215,8 +211,7 @@ void command_write_keytable() {
 }
 
 void command_use_interface() {
-    EditUseInterface();
-    com_parameter_string = make_com_parameter_string(UseInterface);
+    EditUseInterface();  // rebuilds com_parameter_string when it ends with Enter
 }
 
 void command_save_configuration() {

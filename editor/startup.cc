@@ -13,6 +13,7 @@
 #include "editor/command_loop.h"
 #include "editor/config_file.h"
 #include "editor/info_box.h"
+#include "editor/link_output.h"
 #include "editor/menu_bar.h"
 #include "editor/messages.h"
 #include "editor/state.h"
@@ -95,6 +96,7 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     _taste(kTasteInstall, nullptr);
     apply_menu_rules();
     open_main_screen();
+    install_link_output();
     Display_Info();
     tastenwartezeit = 0;
     DisplayHelpLine(kFullHelpLine);
