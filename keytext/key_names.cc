@@ -28,6 +28,10 @@ const KeyName& key_name_entry(int index) {
     return kKeyNames[index];
 }
 
+int key_name_count() {
+    return static_cast<int>(std::size(kKeyNames));
+}
+
 int find_ascii_name(std::string_view upper_name) {
     for (const AsciiName& a : kAsciiNames)
         if (a.name == upper_name) return a.byte;

@@ -25,6 +25,8 @@ inline constexpr int kMakeOffset = 10;
 int find_key_name(std::string_view upper_name);
 // Entry `index` of the table (index from find_key_name).
 const KeyName& key_name_entry(int index);
+// Number of entries of the table.
+int key_name_count();
 
 // Byte stored for a name of an ASCII-content group (`upper_name` upper-cased), or -1.
 int find_ascii_name(std::string_view upper_name);

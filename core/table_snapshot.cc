@@ -1,0 +1,55 @@
+// Loads an image through the editor's reader and copies the key table and settings out.
+#include "core/table_snapshot.h"
+
+#include <cstring>
+
+#include "core/image_reader.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+
+namespace table {
+namespace {
+
+template <size_t N>
+std::string c_string(const std::array<uint8_t, N>& a) {
+    return std::string(reinterpret_cast<const char*>(a.data()),
+                       ::strnlen(reinterpret_cast<const char*>(a.data()), N));
+}
+
+}  // namespace
+
+Snapshot read_snapshot(std::span<const uint8_t> data) {
+    Clear_Table();
+    reset_settings();
+    matrix_size = image::kModelNotStated;  // stays so when the image states no model
+    FromEEPROM(data, kReadAll);
+
+    Snapshot s;
+    for (int k = 0; k < image::kKeyCount; ++k) {
+        for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
+            const std::span<const uint8_t> c = content_of(*r);
+            s.keys[k].push_back({r->mask, r->value, r->attributes, {c.begin(), c.end()}});
+        }
+    }
+    s.language = language;
+    s.shiftlock = shiftlock;
+    s.interface = interface[0];
+    s.serial_format = interface[1];
+    s.sound = sound_parameter;
+    s.hotkeys = hotkey;
+    const uint8_t model = matrix_size & 0xFF;
+    s.model = model == image::kModelNotStated ? -1 : model;
+    s.device_mode = default_device_mode;
+    s.slow_output = static_cast<uint8_t>(slow_output_speed);
+    s.typematic = default_repeat;
+    s.int_init = c_string(intInitString);
+    s.ext_init = c_string(extInitString);
+    s.bad_read = c_string(MSR_BadReadString);
+    s.ascii_conversion = c_string(ASCII_Conversion);
+
+    Clear_Table();
+    reset_settings();
+    return s;
+}
+
+}  // namespace table
