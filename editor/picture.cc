@@ -48,6 +48,7 @@ bool ignored(int code) {
         case kKeyAltDown:
         case kKeyAltUp:
         case kKeySection:
+        case kKeyF10:  // the menu bar's own code (F10, a click on its row)
         // Mouse events in the frame or elsewhere that end on no key.
         case kKeyMouseRelease:
         case kKeyMouseLeft:

@@ -190,8 +190,8 @@ TEST_F(PictureTest, KeysMoveTheBarAndEndThePicture) {
         {kBirch, 141, {kTab}, 1097, 141},
         {kBirch, 0, {kShiftTab}, 1097, 0},
         {kBirch, 0, {kTab, kTab, kShiftTab, kEnter}, 10001, 1},
-        {kBirch, 3, {kF5, kPgDn, kPgUp, kCtrlUp, 'x', kEnter}, 10003, 3},  // ignored
-        {kBirch, 3, {kCtrlLeft}, 1504, 3},                                 // anything else ends it
+        {kBirch, 3, {kF5, kF10, kPgDn, kPgUp, kCtrlUp, 'x', kEnter}, 10003, 3},  // ignored
+        {kBirch, 3, {kCtrlLeft}, 1504, 3},  // anything else ends it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " from " + std::to_string(c.start));
