@@ -24,6 +24,10 @@ constexpr int kFrameRow = 4, kFrameHeight = 14;
 constexpr uint8_t kFrameText = 0x17, kFrameBorder = 0x1F;
 constexpr int kModuleColour = 0x13;
 constexpr int kCtrlHomeKey = 124;
+// Key codes the key-code list names by their group only.
+constexpr int kKeyF5 = kKeyF1 + 4;
+constexpr int kKeyCtrlEnd = kKeyCtrlNav + 1, kKeyCtrlDown = kKeyCtrlNav + 2;
+constexpr int kKeyCtrlHome = kKeyCtrlNav + 7, kKeyCtrlUp = kKeyCtrlNav + 8;
 
 int model_index() {
     const int model = matrix_size & 0xFF;
@@ -37,13 +41,13 @@ const picture::PictureKeys& current_keys() {
 // Codes the running picture passes over.
 bool ignored(int code) {
     switch (code) {
-        case kKeyF1 + 4:  // F5
+        case kKeyF5:
         case kKeyPgDn:
         case kKeyPgUp:
-        case kKeyCtrlNav + 2:  // Ctrl+Down
+        case kKeyCtrlDown:
         case kKeyCtrlPgDn:
         case kKeyCtrlRight:
-        case kKeyCtrlNav + 8:  // Ctrl+Up
+        case kKeyCtrlUp:
         case kKeyCtrlPgUp:
         case kKeyAltDown:
         case kKeyAltUp:
@@ -71,6 +75,34 @@ int follow(const picture::PictureKeys& keys, int key, Field field) {
         key = next;
     }
     return key;
+}
+
+// The key a navigation key moves the bar to, or -1 for other codes.
+int moved(const picture::PictureKeys& keys, int key, int code) {
+    const picture::PictureKey& k = keys[key];
+    switch (code) {
+        case kKeyLeft:
+            return k.left;
+        case kKeyRight:
+            return k.right;
+        case kKeyUp:
+            return k.up;
+        case kKeyDown:
+            return k.down;
+        case kKeyHome:
+            return follow(keys, key, &picture::PictureKey::left);
+        case kKeyEnd:
+            return follow(keys, key, &picture::PictureKey::right);
+        case kKeyCtrlHome:
+            return follow(keys, kCtrlHomeKey, &picture::PictureKey::left);
+        case kKeyCtrlEnd:
+            return follow(keys, 0, &picture::PictureKey::right);
+        case kKeyTab:
+            return key < image::kKeyCount - 1 ? key + 1 : key;
+        case kKeyShiftTab:
+            return key > 0 ? key - 1 : key;
+    }
+    return -1;
 }
 
 void show_bar(int handle, const picture::PictureKey& k) {
@@ -127,63 +159,33 @@ int GetKeypos() {
     if (handle < 0) return kKeyEsc;
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(kHelpPicture);
-    int clicked = -1;
-    int result = 0;
-    while (result == 0) {
+    int clicked = -1;  // the key a left press went down on, until the release
+    int result;
+    for (;;) {
         picture_key = key;
         show_bar(handle, keys[key]);
         const int code = _taste(kTastePlain, nullptr);
-        const picture::PictureKey& k = keys[key];
-        int moved_to = -1;
-        switch (code) {
-            case kKeyLeft:
-                moved_to = k.left;
-                break;
-            case kKeyRight:
-                moved_to = k.right;
-                break;
-            case kKeyUp:
-                moved_to = k.up;
-                break;
-            case kKeyDown:
-                moved_to = k.down;
-                break;
-            case kKeyHome:
-                moved_to = follow(keys, key, &picture::PictureKey::left);
-                break;
-            case kKeyEnd:
-                moved_to = follow(keys, key, &picture::PictureKey::right);
-                break;
-            case kKeyCtrlNav + 7:  // Ctrl+Home
-                moved_to = follow(keys, kCtrlHomeKey, &picture::PictureKey::left);
-                break;
-            case kKeyCtrlNav + 1:  // Ctrl+End
-                moved_to = follow(keys, 0, &picture::PictureKey::right);
-                break;
-            case kKeyTab:
-                moved_to = key < image::kKeyCount - 1 ? key + 1 : key;
-                break;
-            case kKeyShiftTab:
-                moved_to = key > 0 ? key - 1 : key;
-                break;
-            case kKeyEnter:
-                result = image::kKeyCodeBase + key;
-                break;
-            default:
-                if (code >= image::kKeyCodeBase && code < image::kKeyCodeBase + image::kKeyCount &&
-                    keys[code - image::kKeyCodeBase].on_picture()) {
-                    key = clicked = code - image::kKeyCodeBase;
-                } else if (code == kKeyMouseUp && clicked >= 0) {
-                    result = image::kKeyCodeBase + clicked;
-                } else if (ignored(code)) {
-                    // A press that ends off the keys chooses nothing.
-                    if (code == kKeyInside || code == kKeyMouseRelease || code == kKeyMouseLeft)
-                        clicked = -1;
-                } else {
-                    result = code;
-                }
+        const int moved_to = moved(keys, key, code);
+        const int code_key = code - image::kKeyCodeBase;
+        if (moved_to >= 0) {
+            key = moved_to;
+            clicked = -1;
+        } else if (code == kKeyEnter) {
+            result = image::kKeyCodeBase + key;
+            break;
+        } else if (code_key >= 0 && code_key < image::kKeyCount && keys[code_key].on_picture()) {
+            key = clicked = code_key;
+        } else if (code == kKeyMouseUp && clicked >= 0) {
+            result = image::kKeyCodeBase + clicked;
+            break;
+        } else if (ignored(code)) {
+            // A press that ends off the keys chooses nothing.
+            if (code == kKeyInside || code == kKeyMouseRelease || code == kKeyMouseLeft)
+                clicked = -1;
+        } else {
+            result = code;
+            break;
         }
-        if (moved_to >= 0) key = moved_to, clicked = -1;
     }
     picture_key = key;
     hilfsverweis = saved_help;
