@@ -104,6 +104,53 @@ FILE* fopen_dos(std::string_view name, const char* mode) {
     return fopen(resolve_dos_name(name).c_str(), mode);
 }
 
+NameKind name_kind(std::string_view name) {
+    struct stat st;
+    if (name.empty() || stat(resolve_dos_name(name).c_str(), &st) != 0) return NameKind::kMissing;
+    return S_ISDIR(st.st_mode) ? NameKind::kDirectory : NameKind::kFile;
+}
+
+std::string current_directory() {
+    std::unique_ptr<char, void (*)(void*)> cwd(getcwd(nullptr, 0), free);
+    if (!cwd) return {};
+    std::string dir = cwd.get();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+int list_directory(std::string_view dir, std::vector<DirEntry>& out) {
+    out.clear();
+    std::string path = resolve_dos_name(dir);
+    if (path.empty()) path = ".";
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(path.c_str()), closedir);
+    if (!d) return errno;
+    std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), free);
+    const bool root = real && std::string_view(real.get()) == "/";
+    if (path.back() != '/') path += '/';
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(d.get());
+        if (!e) break;
+        const std::string_view name = e->d_name;
+        if (name == "." || (root && name == "..")) continue;
+        DirEntry entry;
+        entry.name = name;
+        struct stat st;
+        if (stat((path + entry.name).c_str(), &st) == 0) {
+            entry.directory = S_ISDIR(st.st_mode);
+            entry.regular = S_ISREG(st.st_mode);
+            entry.size = static_cast<uint64_t>(st.st_size);
+        }
+        out.push_back(std::move(entry));
+    }
+    if (errno != 0) {
+        const int err = errno;
+        out.clear();
+        return err;
+    }
+    return 0;
+}
+
 int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit) {
     out.clear();
     const int fd = open_dos(name, O_RDONLY);

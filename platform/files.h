@@ -1,5 +1,6 @@
-// File access by DOS-style names: case-insensitive path resolution, whole-file reads, and
-// saving a file by writing a temporary file beside it and renaming it over the old one.
+// File access by DOS-style names: case-insensitive path resolution, directory listings,
+// whole-file reads, and saving a file by writing a temporary file beside it and renaming it over
+// the old one.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,25 @@ std::string resolve_dos_name(std::string_view name);
 int open_dos(std::string_view name, int flags, mode_t mode = 0666);
 // fopen(3) on the resolved name; null with errno set on failure.
 FILE* fopen_dos(std::string_view name, const char* mode);
+
+// What a DOS-style name stands for (links followed).
+enum class NameKind { kMissing, kFile, kDirectory };
+NameKind name_kind(std::string_view name);
+
+// The current directory with a "/" at its end; empty when it cannot be found.
+std::string current_directory();
+
+// One entry of a directory listing; links are followed for the kind and the size.
+struct DirEntry {
+    std::string name;
+    bool directory = false;
+    bool regular = false;  // a regular file
+    uint64_t size = 0;
+};
+// Lists the directory named by a DOS-style name ("" is the current directory) in directory
+// order: every entry but ".", and ".." except in the root. Returns 0, or the errno value of
+// the failure (then `out` is empty).
+int list_directory(std::string_view dir, std::vector<DirEntry>& out);
 
 // Reads at most `limit` bytes from the start of a file into `out`. Returns 0, or the errno
 // value of the failure (then `out` is empty).

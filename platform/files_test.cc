@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -54,6 +55,35 @@ TEST_F(FilesTest, ExactMatchWinsOverOtherCases) {
     EXPECT_EQ(platform::resolve_dos_name(path("A.KTB")), path("A.KTB"));
     EXPECT_EQ(platform::resolve_dos_name(path("a.ktb")), path("a.ktb"));
     EXPECT_EQ(platform::resolve_dos_name(path("A.ktb")), path("A.KTB"));  // smallest name
+}
+
+TEST_F(FilesTest, ListsDirectoriesAndTellsKinds) {
+    make("Sub/a.txt", "12345");
+    fs::create_directory(path("Sub/Inner"));
+    fs::create_symlink(path("Sub/Inner"), path("Sub/link"));
+    fs::create_symlink(path("Sub/gone"), path("Sub/dangling"));
+    std::vector<platform::DirEntry> entries;
+    ASSERT_EQ(platform::list_directory(path("SUB"), entries), 0);
+    std::map<std::string, platform::DirEntry> by_name;
+    for (const auto& e : entries) by_name[e.name] = e;
+    ASSERT_EQ(by_name.size(), 5u);  // "..", a.txt, Inner, link, dangling; no "."
+    EXPECT_TRUE(by_name[".."].directory);
+    EXPECT_TRUE(by_name["a.txt"].regular);
+    EXPECT_EQ(by_name["a.txt"].size, 5u);
+    EXPECT_TRUE(by_name["link"].directory);
+    EXPECT_FALSE(by_name["dangling"].regular || by_name["dangling"].directory);
+
+    ASSERT_EQ(platform::list_directory("/", entries), 0);
+    for (const auto& e : entries) EXPECT_NE(e.name, "..");
+    EXPECT_EQ(platform::list_directory(path("none"), entries), ENOENT);
+    EXPECT_TRUE(entries.empty());
+
+    EXPECT_EQ(platform::name_kind(path("SUB/A.TXT")), platform::NameKind::kFile);
+    EXPECT_EQ(platform::name_kind(path("sub\\inner")), platform::NameKind::kDirectory);
+    EXPECT_EQ(platform::name_kind(path("sub/none")), platform::NameKind::kMissing);
+    const std::string cwd = platform::current_directory();
+    EXPECT_EQ(cwd.front(), '/');
+    EXPECT_EQ(cwd.back(), '/');
 }
 
 TEST_F(FilesTest, ReadFileHonoursTheLimitAndReportsErrors) {
