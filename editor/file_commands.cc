@@ -68,6 +68,15 @@ void report(bool interactive, const std::string& name, const char* what, const c
     }
 }
 
+// The requester's start pattern: the current file's directory with "*.KTB". A pattern, never a
+// plain name, so a requester left with Esc (which hands the pattern back) chooses nothing.
+std::string requester_pattern() {
+    if (!has_file_name()) return current_file_name;
+    const size_t slash = current_file_name.find_last_of("/\\");
+    return (slash == std::string::npos ? std::string() : current_file_name.substr(0, slash + 1)) +
+           "*.KTB";
+}
+
 // Reads up to a whole image; returns the byte count, or -1 with the reason reported.
 int read_image(const std::string& name, Image& buffer, bool interactive) {
     const int fd = platform::open_dos(name, O_RDONLY | O_CLOEXEC);
@@ -132,7 +141,7 @@ bool save_table_file(bool with_requester) {
     std::string name = current_file_name;
     if (with_requester) {
         const char* chosen =
-            file_chooser(current_file_name.c_str(), "Save file as ...", "~Enter=SAVE");
+            file_chooser(requester_pattern().c_str(), "Save file as ...", "~Enter=SAVE");
         name = with_extension(chosen ? chosen : "");
         if (is_pattern(name)) return false;  // left without a name
         if (access(platform::resolve_dos_name(name).c_str(), F_OK) == 0) {
@@ -161,7 +170,7 @@ bool save_table_file(bool with_requester) {
 void command_open() {
     if (!offer_save()) return;
     set_help(1100);
-    const char* chosen = file_chooser(current_file_name.c_str(), "Load file", "~Enter=LOAD");
+    const char* chosen = file_chooser(requester_pattern().c_str(), "Load file", "~Enter=LOAD");
     const std::string name = chosen ? chosen : "";
     if (is_pattern(name)) return;
     if (load_table_file(name, true)) {

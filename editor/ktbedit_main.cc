@@ -10,6 +10,9 @@
 #include "platform/console.h"
 #include "platform/terminal_console.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 // The running executable, so the help file is found beside it whatever the command name.
@@ -30,6 +33,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::Console> terminal;
     const int code = run_ktbedit(args, [&] {
         terminal = platform::open_terminal_console();
+        // The screens are laid out for a PC text screen; a smaller terminal would hide the
+        // status row and parts of the dialogs.
+        if (terminal->rows() < 25 || terminal->cols() < 80) {
+            const int rows = terminal->rows(), cols = terminal->cols();
+            platform::restore_terminal();
+            std::fprintf(
+                stderr,
+                "KTBEDIT: the terminal has %d rows and %d columns; it needs at least 25 and 80\n",
+                rows, cols);
+            std::exit(1);
+        }
         platform::set_console(terminal.get());
     });
     platform::set_console(nullptr);
