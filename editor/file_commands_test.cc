@@ -56,6 +56,14 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeOverwriting) {
     con.key(kEnter);
     run_command(kCmdSaveAs);
     EXPECT_EQ(file_bytes(old), current_image());
+
+    // The requester left with Esc hands back its pattern: nothing is saved or asked.
+    AddTail(belegungstext[5], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1F}));
+    chooser_answer.clear();
+    EXPECT_EQ(current_file_name, old);
+    run_command(kCmdSaveAs);
+    EXPECT_NE(file_bytes(old), current_image());
+    EXPECT_EQ(con.pending(), 0u);
 }
 
 TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheTableModified) {
