@@ -63,3 +63,68 @@ TEST(Decompile, RefusalsAndBadCommandLines) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr const char* kBase =
+    "TYPE BIRCH\nRATE 10,500,DEFAULT\nA01: \"a\"\nA02/S: \"{ENTER}\"\nM1H: \"{F2}\"\n";
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    s.replace(s.find(from), from.size(), to);
+    return s;
+}
+
+TEST(Ktbdiff, PairsOfTables) {
+    struct Pair {
+        const char* what;
+        std::string b;  // the second table's source; the first is kBase
+        int exit_code;
+        std::string lines;
+    };
+    const std::string base = kBase;
+    const Pair pairs[] = {
+        {"same", base, 0, ""},
+        {"one key changed", replaced(base, "\"a\"", "\"b\""), 1, "A01: \"a\" -> \"b\"\n"},
+        {"a level added", base + "A01+S-C-A/K/A: \"A\"\n", 1, "A01+S-C-A: added \"A\" /K/A\n"},
+        {"a level removed", replaced(base, "A02/S: \"{ENTER}\"\n", ""), 1,
+         "A02+K: removed \"{Enter}\" /K/A/M/R\n"},
+        {"attributes changed", replaced(base, "A01:", "A01/P:"), 1, "A01: none -> /P\n"},
+        {"a setting changed", replaced(base, "RATE 10,500", "RATE 20,1000"), 1,
+         "RATE: 10/s, 500 ms (2Ch) -> 20/s, 1000 ms (64h)\n"},
+        {"a module string changed", replaced(base, "{F2}", "{F3}"), 1,
+         "M1H: \"{F2}\" -> \"{F3}\"\n"},
+        {"two settings", base + "LANGUAGE GR\nMODE -KL\n", 1,
+         "LANGUAGE: US caps lock -> GR shift lock\nMODE: +KL -> -KL\n"},
+    };
+    e2e::TempDir dir;
+    const std::string a = compile(dir, "A", base);
+    for (const Pair& p : pairs) {
+        e2e::write_bytes(dir.file("B.kts"), bytes_of(p.b));
+        const e2e::RunResult r = run("KTBDIFF", {a, dir.file("B.kts")});
+        EXPECT_EQ(r.exit_code, p.exit_code) << p.what << "\n" << r.out << r.err;
+        const std::string header = "--- " + a + "\n+++ " + dir.file("B.kts") + "\n";
+        EXPECT_EQ(r.out, p.lines.empty() ? "" : header + p.lines) << p.what;
+        const e2e::RunResult quiet = run("KTBDIFF", {"--quiet", a, dir.file("B.kts")});
+        EXPECT_EQ(quiet.exit_code, p.exit_code) << p.what;
+        EXPECT_EQ(quiet.out, "") << p.what;
+    }
+}
+
+TEST(Ktbdiff, LayoutAloneIsNoDifferenceAndFaultsExitWithTwo) {
+    e2e::TempDir dir;
+    const std::string a = compile(dir, "A", kBase);
+    // The editor saves the same table in its own layout.
+    ASSERT_EQ(run("KTBINFO", {"-s", a, dir.file("EDITOR.KTB")}).exit_code, 0);
+    const e2e::RunResult same = run("KTBDIFF", {a, dir.file("EDITOR.KTB")});
+    EXPECT_EQ(same.exit_code, 0) << same.out;
+    EXPECT_EQ(same.out, "Same table; the images differ in their layout.\n");
+
+    e2e::write_bytes(dir.file("BAD.kts"), bytes_of("A01: \"a\" Q\n"));
+    const e2e::RunResult bad = run("KTBDIFF", {a, dir.file("BAD.kts")});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("unknown sign"), std::string::npos) << bad.err;
+    EXPECT_EQ(run("KTBDIFF", {a, dir.file("NONE.ktb")}).exit_code, 2);
+    EXPECT_EQ(run("KTBDIFF", {a}).exit_code, 2);
+}
+
+}  // namespace
