@@ -152,10 +152,14 @@ else
     if [ -z "$back" ]; then
         fail "Save as wrote no file"
     elif [ $transfers = 1 ]; then
-        "$bin/KTBINFO" "$work/birch_us.ktb" >"$work/loaded.txt"
+        # ktbc lays blocks out in its own order: compare with the loaded file as the editor
+        # saves it.
+        "$bin/KTBINFO" -s "$work/birch_us.ktb" "$work/loaded.ktb"
+        "$bin/KTBINFO" "$work/loaded.ktb" >"$work/loaded.txt"
         "$bin/KTBINFO" "$work/$back" >"$work/back.txt"
-        cmp -s "$work/loaded.txt" "$work/back.txt" ||
+        diff "$work/loaded.txt" "$work/back.txt" ||
             fail "KTBINFO: the table read back differs from the one loaded"
+        cmp -s "$work/loaded.ktb" "$work/$back" || fail "the saved file differs byte for byte"
     fi
 fi
 wait_for "F1 Help  F2 Save" || { fail "not back on the main screen after the transfers"; screen; }
