@@ -2,6 +2,7 @@
 #include "editor/link_output.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "editor/messages.h"
@@ -25,8 +26,13 @@ class EditorOutput : public kblink::Output {
         platform::console().present();  // the exchange runs without waiting for keys
     }
     void discard_console_key() override { read_keyboard(); }
+    // A port that cannot be opened is reported as an invalid parameter; the system's reason
+    // follows in a box of its own.
     void error_box(std::string_view text) override {
         Display_Errormeldung("%.*s", static_cast<int>(text.size()), text.data());
+        const std::string& reason = kblink::serial_error();
+        if (text.starts_with("Error: Invalid parameter") && !reason.empty())
+            Display_Errormeldung("%s", reason.c_str());
     }
     // The tools' standard output has no place on the editor's screen.
     void text(std::string_view) override {}
