@@ -38,7 +38,7 @@ constexpr int kBoxTop = 3, kBoxBottom = 12, kBoxLeft = 3, kBoxRight = 18;
 constexpr int kListTop = 4, kListRows = 8, kNameWidth = 12;
 constexpr int kBarColumn = 4, kBarWidth = 14;
 constexpr int kLabelColumn = 32, kActionRow = 7, kCancelRow = 9;
-// The full name of the selected entry, for names the list cuts.
+// The whole name of the selected entry when the list cuts it.
 constexpr int kInfoRow = 11, kInfoColumn = 20, kInfoWidth = 31;
 
 constexpr int kCodeList = 980;     // a click in the list
@@ -154,7 +154,7 @@ void Requester::draw_list(bool focus) {
         put_cells(handle_, kListTop + i, kBoxRight, attr, "\xB3");  // under the scroll bar
     }
     std::string info;
-    if (focus && count > 0) {
+    if (focus && count > 0 && shown_entry(entries_[selected_]) != entries_[selected_]) {
         info = entries_[selected_];
         if (static_cast<int>(info.size()) > kInfoWidth) {
             info = kMoreLeft + info.substr(info.size() - (kInfoWidth - 1));

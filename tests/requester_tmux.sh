@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Drives the file requester of KTBEDIT in tmux as a user would: Open (F3) lists the key-table
+# images, text files and directories of the current directory; a directory is entered with the
+# keys and a table loaded from it; a long name is listed cut and loaded whole by a double click;
+# a typed pattern lists the text files; Esc leaves the loaded table as it was.
+set -uo pipefail
+bin=${KTB_BIN:?KTB_BIN not set}
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+work=$(mktemp -d)
+sock=$work/tmux.sock
+trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+tm() { tmux -S "$sock" "$@"; }
+screen() { tm capture-pane -t s -p; }
+# Waits until the pane shows a pattern (up to 10 s).
+wait_for() {
+    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
+    return 1
+}
+keys() { tm send-keys -t s "$@"; sleep 0.2; }
+# A left click at a 1-based screen cell, as the terminal reports it.
+click() { tm send-keys -t s -l $'\e[<0;'"$2;$1M"$'\e[<0;'"$2;$1m"; }
+
+mkdir "$work/Tables"
+"$bin/KTBINFO" -n 1 "$work/Tables/first.ktb" >/dev/null || { echo "KTBINFO failed"; exit 1; }
+"$bin/KTBINFO" -n 2 "$work/a_rather_long_table_name.ktb" >/dev/null
+echo "not a table" >"$work/notes.txt"
+echo "not a table" >"$work/short.ktb"
+
+tm -f /dev/null new-session -d -s s -x 80 -y 25 \
+    "cd $work; KTBKBD=$work/none KTBCFG=$work/KTBEDIT.CFG $bin/KTBEDIT; echo DONE; sleep 60"
+wait_for "Firmware" || fail "the editor did not come up"
+sleep 0.5
+keys Enter
+wait_for "F3 Open" || fail "no main screen"
+
+# The frame is centred: 13 x 52 from row 7, column 15; the list's first row is screen row 10.
+keys F3
+wait_for "Load file" || fail "F3 did not open the requester"
+s=$(screen)
+grep -q "Filename: *$work/\*\.ktb" <<<"$s" || fail "the name line does not show the directory and pattern"
+grep -q "│ a_rather_lo► │" <<<"$s" || fail "the long name is not listed cut"
+grep -q "│ ../          │" <<<"$s" || fail "no parent directory"
+grep -q "│ Tables/      │" <<<"$s" || fail "no subdirectory"
+grep -q "short.ktb\|notes.txt" <<<"$s" && fail "a file that is no table is listed under *.ktb"
+
+# Into Tables/ with the keys and load the table there.
+keys Tab
+keys Down
+keys Down
+keys Enter
+wait_for "Filename: *$work/Tables/\*\.KTB" || fail "entering Tables/ did not change the name line"
+screen | grep -q "│ first.ktb    │" || fail "Tables/ does not list first.ktb"
+keys Enter
+wait_for "File: FIRST.KTB" || fail "first.ktb was not loaded"
+
+# The requester opens on the loaded table's directory: a double click on "../" goes up, one on
+# the long name loads it.
+keys F3
+wait_for "Load file" || fail "F3 did not open the requester again"
+wait_for "Filename: *$work/Tables/\*\.KTB" || fail "the requester did not open on Tables/"
+click 11 19
+sleep 0.05
+click 11 19
+wait_for "│ a_rather_lo► │" || fail "the double click on ../ did not go up"
+sleep 0.3
+click 10 19
+sleep 0.05
+click 10 19
+wait_for "File: A_RATHER_LON" || fail "the double click did not load the long name"
+
+# A typed pattern lists the text files; Esc then loads nothing.
+keys F3
+wait_for "Load file" || fail "F3 did not open the requester a third time"
+tm send-keys -t s -l "*.txt"
+keys Enter
+wait_for "│ notes.txt    │" || fail "the pattern *.txt does not list notes.txt"
+keys Escape
+wait_for "F3 Open" || fail "Esc did not close the requester"
+screen | grep -q "File: A_RATHER_LON" || fail "Esc changed the loaded table"
+
+[ $failures = 0 ] || { screen; exit 1; }
+echo "requester in tmux: ok"
