@@ -77,6 +77,13 @@ std::string requester_pattern() {
            "*.KTB";
 }
 
+// The name chosen in the requester (the pattern itself after Esc).
+std::string choose_file(const char* title, const char* action) {
+    const std::string pattern = requester_pattern();
+    const char* chosen = file_chooser(pattern.c_str(), title, action);
+    return chosen ? chosen : "";
+}
+
 // Reads up to a whole image; returns the byte count, or -1 with the reason reported.
 int read_image(const std::string& name, Image& buffer, bool interactive) {
     const int fd = platform::open_dos(name, O_RDONLY | O_CLOEXEC);
@@ -140,9 +147,7 @@ bool save_table_file(bool with_requester) {
     const int size = ToEEPROM(buffer);
     std::string name = current_file_name;
     if (with_requester) {
-        const char* chosen =
-            file_chooser(requester_pattern().c_str(), "Save file as ...", "~Enter=SAVE");
-        name = with_extension(chosen ? chosen : "");
+        name = with_extension(choose_file("Save file as ...", "~Enter=SAVE"));
         if (is_pattern(name)) return false;  // left without a name
         if (access(platform::resolve_dos_name(name).c_str(), F_OK) == 0) {
             set_help(1006);
@@ -170,8 +175,7 @@ bool save_table_file(bool with_requester) {
 void command_open() {
     if (!offer_save()) return;
     set_help(1100);
-    const char* chosen = file_chooser(requester_pattern().c_str(), "Load file", "~Enter=LOAD");
-    const std::string name = chosen ? chosen : "";
+    const std::string name = choose_file("Load file", "~Enter=LOAD");
     if (is_pattern(name)) return;
     if (load_table_file(name, true)) {
         enable_write_keytable();
