@@ -1,6 +1,5 @@
 // Placeholders of the listings, the settings dialogs and the convert table until they are built.
 #include "editor/convert_table.h"
-#include "editor/listing.h"
 #include "editor/not_available.h"
 #include "editor/settings_dialogs.h"
 
@@ -30,15 +29,6 @@ int Edit_SlowOutputSpeed() {
 }
 int Edit_SpecialFlags() {
     return not_available();
-}
-void Liste_to_Bildschirm() {
-    not_available();
-}
-void Liste_to_Printer(const char*) {
-    not_available();
-}
-void Liste_to_File(const char*) {
-    not_available();
 }
 void Convert_Liste_to_Bildschirm() {
     not_available();

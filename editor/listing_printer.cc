@@ -1,0 +1,55 @@
+// The printer listing: the setup header and the record lines in pages of 58 lines.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "editor/listing.h"
+#include "editor/listing_records.h"
+#include "editor/messages.h"
+#include "keytext/listing.h"
+#include "platform/printer.h"
+#include "tui/frame.h"
+
+namespace {
+
+constexpr int kPageLines = 58;
+constexpr size_t kPaperWidth = 78;
+
+void page_header(FILE* out, int page, const char* name) {
+    if (page > 1) std::fputc('\f', out);
+    const std::time_t now = std::time(nullptr);
+    char date[32];
+    if (!ctime_r(&now, date)) std::strcpy(date, "\n");
+    std::fprintf(out, "page %d       %s", page, date);
+    std::fprintf(out, "%s\n\n", name);
+}
+
+}  // namespace
+
+void Liste_to_Printer(const char* name) {
+    const int count = count_records();
+    if (count == 0) return;
+    if (!name) name = "";
+    const int box = open_listing_message("Output to printer");
+    platform::PrinterStream printer;
+    if (!platform::open_printer(printer)) {
+        Display_Errormeldung("Printer not ready.");
+        tui::frame(box, tui::kOpClose, nullptr, 0);
+        return;
+    }
+    FILE* out = printer.stream;
+    int page = 1;
+    page_header(out, page, name);
+    int lines = 0;
+    std::fputs(keytext::setup_header(name, lines).c_str(), out);
+    for (int i = 0; i < count; ++i) {
+        if (lines % kPageLines == 0) page_header(out, ++page, name);
+        std::fputs(cut_line(listing_line(i), kPaperWidth).c_str(), out);
+        std::fputc('\n', out);
+        ++lines;
+    }
+    std::fputc('\f', out);
+    const int error = platform::close_printer(printer);
+    if (error != 0) Display_Errormeldung("Error while printing: %s", std::strerror(error));
+    tui::frame(box, tui::kOpClose, nullptr, 0);
+}

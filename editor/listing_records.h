@@ -1,0 +1,35 @@
+// The records of the table as the listings count them, their lines, and the whole KTS text
+// that the printer and the file listing write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/key_table.h"
+
+// A record found by its number: its key and its place in the key's chain.
+struct ListedRecord {
+    const LevelRecord* record = nullptr;  // null when the number is past the last record
+    int key = -1;
+    int place = -1;
+};
+
+// Number of level records over all keys.
+int count_records();
+// Record `number` (0-based) when the keys are walked from 0 to 141, each chain from its head.
+ListedRecord find_record(int number);
+// The listing line of record `number` in the current input mode (empty past the last).
+std::string listing_line(int number);
+// The listing line cut to `width` characters, ".." in its last two columns when it was longer.
+std::string cut_line(std::string line, size_t width);
+
+// The message frame of the printer and file listings: `text` centred in a small single-border
+// frame. Returns its handle.
+int open_listing_message(const std::string& text);
+// Shows an " Ok " button in the message frame, waits for Enter, Esc or the button, closes it.
+void wait_listing_message(int handle);
+
+// The whole file listing of the table: the setup header for `name`, then every record line.
+std::string kts_listing(std::string_view name);
+// `name` with its extension (after the last '.' of its last component) replaced by ".KTS".
+std::string kts_file_name(std::string_view name);
