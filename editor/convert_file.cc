@@ -1,0 +1,71 @@
+// Loading and saving the ASCII convert table as a text file.
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/convert_data.h"
+#include "editor/file_commands.h"
+#include "editor/messages.h"
+#include "platform/files.h"
+#include "tui/help.h"
+#include "tui/keys.h"
+#include "tui/menu_text.h"
+
+namespace {
+
+// The chosen name with ".txt" added when its last component has no extension; empty when
+// nothing was chosen (the requester gives the pattern back after Esc).
+std::string chosen_name(const char* title, const char* action) {
+    const char* chosen = file_chooser("*.txt", title, action);
+    std::string name = chosen ? chosen : "";
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty() || name.find_first_of("?*") != std::string::npos) return {};
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".txt";
+    return name;
+}
+
+constexpr size_t kMaxConvertFile = 64 * 1024;
+
+}  // namespace
+
+int Save_Convert_File() {
+    const std::string name = chosen_name("Save file as ...", "~Enter=SAVE");
+    if (name.empty()) return 0;
+    if (FILE* existing = platform::fopen_dos(name, "r")) {
+        std::fclose(existing);
+        const char* saved_help = tui::hilfsverweis;
+        tui::hilfsverweis = tui::GetHelpText(1006);
+        const char* question = tui::GetMenuText(1005);
+        const int answer = Ask_YesNo(question ? question : "");
+        tui::hilfsverweis = saved_help;
+        if (answer != tui::kKeyEnter) return 0;
+    }
+    const std::string text = convert_file_text();
+    const int error = platform::write_file_atomic(
+        name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (error != 0) {
+        Display_Errormeldung("Unable to open file for writing: %s", std::strerror(error));
+        return 0;
+    }
+    return 1;
+}
+
+int Load_Convert_File() {
+    const std::string name = chosen_name("Load file", "~Enter=LOAD");
+    if (name.empty()) return 0;
+    std::vector<uint8_t> bytes;
+    if (const int error = platform::read_file(name, bytes, kMaxConvertFile); error != 0) {
+        Display_Errormeldung("Unable to open file for reading: %s", std::strerror(error));
+        return 0;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const int line = read_convert_file_text(text); line != 0) {
+        Display_Errormeldung("Line %d is no entry of the convert table; nothing loaded.", line);
+        return 0;
+    }
+    return 1;
+}
