@@ -4,10 +4,10 @@
 #include <cstring>
 #include <span>
 
+#include "editor/file_commands.h"
 #include "editor/listing.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
-#include "editor/requester.h"
 #include "keytext/listing.h"
 #include "platform/files.h"
 #include "tui/menu_text.h"
@@ -43,7 +43,8 @@ void Liste_to_File(const char* name) {
     std::string file = kts_file_name(name ? name : "");
     // A table without a name yet gets one from the requester.
     if (file.find_first_of("?*") != std::string::npos) {
-        file = DateiRequester("*.KTS", "Save file as ...", "~Enter=SAVE");
+        const char* chosen = file_chooser("*.KTS", "Save file as ...", "~Enter=SAVE");
+        file = chosen ? chosen : "";
         if (file.empty() || file.find_first_of("?*") != std::string::npos) return;
         file = kts_file_name(file);
     }
