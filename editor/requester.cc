@@ -21,6 +21,7 @@
 #include "tui/eingabe.h"
 #include "tui/field.h"
 #include "tui/frame.h"
+#include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
@@ -45,6 +46,7 @@ constexpr int kCodeList = 980;     // a click in the list
 constexpr int kCodeAccept = 1205;  // Alt-E
 constexpr int kCodeName = 1206;    // Alt-F
 constexpr int kDoubleClick = 20;   // most hundredths between the two clicks of a double click
+constexpr int kHelpRequester = 1110;
 
 constexpr char kMoreRight = 0x10, kMoreLeft = 0x11;  // marks of a cut name
 constexpr uint8_t kLabelRegion = 0x09, kListRegion = 0x10;
@@ -380,10 +382,13 @@ const char* DateiRequester(const char* pattern, const char* title, const char* a
         result = original;
         return result.c_str();
     }
+    const char* caller_help = hilfsverweis;
+    hilfsverweis = GetHelpText(kHelpRequester);
     std::string chosen;
     Requester requester(text, handle);
     result =
         requester.run(action ? action : "", chosen) ? std::string(trim_right(chosen)) : original;
     frame(handle, kOpClose, nullptr, 0);
+    hilfsverweis = caller_help;
     return result.c_str();
 }

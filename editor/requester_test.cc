@@ -14,6 +14,8 @@
 #include "editor/test_support.h"
 #include "platform/files.h"
 #include "tui/frame.h"
+#include "tui/help.h"
+#include "tui/help_scramble.h"
 
 namespace editor_test {
 namespace {
@@ -315,6 +317,28 @@ TEST_F(RequesterTest, ChosenNameFindsTheSameFileWhenCasesDiffer) {
     type("a.ktb");
     con.key(kEnter);
     EXPECT_EQ(run(), "a.ktb");
+}
+
+TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {
+    {
+        std::ofstream out("help.hlp", std::ios::binary);
+        tui::HelpScrambler scrambler;
+        for (char c : std::string("###1110\nHow the requester works\n###1100\nOpen\n")) {
+            out.put(static_cast<char>(scrambler.apply(static_cast<uint8_t>(c))));
+        }
+    }
+    tui::ReadHelpFile("help.hlp");
+    tui::hilfsverweis = tui::GetHelpText(1100);
+    con.key(kF1);
+    con.snapshot();
+    keys({kEsc, kEsc});
+    EXPECT_EQ(run(), "*.ktb");
+    bool shown = false;
+    for (const std::string& row : con.snapshots().at(0)) {
+        shown = shown || row.find("How the requester works") != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(tui::hilfsverweis, "Open\n");
 }
 
 }  // namespace
