@@ -2,22 +2,13 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
+#include "editor/fill_table_test_support.h"
 #include "editor/test_support.h"
 #include "editor/transfer.h"
 #include "tui/frame.h"
 
 namespace editor_test {
 namespace {
-
-// Adds records until the image is `size` bytes long (records of 6 + n bytes, n = 1 to 240).
-void fill_to(int size) {
-    std::basic_string<uint8_t> content(240, 0x1E);
-    for (int key = 0, left = size - ktb_table_size(); left > 0; ++key) {
-        const int n = left > 246 ? std::min(240, left - 6 - 7) : left - 6;
-        Enqueue(belegungstext[key], make_record(0x8E, 0, 0, {content.data(), size_t(n)}));
-        left -= 6 + n;
-    }
-}
 
 struct SizeCase {
     int model;

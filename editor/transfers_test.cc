@@ -6,6 +6,7 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
+#include "editor/fill_table_test_support.h"
 #include "editor/test_support.h"
 #include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
@@ -129,6 +130,17 @@ TEST_F(TransferTest, KeyboardThatStopsAnsweringLeavesTheTableAlone) {
     EXPECT_NE(box_row(s, 4).find(" 23 bytes written"), std::string::npos);  // 38 / 2 + 4
     EXPECT_EQ(image(), before);
     EXPECT_EQ(modified, 1);
+}
+
+TEST_F(TransferTest, TableTooLargeForTheEepromIsRefusedWhereItOverflows) {
+    attach({});
+    const std::vector<uint8_t> before = kb->eeprom();
+    fill_to(8200);
+    Screen s = run(ktb_write);
+    EXPECT_NE(box_row(s, 2).find("writing ... not ok."), std::string::npos);
+    EXPECT_NE(box_row(s, 4).find("8192 bytes written"), std::string::npos);
+    EXPECT_EQ(kb->downloads(), 0);
+    EXPECT_EQ(kb->eeprom(), before);  // the keyboard drops an unfinished download
 }
 
 TEST_F(TransferTest, WriteWithoutKeyboardSendsNothing) {

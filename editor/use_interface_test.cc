@@ -77,6 +77,20 @@ TEST_F(UseInterfaceTest, EscInTheFormatGoesBackAndEscThereChangesNothing) {
     EXPECT_EQ(con.pending(), 0u);
 }
 
+TEST_F(UseInterfaceTest, F1ShowsTheHelpOfEachDialog) {
+    tui::ReadHelpFile(KTB_BIN_DIR "/KTBEDIT.HLP");
+    start_with("COM1:9600,O,8,1");
+    keys({kF1});
+    con.snapshot();
+    keys({kEsc, kEnter, kF1});
+    con.snapshot();
+    keys({kEsc, kEsc, kEsc});
+    EXPECT_EQ(EditUseInterface(), tui::kKeyEsc);
+    tui::clear_help();
+    EXPECT_NE(row_with("Where the keyboard hangs", 0), "");
+    EXPECT_NE(row_with("LEARN lets the editor find the format", 1), "");
+}
+
 TEST_F(UseInterfaceTest, CableEndsAfterTheFirstDialog) {
     start_with("COM2:19200,N,8,1");
     keys({kUp, kUp, kSpace, kEnter});
