@@ -37,6 +37,7 @@ namespace {
 constexpr int kMainRows = 25, kMainColumns = 80;
 constexpr uint8_t kBackground = 0xB1;
 
+// True when the file exists under that name in any case.
 bool readable(const std::string& path) {
     return access(platform::resolve_dos_name(path).c_str(), R_OK) == 0;
 }
@@ -65,10 +66,10 @@ std::string help_file_path() {
     if (const char* env = std::getenv("KTBHELP")) return env;
     const std::string base = program_directory() + "/" + program_base_name();
     const std::string named = base + ".H" + std::string(image::kLanguageNames[language & 7]);
-    if (readable(named)) return named;
-    if (readable(base + ".HLP")) return base + ".HLP";
     const std::string installed = std::string(KTB_DATADIR) + "/" + program_base_name() + ".HLP";
-    if (readable(installed)) return installed;
+    for (const std::string& name : {named, base + ".HLP", installed}) {
+        if (readable(name)) return platform::resolve_dos_name(name);
+    }
     return base + ".HLP";
 }
 

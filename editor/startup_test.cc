@@ -186,5 +186,31 @@ TEST_F(StartupTest, InformationBoxClosesByItselfAfterASecond) {
     EXPECT_NE(info.at(11).find("Firmware: ????"), std::string::npos);
 }
 
+TEST_F(StartupTest, HelpFileFoundByEnvironmentLanguageThenDefaultName) {
+    program_path = dir + "/KTBEDIT";
+    EXPECT_EQ(help_file_path(), dir + "/KTBEDIT.HLP");  // nothing there: the default name
+    std::ofstream(dir + "/KTBEDIT.HLP").close();
+    EXPECT_EQ(help_file_path(), dir + "/KTBEDIT.HLP");
+    std::ofstream(dir + "/ktbedit.hgr").close();
+    language = 1;
+    EXPECT_EQ(help_file_path(), dir + "/ktbedit.hgr");  // found whatever its case
+    language = 0;
+    EXPECT_EQ(help_file_path(), dir + "/KTBEDIT.HLP");
+    setenv("KTBHELP", "/somewhere/help.hlp", 1);
+    EXPECT_EQ(help_file_path(), "/somewhere/help.hlp");
+    unsetenv("KTBHELP");
+}
+
+TEST_F(StartupTest, HeapLineWithOptionBang) {
+    con.key(kEsc);
+    con.snapshot();
+    con.key(kAltX);
+    con.key('y');
+    EXPECT_EQ(run_ktbedit({"KTBEDIT", "/!"}, nullptr), 0);
+    const std::string row = con.snapshots().at(0).at(22);
+    EXPECT_NE(row.find(" bytes free "), std::string::npos) << row;
+    EXPECT_EQ(row.substr(39, 13), " Heap is OK. ");
+}
+
 }  // namespace
 }  // namespace editor_test
