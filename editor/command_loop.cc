@@ -7,6 +7,7 @@
 #include "core/image_layout.h"
 #include "core/image_writer.h"
 #include "core/key_table.h"
+#include "core/models.h"
 #include "core/settings.h"
 #include "editor/convert_table.h"
 #include "editor/file_commands.h"
@@ -36,108 +37,66 @@ void mark_if_changed(F change) {
     if (size_before != size_after || before != after) modified = 1;
 }
 
-// Runs the command; returns the flag of the size check it wants afterwards.
+// One entry of the command table: the key code, what it runs, and the flag of the size check
+// afterwards (or none).
+struct Command {
+    uint16_t code;
+    void (*run)();
+    int size_flag;
+};
+
+void add_defaults() {
+    if (current_model().own_defaults) mark_if_changed([] { GetDefaults(1); });
+}
+void copy_or_swap(int copy) {
+    if (CopyKeys(copy)) modified = 1;
+}
+
+constexpr Command kCommands[] = {
+    {kKeySave, command_save, 0},
+    {kCmdSaveAs, command_save_as, 0},
+    {kKeyOpen, command_open, 1},
+    {kCmdNew, command_new, 1},
+    {kCmdReadKeytable, command_read_keytable, 1},
+    {kCmdWriteKeytable, command_write_keytable, kNoSizeCheck},
+    {kCmdUseInterface, command_use_interface, kNoSizeCheck},
+    {kKeyKeys, [] { Edit_String(0); }, 1},
+    {kKeyModules, [] { Edit_String(1); }, 1},
+    {kKeyFlags, [] { Edit_SpecialFlags(); }, 0},  // expert mode only
+    {kCmdHotkey0, [] { Edit_Hotkey(0); }, 0},
+    {kCmdHotkey1, [] { Edit_Hotkey(1); }, 0},
+    {kCmdInterface, [] { Edit_Interface(); }, 0},
+    {kCmdSound, [] { Edit_Sound(); }, 0},
+    {kCmdRepeatDelay, [] { Edit_RepeatDelay(); }, 0},
+    {kCmdSlowOutput, [] { Edit_SlowOutputSpeed(); }, 0},
+    {kCmdConvertTable, Convert_Liste_to_Bildschirm, 0},
+    {kCmdInputMode, [] { EditInputMode(); }, kNoSizeCheck},
+    {kCmdMatrixSize, [] { EditMatrixSize(); }, kNoSizeCheck},
+    {kCmdKeybLanguage, [] { EditKeybLanguage(); }, kNoSizeCheck},
+    {kCmdSaveConfig, command_save_configuration, kNoSizeCheck},
+    {kKeyList, Liste_to_Bildschirm, kNoSizeCheck},
+    {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck},
+    {kCmdListFile, [] { Liste_to_File(current_file_name.c_str()); }, kNoSizeCheck},
+    {kCmdAddDefaults, add_defaults, 1},
+    {kCmdProtectAll, [] { mark_if_changed(ProtectAllKeys); }, 0},
+    {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0},
+    {kCmdCopyKey, [] { copy_or_swap(1); }, 0},
+    {kCmdSwapKeys, [] { copy_or_swap(0); }, 0},
+    {kCmdHelpIndex, tui::HelpIndex, kNoSizeCheck},
+    {kCmdHelpOverview, tui::HelpOverview, kNoSizeCheck},
+    {kCmdInfo, [] { Display_Info(); }, kNoSizeCheck},
+};
+
+// Runs the command of `code`; returns the flag of the size check it wants afterwards.
 int dispatch(int code) {
-    switch (code) {
-        case kKeySave:
-            command_save();
-            return 0;
-        case kCmdSaveAs:
-            command_save_as();
-            return 0;
-        case kKeyOpen:
-            command_open();
-            return 1;
-        case kCmdNew:
-            command_new();
-            return 1;
-        case kCmdReadKeytable:
-            command_read_keytable();
-            return 1;
-        case kCmdWriteKeytable:
-            command_write_keytable();
-            return kNoSizeCheck;
-        case kCmdUseInterface:
-            command_use_interface();
-            return kNoSizeCheck;
-        case kKeyKeys:
-            Edit_String(0);
-            return 1;
-        case kKeyModules:
-            Edit_String(1);
-            return 1;
-        case kKeyFlags:
-            if (!expert_mode) return kNoSizeCheck;
-            Edit_SpecialFlags();
-            return 0;
-        case kCmdHotkey0:
-            Edit_Hotkey(0);
-            return 0;
-        case kCmdHotkey1:
-            Edit_Hotkey(1);
-            return 0;
-        case kCmdInterface:
-            Edit_Interface();
-            return 0;
-        case kCmdSound:
-            Edit_Sound();
-            return 0;
-        case kCmdRepeatDelay:
-            Edit_RepeatDelay();
-            return 0;
-        case kCmdSlowOutput:
-            Edit_SlowOutputSpeed();
-            return 0;
-        case kCmdConvertTable:
-            Convert_Liste_to_Bildschirm();
-            return 0;
-        case kCmdInputMode:
-            EditInputMode();
-            return kNoSizeCheck;
-        case kCmdMatrixSize:
-            EditMatrixSize();
-            return kNoSizeCheck;
-        case kCmdKeybLanguage:
-            EditKeybLanguage();
-            return kNoSizeCheck;
-        case kCmdSaveConfig:
-            command_save_configuration();
-            return kNoSizeCheck;
-        case kKeyList:
-            Liste_to_Bildschirm();
-            return kNoSizeCheck;
-        case kCmdListPrinter:
-            Liste_to_Printer(current_file_name.c_str());
-            return kNoSizeCheck;
-        case kCmdListFile:
-            Liste_to_File(current_file_name.c_str());
-            return kNoSizeCheck;
-        case kCmdAddDefaults:
-            if (!current_model().own_defaults) return kNoSizeCheck;
-            mark_if_changed([] { GetDefaults(1); });
-            return 1;
-        case kCmdProtectAll:
-            mark_if_changed(ProtectAllKeys);
-            return 0;
-        case kCmdUnprotectAll:
-            mark_if_changed(UnProtectAllKeys);
-            return 0;
-        case kCmdCopyKey:
-        case kCmdSwapKeys:
-            if (CopyKeys(code == kCmdCopyKey ? 1 : 0)) modified = 1;
-            return 0;
-        case kCmdHelpIndex:
-            tui::HelpIndex();
-            return kNoSizeCheck;
-        case kCmdHelpOverview:
-            tui::HelpOverview();
-            return kNoSizeCheck;
-        case kCmdInfo:
-            Display_Info();
-            return kNoSizeCheck;
-        default:
-            return kNoSizeCheck;
+    if (code == kKeyFlags && !expert_mode) return kNoSizeCheck;
+    for (const Command& c : kCommands) {
+        if (c.code == code) {
+            c.run();
+            return c.size_flag;
+        }
     }
+    return kNoSizeCheck;
 }
 
 }  // namespace
