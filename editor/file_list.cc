@@ -103,7 +103,7 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
-std::string complete_file_name(std::string_view text, bool upper) {
+std::string complete_file_name(std::string_view text, bool upper, std::string_view extension) {
     text = trim_right(text);
     std::string whole(text);
     if (!whole.empty() && !has_wildcards(whole) && whole.back() != '/' && whole.back() != '\\' &&
@@ -117,8 +117,17 @@ std::string complete_file_name(std::string_view text, bool upper) {
         parts.extension = ascii_upper(parts.extension);
     }
     if (parts.name.empty()) parts.name = "*";
-    if (parts.extension.empty()) parts.extension = kDefaultExtension;
+    if (parts.extension.empty()) parts.extension = extension;
     return parts.directory + parts.name + parts.extension;
+}
+
+std::string default_extension(std::string_view pattern) {
+    const std::string extension = split_file_name(trim_right(pattern)).extension;
+    if (extension.size() < 2 || has_wildcards(extension) ||
+        ascii_upper(extension) == ascii_upper(kDefaultExtension)) {
+        return std::string(kDefaultExtension);
+    }
+    return extension;
 }
 
 std::string prefer_upper_case(const std::string& upper, const std::string& exact) {

@@ -14,7 +14,8 @@ inline constexpr int kMaxFileEntries = 100;
 // A key-table file is listed when it holds the header up to its block chain (and starts with
 // the image magic).
 inline constexpr int kMinKeyTableFile = image::kBlockChain;
-// Extension given to a typed name that has none.
+// Extension given to a typed name that has none, unless the requester was started on a
+// pattern for other files.
 inline constexpr std::string_view kDefaultExtension = ".ktb";
 
 // A name split into its directory (up to and including the last "/" or "\", each "\" turned
@@ -31,9 +32,15 @@ bool has_wildcards(std::string_view text);
 
 // Completes a typed name: trailing blanks are cut from the text and from its name, a text that
 // names an existing directory stands for that directory, a missing name becomes "*" and a
-// missing extension ".ktb". With `upper` the typed name and extension are upper-cased (ASCII
-// letters only, as names are matched); the directory keeps the spelling it was typed in.
-std::string complete_file_name(std::string_view text, bool upper);
+// missing extension `extension`. With `upper` the typed name and extension are upper-cased
+// (ASCII letters only, as names are matched); the directory keeps the spelling it was typed in.
+std::string complete_file_name(std::string_view text, bool upper,
+                               std::string_view extension = kDefaultExtension);
+
+// The extension a requester started on `pattern` gives to names typed without one: the
+// pattern's own extension when it is a plain one for other files than key tables ("*.txt"
+// gives ".txt"), else ".ktb".
+std::string default_extension(std::string_view pattern);
 
 // `upper` unless it names an existing file or directory other than the one `exact` names, so
 // that a chosen name, upper-cased, still finds the same file; then `exact`.

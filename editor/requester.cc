@@ -66,7 +66,8 @@ std::string shown_entry(const std::string& entry) {
 
 class Requester {
   public:
-    Requester(std::string text, int handle) : text_(std::move(text)), handle_(handle) {}
+    Requester(std::string text, std::string extension, int handle)
+        : text_(std::move(text)), extension_(std::move(extension)), handle_(handle) {}
 
     // Runs the requester; true with `result` set when a name was chosen, false when cancelled.
     bool run(const char* action, std::string& result);
@@ -87,7 +88,8 @@ class Requester {
     Step choose(std::string& result);
     void select(int index);
 
-    std::string text_;  // the name line, trailing blanks cut
+    std::string text_;       // the name line, trailing blanks cut
+    std::string extension_;  // given to a name typed without one
     int handle_;
     std::vector<std::string> entries_;
     int top_ = 0;        // first entry in view
@@ -210,9 +212,9 @@ Requester::Step Requester::name_focus(std::string& result) {
         case kKeyEnter:
         case kCodeAccept: {
             const std::string typed(trim_right(buffer.data()));
-            text_ = complete_file_name(typed, true);
+            text_ = complete_file_name(typed, true, extension_);
             if (!has_wildcards(text_)) {
-                result = prefer_upper_case(text_, complete_file_name(typed, false));
+                result = prefer_upper_case(text_, complete_file_name(typed, false, extension_));
                 return Step::kDone;
             }
             rebuild(text_);
@@ -220,7 +222,7 @@ Requester::Step Requester::name_focus(std::string& result) {
         }
         case kKeyTab:
         case kKeyShiftTab:
-            text_ = complete_file_name(trim_right(buffer.data()), true);
+            text_ = complete_file_name(trim_right(buffer.data()), true, extension_);
             rebuild(text_);
             if (code == kKeyShiftTab && from_mouse) {  // a click on the list box
                 const int index = top_ + clicked_row - kListTop;
@@ -336,7 +338,7 @@ Requester::Step Requester::list_focus(std::string& result) {
 bool Requester::run(const char* action, std::string& result) {
     draw_static(action);
     draw_field();
-    rebuild(complete_file_name(text_, false));
+    rebuild(complete_file_name(text_, false, extension_));
     bool in_list = false;
     for (;;) {
         Step step = in_list ? list_focus(result) : name_focus(result);
@@ -385,7 +387,7 @@ const char* DateiRequester(const char* pattern, const char* title, const char* a
     const char* caller_help = hilfsverweis;
     hilfsverweis = GetHelpText(kHelpRequester);
     std::string chosen;
-    Requester requester(text, handle);
+    Requester requester(text, default_extension(original), handle);
     result =
         requester.run(action ? action : "", chosen) ? std::string(trim_right(chosen)) : original;
     frame(handle, kOpClose, nullptr, 0);

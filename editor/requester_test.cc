@@ -169,6 +169,14 @@ TEST_F(RequesterTest, CompletesMatchesAndGoesUp) {
     };
     for (const auto& m : matches) EXPECT_EQ(dos_match(m.pattern, m.name), m.match) << m.pattern;
 
+    const std::pair<const char*, const char*> extensions[] = {
+        {"*.ktb", ".ktb"}, {"dir/*.KTB", ".ktb"}, {"*.txt", ".txt"}, {"*.KTS", ".KTS"},
+        {"*.*", ".ktb"},   {"*", ".ktb"},         {"a.t?t", ".ktb"}, {"dir.x/name", ".ktb"}};
+    for (const auto& [pattern, extension] : extensions) {
+        EXPECT_EQ(default_extension(pattern), extension) << pattern;
+    }
+    EXPECT_EQ(complete_file_name("conv", true, ".txt"), "CONV.txt");
+
     const std::pair<const char*, const char*> parents[] = {
         {"/a/b/", "/a/"}, {"/", "/"}, {"", "../"}, {"../", "../../"}, {"sub/", ""}};
     for (const auto& [dir, parent] : parents) EXPECT_EQ(parent_directory(dir), parent) << dir;
@@ -183,6 +191,11 @@ TEST_F(RequesterTest, TypedNameGetsTheDefaultExtension) {
     const std::string line = cwd_ + "*.ktb";
     EXPECT_EQ(con.snapshots().at(0).at(kTop).substr(kFieldCol - 1, line.size()), line);
     EXPECT_EQ(tui::top_frame, 0);
+
+    // Started on a pattern for text files, a typed name becomes a text file.
+    type("conv");
+    con.key(kEnter);
+    EXPECT_EQ(DateiRequester("*.txt", "Save file as ...", "~Enter=SAVE"), std::string("CONV.txt"));
 }
 
 TEST_F(RequesterTest, WildcardAndEnterListsAndMovesTheFocusToTheList) {
