@@ -1,0 +1,49 @@
+// The strings of the bar-code interface: the parameter string built from the setup form's
+// choices and read back into them, the caret notation of the initialisation string, and the
+// zero-terminated setting buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Choices of the setup form, each "1" + the option index.
+struct BarcodeChoices {
+    char baud[2] = "6";       // 300, 600, 1200, 2400, 4800, 9600, 19200
+    char parity[2] = "2";     // NONE, EVEN, ODD
+    char rts[2] = "2";        // OFF, ON
+    char data_bits[2] = "1";  // 7, 8
+    char stop_bits[2] = "2";  // 1, 2
+};
+
+// 01, baud, ",", parity, ",", data bits, ",", stop bits, 04, RTS byte (13 off, 11 on).
+std::string make_barcode_params(const BarcodeChoices& choices);
+// The choices a parameter string states; the start choices for an empty one. Each choice is
+// searched from the last option to the first (baud and RTS in the whole string, the others
+// after its first ","); none found gives the first option.
+BarcodeChoices read_barcode_params(std::string_view params);
+
+// Caret notation: a control character c is "^" and c + 64, a "^" is "^^".
+std::string to_caret(std::string_view text);
+// Back from caret notation: "^^" is "^", "^" and a character x from "@" to "_" (either case)
+// is x - 64; a "^" before anything else stays as it is.
+std::string from_caret(std::string_view text);
+
+// The text of a zero-terminated setting buffer.
+template <size_t N>
+std::string_view c_text(const std::array<uint8_t, N>& buffer) {
+    size_t n = 0;
+    while (n < N && buffer[n]) ++n;
+    return {reinterpret_cast<const char*>(buffer.data()), n};
+}
+// Stores `text` into a zero-terminated setting buffer, cut to fit.
+template <size_t N>
+void set_c_text(std::array<uint8_t, N>& buffer, std::string_view text) {
+    buffer.fill(0);
+    for (size_t i = 0; i < text.size() && i + 1 < N && text[i]; ++i) {
+        buffer[i] = static_cast<uint8_t>(text[i]);
+    }
+}
+// A field text with its trailing blanks cut.
+std::string trimmed(const char* text);

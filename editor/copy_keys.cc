@@ -1,0 +1,106 @@
+// Copy key and Swap keys: two key positions, each typed by choosing it on the keyboard picture.
+#include <cstdio>
+#include <cstring>
+
+#include "core/image_layout.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "editor/key_editor.h"
+#include "editor/level_store.h"
+#include "editor/picture.h"
+#include "editor/transfer.h"
+#include "tui/help.h"
+#include "tui/infos.h"
+#include "tui/keys.h"
+#include "tui/menu_text.h"
+
+using namespace tui;
+
+namespace {
+
+const char* const kCopyLines[] = {
+    " ~Source@s00   ==>  ~Destination@d01",
+    "@",
+    "   @COPY)   @Esc=Cancel]   @F1=Help}",
+};
+const char* const kSwapLines[] = {
+    "    ~Key1@k00   <=>  Ke~y2@y01",
+    "@",
+    "   @SWAP)   @Esc=Cancel]   @F1=Help}",
+};
+constexpr int kLineCount = 3;
+constexpr int kPickFirst = 2900;
+constexpr int kPickSecond = 2901;
+constexpr int kHelpCopy = 7400;
+constexpr int kHelpSwap = 7500;
+
+// The key a position name names, or -1.
+int key_of(const char* name) {
+    const int code = KeyPosToNumber(name);
+    const int key = code - image::kKeyCodeBase;
+    return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
+}
+
+// Lets the user choose a key on the picture; its name goes into `name`.
+void pick(char* name, size_t size) {
+    const int code = GetKeypos();
+    const int key = code - image::kKeyCodeBase;
+    if (key >= 0 && key < image::kKeyCount) std::snprintf(name, size, "%s", NumberToKeyPos(code));
+}
+
+}  // namespace
+
+int CopyKeys(int copy) {
+    char first[4] = "???";
+    char second[4] = "???";
+    char first_code[5] = "2900";
+    char second_code[5] = "2901";
+    FieldRecord fields[2] = {
+        {first, first_code, 0, 0, kFieldAction, 3, 3, 0, 0, 0},
+        {second, second_code, 0, 0, kFieldAction, 3, 3, 0, 0, 0},
+    };
+    FormRecord form{copy ? kCopyLines : kSwapLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
+    FrameDescriptor frame;
+    frame.height = kLineCount + 2;
+    frame.text_attr = 0x1F;
+    frame.border_attr = 0x1B;
+    frame.flags = kBorderSingle | kCentre | kCloseBox;
+    frame.title = copy ? "Copy key" : "Swap keys";
+    SetBildBreite(&form, &frame);
+    const char* saved_help = hilfsverweis;
+    hilfsverweis = GetHelpText(copy ? kHelpCopy : kHelpSwap);
+
+    int result = 0;
+    int mode = 0;
+    for (;;) {
+        const int code = _infos(mode, &frame, &form, fields);
+        if (code < 0) break;
+        mode = 1;
+        const int a = key_of(first);
+        const int b = key_of(second);
+        if (code == kPickFirst || (code == kKeyEnter && a < 0)) {
+            pick(first, sizeof first);
+            continue;
+        }
+        if (code == kPickSecond || (code == kKeyEnter && b < 0)) {
+            pick(second, sizeof second);
+            continue;
+        }
+        if (code != kKeyEnter) break;
+        if (a == b) break;  // a key onto itself stays as it is
+        const Chain before_a = DupAllLevels(belegungstext[a]);
+        const Chain before_b = DupAllLevels(belegungstext[b]);
+        if (copy) {
+            copy_key(a, b);
+            check_ktb_size(1);
+        } else {
+            swap_keys(a, b);
+        }
+        result = !same_chain(before_a, belegungstext[a]) || !same_chain(before_b, belegungstext[b]);
+        if (result) modified = 1;
+        break;
+    }
+    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
+    hilfsverweis = saved_help;
+    return result;
+}

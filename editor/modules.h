@@ -1,0 +1,16 @@
+// The module settings: the Edit Modules form on the device-mode word, which leads to the module
+// strings, and its two sub-forms for the bar-code interface and the bad-read string.
+#pragma once
+
+// Runs Edit Modules. Returns 10000 + module key number when a Header or Terminator button was
+// pressed, 990 after Enter or the close box, 1097 after Esc, 0 after a stray button release.
+int GetModulePos();
+// The bar-code interface setup (`intInitString`, `extInitString`); the code that ended it.
+int Edit_BarcodeInterface();
+// The magnetic-stripe bad-read string (`MSR_BadReadString`); the code that ended it.
+int Edit_MSR_BadReadString();
+
+// Help numbers of the forms.
+inline constexpr int kHelpModules = 2130;
+inline constexpr int kHelpBarcode = 2112;
+inline constexpr int kHelpBadRead = 2114;  // 5200 is the convert-table entry

@@ -1,0 +1,139 @@
+// The Modify Key dialog: one existing level of a key, opened from the screen listing.
+#include <cstdio>
+#include <string>
+
+#include "core/image_layout.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "editor/key_dialog.h"
+#include "editor/key_editor.h"
+#include "editor/level_form.h"
+#include "editor/level_store.h"
+#include "editor/messages.h"
+#include "editor/picture.h"
+#include "editor/transfer.h"
+#include "tui/help.h"
+#include "tui/infos.h"
+#include "tui/keys.h"
+#include "tui/menu_text.h"
+
+using namespace tui;
+
+namespace {
+
+const char* const kExpertLines[] = {
+    " Ass~ignment: @i00",
+    "@",
+    "     @l01 Keyc~lick                 @m05 ~MakeBreak",
+    "     @r02 Auto~repeat               @t06 Res~tore",
+    "     @p03 ~Protected",
+    "     @w04 Slo~w output",
+    "@",
+    "      @Enter=Store)           @Esc=Cancel]             @F1=Help}",
+};
+const char* const kSimpleLines[] = {
+    " Ass~ignment: @i00",
+    "@",
+    "     @l01 Keyc~lick",
+    "     @r02 Auto~repeat",
+    "     @p03 ~Protected",
+    "     @w04 Slo~w output",
+    "@",
+    "      @Enter=Store)           @Esc=Cancel]             @F1=Help}",
+};
+constexpr int kLineCount = sizeof kExpertLines / sizeof kExpertLines[0];
+constexpr uint8_t kTickLengths[kTickCount] = {9, 11, 10, 12, 10, 8};
+
+// Level bits named in the title, in title order.
+struct TitleBit {
+    uint8_t bit;
+    const char* name;
+};
+constexpr TitleBit kTitleBits[] = {{0x01, "LED"}, {0x02, "Shift"}, {0x04, "Ctrl"}, {0x08, "Alt"},
+                                   {0x10, "SL"},  {0x20, "NL"},    {0x40, "CL"}};
+
+std::string level_title(int key, const LevelRecord& r) {
+    std::string t = " Level: ";
+    if (r.mask & image::kLevelBreak) {
+        if (r.value & image::kLevelBreak) t += "Break of ";
+    } else {
+        t += "Make/Break of ";
+    }
+    t += NumberToKeyPos(image::kKeyCodeBase + key);
+    for (const TitleBit& b : kTitleBits) {
+        if (!(r.mask & b.bit)) continue;
+        t += (r.value & b.bit) ? '+' : '-';
+        t += b.name;
+    }
+    return t + ' ';
+}
+
+}  // namespace
+
+int Edit_One_String(int key, int level) {
+    if (key < 0 || key >= image::kKeyCount) return kKeyEsc;
+    LevelRecord* record = level_at(belegungstext[key], level);
+    if (!record) return kKeyEsc;
+    const bool expert = expert_mode || Check_Expert_Mode(record);
+    LevelForm form;
+    form_from_record(form, *record);
+    FieldRecord fields[1 + kTickCount];
+    const uint8_t type = assignment_field_type(content_mode(record->attributes));
+    fields[0] = {form.assignment,
+                 nullptr,
+                 0,
+                 0,
+                 type,
+                 kAssignmentLength,
+                 56,
+                 0,
+                 static_cast<uint16_t>(type == kFieldHex ? kFlUpper : 0),
+                 0};
+    for (int i = 0; i < kTickCount; ++i) {
+        fields[1 + i] = {form.ticks[i].data(), nullptr, 0, 0, kFieldCheck,
+                         kTickLengths[i],      0,       0, 0, 0};
+    }
+    FormRecord fr{expert ? kExpertLines : kSimpleLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
+    const std::string title = level_title(key, *record);
+    FrameDescriptor frame;
+    frame.height = kLineCount + 2;
+    frame.width = 76;
+    frame.text_attr = 0x1F;
+    frame.border_attr = 0x1B;
+    frame.flags = kBorderSingle | kCentre | kCloseBox;
+    frame.title = title.c_str();
+    SetBildBreite(&fr, &frame);
+    const char* saved_help = hilfsverweis;
+    hilfsverweis = GetHelpText(kHelpEditKey);
+
+    int mode = 0;
+    int code;
+    for (;;) {
+        code = _infos(mode, &frame, &fr, fields);
+        if (code < 0) break;
+        mode = 1;
+        if (code != kKeyEnter) break;
+        // The attributes come from all six ticks (the hidden ones keep the record's bits).
+        StoredLevel s = record_from_form(form, true, record);
+        if (s.too_long || s.gives_nothing) {
+            Display_Errormeldung(s.too_long ? "The assignment gives more than 240 bytes."
+                                            : "The assignment gives no key code.");
+            continue;
+        }
+        // Keep the record's own level whatever the selectors say.
+        s.mask = record->mask;
+        s.value = record->value;
+        if (s.record) {
+            s.record->mask = record->mask;
+            s.record->value = record->value;
+        }
+        if (store_level(key, std::move(s), level).changed) {
+            modified = 1;
+            check_ktb_size(1);
+        }
+        break;
+    }
+    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
+    hilfsverweis = saved_help;
+    return code;
+}
