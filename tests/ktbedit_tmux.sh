@@ -96,7 +96,7 @@ if not_built; then
     echo "note: the keyboard picture is not built yet"
     keys Enter
 else
-    first=$(screen)
+    first=$(tm capture-pane -t s -p -e)  # the bar moves in colour only
     sleep 0.2
     tm pipe-pane -t s -o "cat > $work/bytes"
     sleep 0.2
@@ -104,12 +104,11 @@ else
     sleep 0.3
     tm pipe-pane -t s
     echo "picture, one key to the right: $(wc -c < "$work/bytes") bytes sent to the terminal"
-    [ "$(screen)" != "$first" ] || fail "Right did not move in the picture"
+    [ "$(tm capture-pane -t s -p -e)" != "$first" ] || fail "Right did not move in the picture"
     keys Down
     keys Left
     keys Up
-    keys Escape
-    keys Escape
+    keys Escape  # leaves the picture and the key editor with it
 fi
 wait_for "F1 Help  F2 Save" || fail "not back on the main screen after the picture"
 
