@@ -108,7 +108,12 @@ else
     keys Down
     keys Left
     keys Up
-    keys Escape  # leaves the picture and the key editor with it
+    # Esc leaves the picture; the full function-key line shows only between commands.
+    for _ in 1 2 3; do
+        screen | grep -q "F1 Help  F2 Save" && break
+        keys Escape
+        sleep 0.3
+    done
 fi
 wait_for "F1 Help  F2 Save" || fail "not back on the main screen after the picture"
 
