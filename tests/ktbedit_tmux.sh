@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives KTBEDIT in tmux as a user would, with KBEMU as the keyboard: the first screen with the
 # keyboard's firmware, the picture walked with the arrows, Save as, Write keytable and Read
-# keytable (KTBINFO compares the saved file with the table read back), leaving with Alt+X
+# keytable (KTBINFO compares the saved file with the table read back), Open with a missing name
+# and a present one, leaving with Alt+X
 # through its questions; the terminal is given back after a normal end, a terminal too small,
 # a crash, SIGTERM and SIGHUP. Prints the bytes of one cursor move and the CPU used while idle.
 set -uo pipefail
@@ -165,6 +166,20 @@ else
             fail "KTBINFO: the table read back differs from the one loaded"
         cmp -s "$work/loaded.ktb" "$work/$back" || fail "the saved file differs byte for byte"
     fi
+    # Open: a name that is not there gives the error box and keeps the table; then the
+    # example again.
+    keys F3
+    keys C-u
+    tm send-keys -t s -l "NOSUCH.KTB"
+    keys Enter
+    wait_for "Unable to open file for reading" || fail "opening a missing file gave no error box"
+    keys Enter
+    wait_for "File: BACK.KTB" || fail "a failed Open changed the current file"
+    keys F3
+    keys C-u
+    tm send-keys -t s -l "birch_us.ktb"
+    keys Enter
+    wait_for "File: BIRCH_US.KTB" || fail "Open did not load the example"
 fi
 wait_for "F1 Help  F2 Save" || { fail "not back on the main screen after the transfers"; screen; }
 
