@@ -1,4 +1,4 @@
-// Copy key and Swap keys: two key positions, each typed by choosing it on the keyboard picture.
+// Copy key and Swap keys: two key positions, typed as names or chosen on the keyboard picture.
 #include <cstdio>
 #include <cstring>
 
@@ -29,8 +29,6 @@ const char* const kSwapLines[] = {
     "   @SWAP)   @Esc=Cancel]   @F1=Help}",
 };
 constexpr int kLineCount = 3;
-constexpr int kPickFirst = 2900;
-constexpr int kPickSecond = 2901;
 constexpr int kHelpCopy = 7400;
 constexpr int kHelpSwap = 7500;
 
@@ -51,13 +49,13 @@ void pick(char* name, size_t size) {
 }  // namespace
 
 int CopyKeys(int copy) {
+    // Input fields, so that Enter on them confirms: a name can be typed, and Enter while a
+    // field names no key shows the picture to choose it.
     char first[4] = "???";
     char second[4] = "???";
-    char first_code[5] = "2900";
-    char second_code[5] = "2901";
     FieldRecord fields[2] = {
-        {first, first_code, 0, 0, kFieldAction, 3, 3, 0, 0, 0},
-        {second, second_code, 0, 0, kFieldAction, 3, 3, 0, 0, 0},
+        {first, nullptr, 0, 0, kFieldAny, 3, 3, 0, kFlUpper, 0},
+        {second, nullptr, 0, 0, kFieldAny, 3, 3, 0, kFlUpper, 0},
     };
     FormRecord form{copy ? kCopyLines : kSwapLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
     FrameDescriptor frame;
@@ -78,12 +76,9 @@ int CopyKeys(int copy) {
         mode = 1;
         const int a = key_of(first);
         const int b = key_of(second);
-        if (code == kPickFirst || (code == kKeyEnter && a < 0)) {
-            pick(first, sizeof first);
-            continue;
-        }
-        if (code == kPickSecond || (code == kKeyEnter && b < 0)) {
-            pick(second, sizeof second);
+        if (code == kKeyEnter && (a < 0 || b < 0)) {
+            form.current = a < 0 ? 0 : 1;
+            pick(a < 0 ? first : second, 4);
             continue;
         }
         if (code != kKeyEnter) break;

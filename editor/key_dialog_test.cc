@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "editor/key_editor.h"
 #include "editor/level_form.h"
 #include "editor/test_support.h"
 #include "tui/frame.h"
@@ -51,6 +52,189 @@ TEST_F(KeyDialogTest, ShowsEachLevelAndPagesThroughThem) {
     EXPECT_NE(row_with("Level 2 of 2", 1), "");
     EXPECT_NE(row_with("New level of 2", 2), "");
     EXPECT_NE(row_with("Level 2 of 2", 3), "");
+    EXPECT_EQ(tui::top_frame, 0);
+}
+
+constexpr uint16_t kCtrlY = 0x1519, kCtrlPgDn = 0x7600, kAltS = 0x1F00, kAltD = 0x2000;
+constexpr uint16_t kAltK = 0x2500;
+std::vector<uint8_t> content(int key, int place = 0) {
+    const LevelRecord* r = level_at(belegungstext[key], place);
+    if (!r) return {};
+    auto c = content_of(*r);
+    return {c.begin(), c.end()};
+}
+
+TEST_F(KeyDialogTest, StoresAShiftLevelAndShowsItsPlace) {
+    type("ab");
+    con.key(kAltS);  // 2. SHIFT level
+    con.key(kEnter);
+    con.snapshot();
+    con.key(kEsc);
+    edit_key(0);
+    ASSERT_EQ(count_levels(belegungstext[0]), 1);
+    EXPECT_EQ(belegungstext[0]->mask, 0x8E);
+    EXPECT_EQ(belegungstext[0]->value, 0x02);
+    // On the Shift level the letters are typed under the held Shift.
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E, 0x30, 0xB0}));
+    EXPECT_EQ(modified, 1);
+    EXPECT_NE(row_with("Level 1 of 1"), "");
+    EXPECT_NE(row_with("Keyposition   A01"), "");
+
+    // A second SHIFT level replaces it; a NORMAL one comes after it.
+    modified = 0;
+    add(0, 0x8E, 0x00, 0x01, {0x1F, 0x9F});
+    con.key(kPgDn);  // to the NORMAL level, place 2
+    con.key(kCtrlY);
+    type("x");
+    con.key(kAltS);
+    con.key(kEnter);  // stored as SHIFT: replaces place 1 and shows it
+    con.snapshot();
+    con.key(kEsc);
+    edit_key(0);
+    ASSERT_EQ(count_levels(belegungstext[0]), 2);
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x2D, 0xAD}));
+    EXPECT_EQ(content(0, 1), (std::vector<uint8_t>{0x1F, 0x9F}));
+    EXPECT_NE(row_with("Level 1 of 2", 1), "");
+}
+
+TEST_F(KeyDialogTest, EmptyAssignmentsDeleteLevelsAndLeaveUnassignedKeysAlone) {
+    con.key(kEnter);
+    con.snapshot();
+    con.key(kEsc);
+    edit_key(5);
+    EXPECT_EQ(belegungstext[5], nullptr);
+    EXPECT_EQ(modified, 0);
+    EXPECT_NE(row_with("New level"), "");
+
+    add(6, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    con.key(kCtrlY);
+    con.key(kEnter);
+    con.snapshot();
+    con.key(kEsc);
+    edit_key(6);
+    EXPECT_EQ(belegungstext[6], nullptr);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(row_with("New level of"), "");
+    EXPECT_NE(row_with("New level", 1), "");
+}
+
+TEST_F(KeyDialogTest, ThePositionFieldMovesOrCopiesToAnotherKey) {
+    add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    add(1, 0x8E, 0x02, 0x01, {0x30, 0xB0});
+    // PgDn with another name shows that key's first level.
+    con.key(kTab);
+    con.key(kCtrlY);
+    type("A02");
+    con.key(kPgDn);
+    con.snapshot();
+    // Enter with a third name stores the level shown there: a copy onto A03.
+    con.key(kCtrlY);  // the cursor stays on the position field
+    type("A03");
+    con.key(kEnter);
+    con.snapshot();
+    // A name that names no key leaves without storing.
+    con.key(kCtrlY);  // the cursor stays on the position field
+    type("Z99");
+    con.key(kEnter);
+    EXPECT_EQ(edit_key(0), tui::kKeyEnter);
+    EXPECT_NE(row_with("Keyposition   A02", 0), "");
+    EXPECT_NE(row_with("Keyposition   A03", 1), "");
+    EXPECT_EQ(content(2), (std::vector<uint8_t>{0x30, 0xB0}));
+    EXPECT_EQ(belegungstext[2]->value, 0x02);
+    EXPECT_EQ(count_levels(belegungstext[1]), 1);
+    EXPECT_EQ(tui::top_frame, 0);
+}
+
+TEST_F(KeyDialogTest, StandardKeyInTheSimpleForm) {
+    type("a");
+    con.key(kAltK);  // Keyclick (on by default: off)
+    con.key(0x1300);  // Alt-R: Autorepeat
+    con.key(kAltD);   // 5. Standard key
+    con.key(kEnter);
+    con.key(kEsc);
+    defaults_info[1] = ' ';
+    edit_key(0);
+    ASSERT_NE(belegungstext[0], nullptr);
+    EXPECT_EQ(belegungstext[0]->mask, 0);
+    EXPECT_EQ(belegungstext[0]->value, 0);
+    EXPECT_EQ(belegungstext[0]->attributes, 0x18 | 0x02);
+}
+
+TEST_F(KeyDialogTest, ExpertLevelsOpenTheExpertFormAndEnterKeepsTheirBytes) {
+    // 8A/08 (Alt with Shift off) cannot be shown in the simple form.
+    language = 1;  // GR, shift lock
+    shiftlock = 1;
+    add(0, 0x8A, 0x08, 0x09, {0x0D, 0x8D});
+    con.snapshot();
+    con.key(kEnter);
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_NE(row_with("Level definition"), "");
+    EXPECT_NE(row_with("not active"), "");
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x0D, 0x8D}));
+    EXPECT_EQ(modified, 0);
+}
+
+TEST_F(KeyDialogTest, NewLevelsAndModuleStrings) {
+    add(130, 0x00, 0x00, 0x18, {0x1E, 0x9E});
+    con.key(kCtrlPgDn);
+    con.snapshot();
+    type("b");
+    con.key(kEnter);
+    con.key(kEsc);
+    edit_key(130);
+    EXPECT_NE(row_with("New level of 1"), "");
+    EXPECT_NE(row_with("Keyposition   M2H"), "");
+    EXPECT_EQ(count_levels(belegungstext[130]), 2);
+}
+
+using CopyKeysTest = KeyDialogTest;
+
+TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {
+    add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    add(1, 0x8E, 0x02, 0x01, {0x30, 0xB0});
+    con.key(kCtrlY);  // the fields start as "???"
+    type("A01");
+    con.key(kTab);
+    con.key(kCtrlY);
+    type("A03");
+    con.key(kEnter);
+    EXPECT_EQ(CopyKeys(1), 1);
+    EXPECT_EQ(content(2), (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(modified, 1);
+
+    // Swap: the first key chosen on the picture (Enter while it names no key).
+    modified = 0;
+    con.key(kEnter);  // picture: the bar on A01
+    con.key(kEnter);
+    con.key(kTab);
+    con.key(kCtrlY);
+    type("A02");
+    con.key(kEnter);
+    EXPECT_EQ(CopyKeys(0), 1);
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x30, 0xB0}));
+    EXPECT_EQ(content(1), (std::vector<uint8_t>{0x1E, 0x9E}));
+
+    // Onto itself, or between two unassigned keys: nothing changes.
+    modified = 0;
+    con.key(kCtrlY);
+    type("A01");
+    con.key(kTab);
+    con.key(kCtrlY);
+    type("A01");
+    con.key(kEnter);
+    EXPECT_EQ(CopyKeys(1), 0);
+    con.key(kCtrlY);
+    type("A09");
+    con.key(kTab);
+    con.key(kCtrlY);
+    type("A10");
+    con.key(kEnter);
+    EXPECT_EQ(CopyKeys(0), 0);
+    EXPECT_EQ(modified, 0);
+    con.key(kEsc);
+    EXPECT_EQ(CopyKeys(1), 0);
     EXPECT_EQ(tui::top_frame, 0);
 }
 
