@@ -147,7 +147,7 @@ TEST_F(KeyDialogTest, ThePositionFieldMovesOrCopiesToAnotherKey) {
 
 TEST_F(KeyDialogTest, StandardKeyInTheSimpleForm) {
     type("a");
-    con.key(kAltK);  // Keyclick (on by default: off)
+    con.key(kAltK);   // Keyclick (on by default: off)
     con.key(0x1300);  // Alt-R: Autorepeat
     con.key(kAltD);   // 5. Standard key
     con.key(kEnter);
