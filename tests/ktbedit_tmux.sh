@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Drives KTBEDIT in tmux as a user would, with KBEMU as the keyboard: the first screen with the
-# keyboard's firmware, the picture walked with the arrows, Save as, Write keytable and Read
-# keytable (KTBINFO compares the saved file with the table read back), Open with a missing name
-# and a present one, leaving with Alt+X
-# through its questions; the terminal is given back after a normal end, a terminal too small,
-# a crash, SIGTERM and SIGHUP. Prints the bytes of one cursor move and the CPU used while idle.
+# keyboard's firmware, the picture walked with the arrows, Write keytable, Read keytable and
+# Save as (KTBINFO compares the saved file with the table loaded), Open with a missing name and
+# a present one, leaving with Alt+X through its questions; the terminal is given back after a
+# normal end, a terminal too small, a crash, SIGTERM and SIGHUP. Prints the bytes of one cursor
+# move in the picture and the CPU used while idle.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
