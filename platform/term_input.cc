@@ -326,8 +326,9 @@ bool TermInput::decode_csi(const std::string& body) {
         return true;
     }
     if (body[0] == 'M' && body.size() == 4) {
-        mouse_event(static_cast<uint8_t>(body[1]) - 32, static_cast<uint8_t>(body[2]) - 32,
-                    static_cast<uint8_t>(body[3]) - 32, false);
+        // Coordinates start at 33 ('!'); a report with a smaller one names no cell.
+        const int x = static_cast<uint8_t>(body[2]) - 32, y = static_cast<uint8_t>(body[3]) - 32;
+        if (x >= 1 && y >= 1) mouse_event(static_cast<uint8_t>(body[1]) - 32, x, y, false);
         return true;
     }
     if (body[0] == '[' && body.size() == 2) {

@@ -122,6 +122,8 @@ TEST(TermInput, MouseReportsTrackButtons) {
     EXPECT_EQ(ev[3].buttons, 2);
     EXPECT_EQ(ev[3].col, 10);
     EXPECT_EQ(ev[3].row, 5);
+    // An X10 report whose coordinate byte lies below '!' names no cell and is dropped.
+    EXPECT_TRUE(decode("\x1b[M [\x1b").empty());
 }
 
 TEST(TermInput, GarbageNeverBlocksLaterKeys) {
