@@ -148,6 +148,9 @@ TEST(ContentToText, ByteNotationFallback) {
         // On the Shift level the text "a" types no Shift strokes, so the bytes are shown; the
         // leading release and the trailing press come from the level and are left out.
         {{0xAA, 0x1E, 0x9E, 0x2A}, US, 0x02, "{\\x1E}{\\x9E}"},
+        // On the right Shift level the release is B6, so a leading AA is no release of the
+        // level: when nothing reproduces the content, every byte is shown.
+        {{0xAA, 0x29}, UK, 0x01, "{\\xAA}{\\x29}"},
         // A make-only content is shown as the text whose bytes begin with it.
         {{0x1E}, US, 0, "a"},
         {{0x2A}, US, 0, "{Shift}"},

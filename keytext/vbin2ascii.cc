@@ -350,5 +350,9 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     if (reproduces(joined, content, flags)) return joined;
     joined = byte_notation(content.subspan(first, last - first), true);
     if (reproduces(joined, content, flags)) return joined;
-    return bytes;
+    // Nothing reproduces the content: a byte left out would then be lost for good (AA 29 on
+    // the right Shift level, whose conversion releases with B6), so every byte is shown.
+    if (first == 0 && last == content.size()) return bytes;
+    const std::string all = byte_notation(content, false);
+    return all;
 }
