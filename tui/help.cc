@@ -36,6 +36,11 @@ void ReadHelpFile(const char* file_name) {
     // DOS names are case-insensitive: "KTBEDIT.HLP" finds ktbedit.hlp.
     std::FILE* f = platform::fopen_dos(file_name, "rb");
     if (!f) return;
+    read_help_stream(f);
+    std::fclose(f);
+}
+
+void read_help_stream(std::FILE* f) {
     HelpScrambler scrambler;
     std::string line;
     bool ended = false;  // the line ended with LF (rather than by length or end of file)
@@ -77,7 +82,6 @@ void ReadHelpFile(const char* file_name) {
         if (line.size() == kMaxLine) take_line();
     }
     if (!line.empty()) take_line();
-    std::fclose(f);
 }
 
 const char* GetHelpText(int number) {

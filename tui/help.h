@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 namespace tui {
 
@@ -12,6 +13,8 @@ extern const char* hilfsverweis;
 // Reads a help file into the entry list. A file that cannot be read leaves the list as far as
 // it got; nothing is reported.
 void ReadHelpFile(const char* file_name);
+// Reads the scrambled entries of an open help file from its current position to its end.
+void read_help_stream(std::FILE* f);
 // The text of an entry; "No help available." when there is none (null for 6200).
 const char* GetHelpText(int number);
 // The index text of an entry, or null.
