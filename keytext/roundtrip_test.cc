@@ -12,41 +12,15 @@
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
 #include "keytext/layout.h"
+#include "keytext/roundtrip_rules.h"
 #include "keytext/text_to_content.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes convert(std::string_view text, uint8_t flags, int* consumed = nullptr) {
-    uint8_t out[240];
-    const int n = ASCII_to_Scancode(out, text, sizeof out, flags, false);
-    if (consumed != nullptr) *consumed = n;
-    Bytes b;
-    for (int i = 0; out[i] != 0; ++i) b.push_back(out[i]);
-    return b;
-}
-
-bool begins_with(const Bytes& bytes, const Bytes& prefix) {
-    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
-}
-
-// Why a content cannot be reproduced by its text; empty when the rules do not excuse it.
-std::string excused(const std::string& text, const Bytes& content, uint8_t flags) {
-    int consumed = 0;
-    convert(text, flags, &consumed);
-    // A text that does not convert completely is shown unchanged, for the user to mend.
-    if (consumed != static_cast<int>(text.size())) return "text does not convert completely";
-    // These four texts are shown without the reconversion check.
-    if (text == "{Shift}" || text == "{Ctrl}" || text == "{RShift}" || text == "{RCtrl}")
-        return "modifier name shown unchecked";
-    // On a level that holds modifiers every top-level brace group first releases them, so a
-    // content that does not begin with that release has no byte notation; only a readable
-    // text could reproduce it.
-    if ((flags & 0x0F) != 0 && content[0] != 0xAA && content[0] != 0xB8 && content[0] != 0x9D &&
-        text.starts_with("{\\x"))
-        return "level modifiers released by the byte notation";
-    return {};
+Bytes convert(std::string_view text, uint8_t flags) {
+    return keytext::convert_text(text, flags);
 }
 
 struct Tally {
@@ -61,8 +35,8 @@ void check_content(const std::string& source, uint8_t flags, Tally& tally) {
     ++tally.contents;
     const std::string text = bin2ascii(content, flags);
     if (text == vbin2ascii(content, flags)) ++tally.readable;
-    if (begins_with(convert(text, flags), content)) return;
-    const std::string why = excused(text, content, flags);
+    if (keytext::begins_with(convert(text, flags), content)) return;
+    const std::string why = keytext::roundtrip_excuse(text, content, flags);
     if (!why.empty()) {
         ++tally.excused[why];
         return;
