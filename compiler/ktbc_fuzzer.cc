@@ -1,5 +1,7 @@
-// Fuzz target: compiles arbitrary bytes as a source and lays out the image. Built with clang's
-// libFuzzer (KTB_FUZZ=ON); every input must finish without a crash or a sanitizer report.
+// Fuzz target of the compiler: arbitrary bytes compiled as a source and laid out as an image.
+// An image that fits must be as long as its size field says and no longer than the type's
+// capacity, and the editor's reader must load it into a table that saves, loads and saves
+// again to the same image.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -8,7 +10,22 @@
 #include "compiler/context.h"
 #include "compiler/driver.h"
 #include "compiler/image_writer.h"
+#include "core/image_layout.h"
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "core/key_table.h"
+#include "core/settings.h"
 #include "keytext/text_to_content.h"
+
+namespace {
+
+std::vector<uint8_t> save() {
+    std::vector<uint8_t> out(ktb_table_size(), 0);
+    ToEEPROM(out);
+    return out;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
@@ -23,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ktbc::compile_source(*c, source);
     std::fclose(source);
     std::vector<uint8_t> image;
-    ktbc::layout_image(c->image, image);
+    if (!ktbc::layout_image(c->image, image)) return 0;  // reported as too large
+    const size_t field = image[image::kSizeField] << 8 | image[image::kSizeField + 1];
+    if (field != image.size() || image.size() > static_cast<size_t>(c->image.capacity))
+        __builtin_trap();
+
+    reset_settings();
+    FromEEPROM(image, kReadAll);
+    const std::vector<uint8_t> first = save();
+    FromEEPROM(first, kReadAll);
+    if (save() != first) __builtin_trap();
+    Clear_Table();
     return 0;
 }
