@@ -16,3 +16,6 @@ target_include_directories(platform_term PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(platform_term PUBLIC platform_base PRIVATE ${CURSES_LIBRARIES})
 
 ktb_add_unit_tests(platform_term term_input_test.cc console_test.cc)
+
+# Fuzz target of the terminal input decoder.
+ktb_add_fuzzer(term_input_fuzzer term_input_fuzzer.cc platform_term)
