@@ -8,6 +8,9 @@ ensure_packages() {
     [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
     [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+    # clang with libFuzzer and the sanitizer runtimes, for the fuzz build.
+    command -v clang++ >/dev/null || need+=(clang)
+    have_libfuzzer || need+=(libclang-rt-dev)
     [ ${#need[@]} -eq 0 ] && return 0
     if [ "$(id -u)" != 0 ]; then
         echo "missing packages: ${need[*]} (install them, or run as root)" >&2
@@ -16,4 +19,17 @@ ensure_packages() {
     echo "installing: ${need[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+}
+
+# True when clang++ can link libFuzzer.
+have_libfuzzer() {
+    command -v clang++ >/dev/null &&
+        ls "$(clang++ -print-runtime-dir 2>/dev/null)"/libclang_rt.fuzzer-*.a >/dev/null 2>&1
+}
+
+# Fails with a message when the fuzz build cannot be made here.
+ensure_clang() {
+    have_libfuzzer && return 0
+    echo "clang++ with libFuzzer is missing (Debian: clang libclang-rt-dev)" >&2
+    return 1
 }
