@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_output(buf, out_size, n, text.size());
     // A content that came near the end of the output may have been cut there (the strokes
     // that restore the level come last): no text stands for it.
-    if (!make_only && out_size == 240 && buf[0] != 0 && buf[200] == 0) {
-        const std::vector<uint8_t> content(buf.begin(), std::find(buf.begin(), buf.end(), 0));
+    const std::vector<uint8_t> content(buf.begin(), std::find(buf.begin(), buf.end(), 0));
+    if (!make_only && out_size == 240 && !content.empty() && content.size() < 200) {
         const std::string shown = bin2ascii(content, flags);
         if (!keytext::begins_with(keytext::convert_text(shown, flags), content) &&
             keytext::roundtrip_excuse(shown, content, flags).empty())
