@@ -1,6 +1,7 @@
 // Fuzz target for the image reader: any bytes must load without fault, and a loaded table must
-// save, load and save again to the same image. Built with libFuzzer under clang; otherwise a
-// small main runs it over the files named on the command line.
+// save, load and save again to the same image; merging and settings-only reads must not fault.
+// Built with libFuzzer under clang; otherwise a small main runs it over the files named on the
+// command line.
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FromEEPROM(first, kReadAll);
         if (save() != first) __builtin_trap();
     }
+    // Merging the image into a table that holds keys, and reading the settings alone.
+    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadKeys | kReadMerge);
+    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadSettings);
+    save();
     Clear_Table();
     return 0;
 }
