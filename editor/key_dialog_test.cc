@@ -188,6 +188,32 @@ TEST_F(KeyDialogTest, NewLevelsAndModuleStrings) {
     EXPECT_EQ(count_levels(belegungstext[130]), 2);
 }
 
+TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
+    add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    add(0, 0x88, 0x08, 0x01, {0x30, 0xB0});  // place 1, after 8E/00
+    con.snapshot();
+    con.key(kCtrlY);
+    type("q");
+    con.key(0x1900);  // Alt-P: Protected
+    con.key(kEnter);
+    EXPECT_EQ(Edit_One_String(0, 1), tui::kKeyEnter);
+    EXPECT_NE(row_with("Level: A01+Alt"), "");
+    EXPECT_EQ(row_with("MakeBreak"), "");  // the simple form hides MakeBreak and Restore
+    const LevelRecord* alt = level_at(belegungstext[0], 1);
+    EXPECT_EQ(alt->mask, 0x88);
+    EXPECT_EQ(alt->attributes, 0x05);
+    EXPECT_EQ(content(0, 1), (std::vector<uint8_t>{0xB8, 0x10, 0x90, 0x38}));  // Alt let go for q
+    EXPECT_EQ(modified, 1);
+
+    con.key(kCtrlY);
+    con.key(kEnter);
+    Edit_One_String(0, 0);
+    EXPECT_EQ(count_levels(belegungstext[0]), 1);
+    EXPECT_EQ(belegungstext[0]->mask, 0x88);
+    EXPECT_EQ(Edit_One_String(0, 5), tui::kKeyEsc);  // no such level
+    EXPECT_EQ(tui::top_frame, 0);
+}
+
 using CopyKeysTest = KeyDialogTest;
 
 TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {
