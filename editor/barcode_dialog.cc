@@ -58,6 +58,7 @@ struct BarcodeForm {
         fields[5] = {use, nullptr, 0, 0, kFieldCheck, 7, 0, 0, 0, 0};
         fields[6] = {init, nullptr, 0, 0, kFieldAny, kInitLength, kInitLength, 0, 0, 0};
         frame.height = kLineCount + 2;
+        frame.width = 62;  // room for the 40 columns of the init string
         frame.text_attr = 0x1F;
         frame.border_attr = 0x1B;
         frame.flags = kBorderSingle | kCentre | kCloseBox;
@@ -83,6 +84,9 @@ int Edit_BarcodeInterface() {
     b.load();
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(kHelpBarcode);
+    // The options keep their numbers here, so that the boxes around them stay closed.
+    const uint16_t saved_parameter = parameter;
+    parameter |= kParNumberedMenus;
     int mode = 0;
     int code;
     for (;;) {
@@ -102,6 +106,8 @@ int Edit_BarcodeInterface() {
         b.load();
     }
     if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
+    parameter = static_cast<uint16_t>((parameter & ~kParNumberedMenus) |
+                                      (saved_parameter & kParNumberedMenus));
     hilfsverweis = saved_help;
     return code;
 }

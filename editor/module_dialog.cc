@@ -114,6 +114,7 @@ struct ModuleForm {
                 labels[b.field].data(), codes[b.field].data(), 0, 0, kFieldAction, 0, 0, 0, 0, 0};
         }
         frame.height = kLineCount + 2;
+        frame.width = 74;  // the Terminator buttons end at column 70
         frame.text_attr = 0x1F;
         frame.border_attr = 0x1B;
         frame.flags = kBorderSingle | kCentre | kCloseBox;
