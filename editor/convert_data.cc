@@ -50,6 +50,12 @@ int unpack_convert_table() {
             convertscancodes = {};
             return 0;
         }
+        // An entry whose first code is 00 does not exist in the arrays (and would not be
+        // packed again): it is left out, so the entries behind it are shown and kept.
+        if (ASCII_Conversion[at + 2] == 0) {
+            at += 2 + static_cast<size_t>(count);
+            continue;
+        }
         asciichar[static_cast<size_t>(n)] = ASCII_Conversion[at];
         auto& e = convertscancodes[static_cast<size_t>(n)];
         e[0] = static_cast<uint8_t>(count);

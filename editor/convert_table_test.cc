@@ -81,6 +81,11 @@ TEST_F(ConvertTableTest, PackingAndUnpacking) {
     EXPECT_EQ(ASCII_Conversion[0], 0);
     set_table({0x41, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9});  // nine codes: no count
     EXPECT_EQ(unpack_convert_table(), 0);
+    // An entry whose first code is 00 (an image may hold one) is no entry; the next one is.
+    set_table({0x41, 2, 0x00, 0x00, 0x42, 1, 0x30});
+    EXPECT_EQ(unpack_convert_table(), 1);
+    EXPECT_EQ(convert_entry_count(), 1);
+    EXPECT_EQ(asciichar[0], 0x42);
 
     // An entry without codes, or with character 0, is left out; the others stay.
     set_table({0x41, 1, 0x1E, 0x42, 1, 0x30, 0x43, 1, 0x2E});
