@@ -1,6 +1,7 @@
 // Copy key and Swap keys: two key positions, typed as names or chosen on the keyboard picture.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/image_layout.h"
 #include "core/key_table.h"
@@ -34,7 +35,10 @@ constexpr int kHelpSwap = 7500;
 
 // The key a position name names, or -1.
 int key_of(const char* name) {
-    const int code = KeyPosToNumber(name);
+    std::string text(name);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) return -1;  // keys the model lacks have no name
+    const int code = KeyPosToNumber(text);
     const int key = code - image::kKeyCodeBase;
     return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
 }

@@ -142,6 +142,7 @@ void set_level_line(int place, int count) {
 int named_key(const LevelForm& form) {
     std::string name(form.position, ::strnlen(form.position, sizeof form.position));
     while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) return -1;  // keys the model lacks have no name
     const int code = KeyPosToNumber(name);
     const int key = code - image::kKeyCodeBase;
     return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
