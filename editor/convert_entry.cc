@@ -27,7 +27,7 @@ int Edit_CONVERT_Table(int index) {
     if (index < 0 || index >= kConvertEntries) return 0;
     static constexpr const char* kLines[] = {
         " Replace ASCII by Scancodes (max 8 Scancodes)",
-        " ~ASCII(@a00)=@s01                      ",
+        " ~ASCII(@a00  )=@s01                      ",
         "@",
         " @Enter=Store)   @Esc=Cancel]   @F1=Help}",
     };

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Drives KTBEDIT's listings and ASCII convert table in tmux as a user would: List, Printer into
+# a printer command (KTBPRN), List, KTS-File and the listing compiled back by ktbc to the same
+# keys, then an entry of the ASCII convert table made in its dialog, saved to a text file,
+# deleted and loaded back from the file.
+set -uo pipefail
+bin=${KTB_BIN:?KTB_BIN not set}
+src=${KTB_SRC:?KTB_SRC not set}
+command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
+work=$(mktemp -d)
+sock=$work/tmux.sock
+trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+tm() { tmux -S "$sock" "$@"; }
+screen() { tm capture-pane -t s -p; }
+# Waits until the pane shows a pattern, or stops showing it (up to 10 s).
+wait_for() {
+    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 100); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
+    return 1
+}
+keys() { tm send-keys -t s "$@"; sleep 0.2; }
+type_text() { tm send-keys -t s -l "$1"; sleep 0.2; }
+
+mkdir "$work/src"
+cp "$src/examples/birch_us.kts" "$work/src/table.kts"
+(cd "$work/src" && "$bin/ktbc" table.kts >/dev/null) || { echo "ktbc failed"; exit 1; }
+cp "$work/src/table.ktb" "$work/table.ktb"
+
+tm -f /dev/null new-session -d -s s -x 80 -y 25 \
+    "cd $work; KTBPRN='|cat > $work/printed.txt' KTBKBD=$work/none KTBCFG=$work/KTBEDIT.CFG $bin/KTBEDIT table.ktb; echo DONE; sleep 60"
+wait_for "Firmware" || fail "the editor did not come up"
+wait_gone "Firmware:" || fail "the information box did not close"
+wait_for "F3 Open" || fail "no main screen"
+
+# List, Printer: the print goes into the command, pages headed by the file name.
+keys M-l
+wait_for "KTS-File" || fail "Alt+L did not open the List menu"
+keys p
+for _ in $(seq 100); do grep -q "Key assignment" "$work/printed.txt" 2>/dev/null && break; sleep 0.1; done
+[ -s "$work/printed.txt" ] || fail "nothing reached the printer command"
+head -1 "$work/printed.txt" | grep -q "^page 1 " || fail "the print does not start with its page header"
+grep -q "^LANGUAGE US,C$" "$work/printed.txt" || fail "the print has no setup header"
+grep -q '^A01: "Hello"$' "$work/printed.txt" || fail "the print has no record lines"
+[ "$(tail -c 1 "$work/printed.txt" | od -An -c | tr -d ' ')" = '\f' ] ||
+    fail "the print does not end with a form feed"
+wait_gone "Output to printer" || fail "the printer message stayed"
+wait_gone "KTS-File" || fail "the List menu stayed open"
+
+# List, KTS-File: the message names the file; ktbc compiles it to the same keys.
+keys M-l
+wait_for "KTS-File" || fail "Alt+L did not open the List menu again"
+keys f
+wait_for "Output to file table.KTS" || { fail "no message for the file listing"; screen; }
+keys Enter
+wait_gone "Output to file" || fail "Ok did not close the message"
+wait_gone "KTS-File" || fail "the List menu stayed open"
+[ -s "$work/table.KTS" ] || fail "no KTS file written"
+mkdir "$work/back"
+cp "$work/table.KTS" "$work/back/table.kts"
+(cd "$work/back" && "$bin/ktbc" table.kts | grep -q "^OK") || fail "ktbc did not compile the listing"
+"$bin/KTBINFO" "$work/table.ktb" | grep "^key" >"$work/keys.before"
+"$bin/KTBINFO" "$work/back/table.ktb" | grep "^key" >"$work/keys.after"
+cmp -s "$work/keys.before" "$work/keys.after" || fail "the listing compiled to other keys"
+
+# A second file listing asks before it replaces the file.
+keys M-l
+wait_for "KTS-File" || fail "Alt+L did not open the List menu a third time"
+keys f
+wait_for "Overwrite" || fail "no question before the file is replaced"
+keys y
+wait_for "Output to file table.KTS" || fail "no message after yes"
+keys Enter
+wait_gone "Output to file" || fail "Ok did not close the message"
+cmp -s "$work/table.KTS" "$work/back/table.kts" || fail "the second listing differs"
+
+# Edit, ASCII-Convert-Table: a new entry from the placeholder line.
+keys M-e
+wait_for "ASCII-Convert-Table" || { fail "Alt+E did not open the Edit menu"; screen; }
+keys a
+wait_for "ASCII(..) = ...." || fail "the convert table list did not open"
+keys Enter
+wait_for "Replace ASCII by Scancodes" || fail "Enter did not open the entry dialog"
+type_text "41"
+keys Tab
+type_text "2A 1E"
+keys Enter
+wait_for "ASCII(41H) = 0x2A 0x1E" || { fail "the entry is not listed"; screen; }
+
+# Save it to a text file, delete it, load it back.
+keys M-s
+wait_for "Save file as" || fail "Alt+S did not open the requester"
+type_text "conv.txt"
+keys Enter
+wait_gone "Save file as" || fail "the requester stayed"
+# The requester hands names over upper-cased, as on DOS.
+for _ in $(seq 50); do [ -s "$work/CONV.TXT" ] && break; sleep 0.1; done
+[ "$(cat "$work/CONV.TXT" 2>/dev/null)" = "ASCII(41) = 2A 1E " ] ||
+    fail "CONV.TXT holds '$(cat "$work/CONV.TXT" 2>/dev/null)'"
+keys DC
+wait_gone "ASCII(41H)" || fail "Del did not remove the entry"
+keys M-l
+wait_for "Load file" || fail "Alt+L did not open the requester"
+type_text "conv.txt"
+keys Enter
+wait_for "ASCII(41H) = 0x2A 0x1E" || fail "the entry did not come back from conv.txt"
+keys Escape
+wait_gone "ASCII(41H)" || fail "Esc did not close the list"
+
+[ $failures = 0 ] || { screen; exit 1; }
+echo "listings and convert table in tmux: ok"
