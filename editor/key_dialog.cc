@@ -150,6 +150,13 @@ int named_key(const LevelForm& form) {
 
 }  // namespace
 
+bool may_store_assignment(const LevelForm& form) {
+    if (!form.partial || !form.assignment_changed()) return true;
+    return Ask_YesNo(
+               "The assignment shown was not the whole content of the level.\n"
+               "Store the edited assignment (Y/n) ? ") == kKeyEnter;
+}
+
 int edit_key(int key, int place) {
     KeyDialog& d = dialog();
     LevelForm& form = d.form;
@@ -197,6 +204,10 @@ int edit_key(int key, int place) {
         const int named = named_key(form);
         if (code == kKeyEnter) {
             if (named < 0) break;  // a position that names no key: leave without storing
+            if (!may_store_assignment(form)) {
+                keep_values = true;
+                continue;
+            }
             StoredLevel level = record_from_form(form, expert, record);
             if (level.too_long || level.gives_nothing) {
                 Display_Errormeldung(level.too_long ? "The assignment gives more than 240 bytes."

@@ -6,6 +6,11 @@
 // names no key, or any other code that ends the form. Returns that code.
 int edit_key(int key, int place = 0);
 
+struct LevelForm;
+// True when the dialog may store its assignment. When the text shown left part of the content
+// out and it was edited, the user is asked first: storing it drops what the text did not show.
+bool may_store_assignment(const LevelForm& form);
+
 // Help numbers of the dialog.
 inline constexpr int kHelpEditKey = 2100;
 inline constexpr int kHelpEditModuleString = 2110;

@@ -214,6 +214,43 @@ TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
     EXPECT_EQ(tui::top_frame, 0);
 }
 
+TEST_F(KeyDialogTest, ACutTextIsStoredOnlyWhenTheUserSaysSo) {
+    // 100 bytes in hexadecimal do not fit the 240 columns of the field.
+    input_mode = kModeHex;
+    std::vector<uint8_t> long_content(100, 0x1E);
+    add(0, 0x8E, 0x00, 0x01, long_content);
+    con.key(kCtrlY);
+    type("30");
+    con.key(kEnter);
+    con.snapshot();
+    con.key('n');  // keep editing
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_NE(row_with("not the whole content"), "");
+    EXPECT_EQ(content(0), long_content);
+    con.key(kCtrlY);
+    type("30");
+    con.key(kEnter);
+    con.key('y');
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x30}));
+    // The byte notation of a long content stops early.
+    input_mode = kModeNames;
+    Clear_Table();
+    std::vector<uint8_t> odd(60, 0x9E);  // a break code alone has no other text
+    add(0, 0x8E, 0x00, 0x01, odd);
+    con.key(kCtrlY);
+    type("a");
+    con.key(kEnter);
+    con.snapshot();
+    con.key('n');
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_NE(row_with("not the whole content", 1), "");
+    EXPECT_EQ(content(0), odd);
+}
+
 using CopyKeysTest = KeyDialogTest;
 
 TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {

@@ -129,6 +129,7 @@ int LevelForm::selector(int i) const {
 
 void LevelForm::set_assignment(std::string_view text) {
     const size_t n = std::min(text.size(), static_cast<size_t>(kAssignmentLength));
+    partial = n < text.size();
     std::memcpy(assignment, text.data(), n);
     assignment[n] = 0;
     shown = assignment_text();
@@ -149,8 +150,15 @@ char radio_of(uint8_t mask, uint8_t value, uint8_t attributes) {
 }
 
 void form_from_record(LevelForm& form, const LevelRecord& record) {
-    form.set_assignment(content_text(content_of(record), content_mode(record.attributes),
-                                     record.mask, record.value));
+    const int mode = content_mode(record.attributes);
+    form.set_assignment(content_text(content_of(record), mode, record.mask, record.value));
+    if (!form.partial && record.content) {
+        const ConvertedText back =
+            text_content(form.shown, mode, level_modifiers(record.mask, record.value),
+                         (record.attributes & image::kAttrMakeBreak) != 0);
+        // Fewer bytes than the content: the text left some out (byte notation stops early).
+        form.partial = !back.too_long && back.bytes.size() < content_of(record).size();
+    }
     for (int i = 0; i < kSelectorCount; ++i) {
         const uint8_t bit = kSelectors[i].bit;
         const int position = !(record.mask & bit)   ? kSelIgnore

@@ -81,6 +81,9 @@ struct LevelForm {
     std::array<std::array<char, 5>, kSelectorCount> selector_index{};  // "29p0", p the position
     char radio[2] = "1";
     std::string shown;  // the assignment as it was put into the dialog, trailing blanks cut
+    // The text shown leaves part of the content out: it was cut to the field, or it gives
+    // fewer bytes than the content holds.
+    bool partial = false;
 
     LevelForm();
     void set_selector(int i, int position);

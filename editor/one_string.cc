@@ -113,6 +113,7 @@ int Edit_One_String(int key, int level) {
         if (code < 0) break;
         mode = 1;
         if (code != kKeyEnter) break;
+        if (!may_store_assignment(form)) continue;
         // The attributes come from all six ticks (the hidden ones keep the record's bits).
         StoredLevel s = record_from_form(form, true, record);
         if (s.too_long || s.gives_nothing) {
