@@ -110,6 +110,12 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
         {"RATE 10,500,FAST", Edit_SlowOutputSpeed, {kUp, kSpace, kEnter}},
         {"LANG FR", EditKeybLanguage, {kDown, kDown, kSpace, kEnter}},
         {"LANG UK", EditKeybLanguage, {kDown, kDown, kDown, kSpace, kEnter}},
+        {"HK0 +C: \"{F12}\"",
+         [] { return Edit_Hotkey(0); },
+         {kCtrlY, '{', 'F', '1', '2', '}', kTab, kTab, kSpace, kSpace, kEnter}},
+        {"HK1 -S+A: \"x\"",
+         [] { return Edit_Hotkey(1); },
+         {kCtrlY, 'x', kTab, kSpace, kSpace, kTab, kSpace, kSpace, kTab, kSpace, kEnter}},
         {"MODE -EF", Edit_SpecialFlags, {kSpace, kEnter}},
         {"MODE -EC", Edit_SpecialFlags, {kTab, kSpace, kEnter}},
     };
@@ -172,9 +178,10 @@ TEST_F(SettingsDialogsTest, InterfaceFormShowsTheFormatAndEscGoesBack) {
     std::string screen;
     for (const std::string& row : con.snapshots().at(0)) screen += row + "\n";
     std::erase(screen, ' ');
-    for (const char* chosen : {"\x07)9600", "\x07)ODD", "\x07)NO", "\x07)8", "\x07)1"})
+    for (const char* chosen : {"\x07)6.9600", "\x07)3.ODD", "\x07)1.NO", "\x07)2.8", "\x07)1.1"})
         EXPECT_NE(screen.find(chosen), std::string::npos) << chosen << "\n" << screen;
     EXPECT_EQ(std::count(screen.begin(), screen.end(), '\x07'), 5);
+    EXPECT_EQ(tui::parameter & tui::kParNumberedMenus, 0);
 }
 
 TEST_F(SettingsDialogsTest, ModeModelAndLanguageDialogs) {
@@ -201,6 +208,26 @@ TEST_F(SettingsDialogsTest, ModeModelAndLanguageDialogs) {
     EXPECT_EQ(EditKeybLanguage(), tui::kKeyEnter);
     EXPECT_EQ(language, 2);
     EXPECT_EQ(shiftlock, 1);
+}
+
+TEST_F(SettingsDialogsTest, HotkeyShowsAndTakesTheKeyInTheInputMode) {
+    // Scan codes: the key as hexadecimal digits; an empty field is no key.
+    input_mode = 1;
+    hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
+    con.snapshot();
+    keys({kCtrlY, '1', 'e', kEnter});
+    EXPECT_EQ(Edit_Hotkey(1), tui::kKeyEnter);
+    EXPECT_EQ(hotkey, (std::array<uint8_t, 6>{0x00, 0x04, 0x54, 0x04, 0x04, 0x1E}));
+    EXPECT_EQ(modified, 1);
+    std::string screen;
+    for (const std::string& row : con.snapshots().at(0)) screen += row + "\n";
+    EXPECT_NE(screen.find("Hotkey for standard keys"), std::string::npos);
+    EXPECT_NE(screen.find("54"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("  active  "), std::string::npos) << screen;
+    keys({kCtrlY, kEnter});
+    EXPECT_EQ(Edit_Hotkey(0), tui::kKeyEnter);
+    EXPECT_EQ(hotkey[2], 0);
+    EXPECT_EQ(Edit_Hotkey(2), 0);
 }
 
 TEST_F(SettingsDialogsTest, SlowOutputAndFatFingerAlarm) {
