@@ -10,6 +10,7 @@
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
 #include "platform/files.h"
+#include "tools/safe_write.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 
@@ -37,6 +38,8 @@ struct Options {
     std::string file;
     std::string com;
     bool checksum_test = false;
+    bool safe = false;
+    std::string backup;  // the safe write's backup file; empty: the file's name with .BAK
 };
 
 // Reads the command line; returns -1 to go on, else the exit code.
@@ -65,6 +68,11 @@ int parse(Program p, int argc, char** argv, Options& o) {
         if (kbcopy && c == 'W') msdos_mode = 0;
         if (c == 'X') o.checksum_test = true;
         if (c == 'C') o.com = w.text;
+        if (c == 'S') {
+            o.safe = true;
+            if (w.text.size() > 2 && w.text[1] == ':')
+                o.backup = form_file_name(w.text.substr(2), ExtensionRule::last_component);
+        }
     }
     return -1;
 }
@@ -83,14 +91,10 @@ bool aborted() {
     return (KbFlag2 & 0x80) != 0;
 }
 
-// The download exchange's result: bytes counted as sent (the magic included), and whether it
-// ended with the abort report.
-struct Outcome {
-    long counter = 0;
-    bool aborted = false;
-};
+}  // namespace
 
-Outcome download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
+DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool serial,
+                         int give_up_after) {
     long counter = 4;
     out("Downloading ( )\b\b");
     KbFlag2 = 0;
@@ -103,12 +107,17 @@ Outcome download(Program p, FILE* f, long size, bool checksum_test, bool serial)
     const bool stops = p != Program::kbcopy;
     uint8_t checksum = 0;
     bool abort = false;
+    int unacknowledged = 0;  // characters in a row that KBCOPY sent in vain
     for (int c; !abort && (c = std::getc(f)) != EOF;) {
         const auto b = static_cast<uint8_t>(c);
         checksum = static_cast<uint8_t>(checksum + b);
         for (uint8_t half : {static_cast<uint8_t>(b >> 4), static_cast<uint8_t>(b & 0x0F)}) {
-            snd_data2(kblink::hex_char(half));
-            if (stops && (aborted() || interrupted())) {
+            const int failed = snd_data2(kblink::hex_char(half));
+            if (!stops && give_up_after > 0) {
+                unacknowledged = failed != 0 ? unacknowledged + 1 : 0;
+                if (unacknowledged >= give_up_after) abort = true;
+            }
+            if (abort || (stops && (aborted() || interrupted()))) {
                 abort = true;
                 break;
             }
@@ -140,8 +149,6 @@ Outcome download(Program p, FILE* f, long size, bool checksum_test, bool serial)
     close_exchange();
     return {counter, false};
 }
-
-}  // namespace
 
 int run_download_tool(Program p, int argc, char** argv) {
     kblink::set_program(p);
@@ -178,7 +185,12 @@ int run_download_tool(Program p, int argc, char** argv) {
         err("Fileformat is not correct.\n");
         return 1;
     }
-    const Outcome result = download(p, f, size, o.checksum_test, serial);
+    if (o.safe) {
+        std::fclose(f);
+        if (o.backup.empty()) o.backup = o.file.substr(0, o.file.rfind('.')) + ".BAK";
+        return safe_write(p, o.file, o.backup, o.checksum_test, serial);
+    }
+    const DownloadOutcome result = download(p, f, size, o.checksum_test, serial);
     std::fclose(f);
     // An abort after the last data byte (the end character unacknowledged) is no success
     // either, though every byte was counted.

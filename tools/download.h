@@ -3,6 +3,8 @@
 // options they take and in their link variant (kblink::Program).
 #pragma once
 
+#include <cstdio>
+
 #include "kblink/link.h"
 
 namespace tools {
@@ -11,6 +13,22 @@ namespace tools {
 // line; returns the exit code: 0 download complete; 1 usage, help, version, file not
 // found or no key-table image; 2 no file name or invalid serial parameter; 5 no memory for the
 // receive buffer or the download was not complete.
+// /S[:backup] makes it a safe write (tools/safe_write.h).
 int run_download_tool(kblink::Program p, int argc, char** argv);
+
+// The download exchange's result: bytes counted as sent (the magic included), and whether it
+// ended with the abort report.
+struct DownloadOutcome {
+    long counter = 0;
+    bool aborted = false;
+    // Every byte of an image of `size` bytes went out and the keyboard took the end.
+    bool complete(long size) const { return counter == size && !aborted; }
+};
+
+// Sends the image in `f` (read from its fifth byte on, `size` bytes in all) with the progress
+// line "Downloading ( )" and its end text; the cable's handler must be the tool's. KBCOPY goes
+// on after unacknowledged characters; with `give_up_after` it stops after that many in a row.
+DownloadOutcome download(kblink::Program p, FILE* f, long size, bool checksum_test, bool serial,
+                         int give_up_after = 0);
 
 }  // namespace tools

@@ -1,0 +1,137 @@
+// End-to-end: the safe write of KTBCOPY and KBCOPY (/S) against KBEMU, without faults and with
+// a fault in the write, the read-back or the link. Whatever happens, the keyboard ends with the
+// new table or the old one, and the exit code says which when the tool could check it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools_harness.h"
+
+namespace tools_e2e {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kNewTable = 0, kOldTable = 6, kUnknown = 7;
+
+class SafeWrite : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        write_file(dir_.file("old.ktb"), old_);
+        write_file(dir_.file("new.ktb"), new_);
+    }
+    // The keyboard holds `img` when its EEPROM carries it from the fifth byte on.
+    static bool holds(const Keyboard& kb, const Bytes& img) {
+        const Bytes e = kb.eeprom();
+        return e.size() >= img.size() && std::equal(img.begin() + 4, img.end(), e.begin() + 4);
+    }
+    std::vector<std::string> keyboard(std::vector<std::string> faults) const {
+        faults.insert(faults.end(), {"--image", dir_.file("old.ktb")});
+        return faults;
+    }
+    Scratch dir_;
+    const Bytes old_ = image(400, 1);
+    const Bytes new_ = image(520, 2);
+};
+
+TEST_F(SafeWrite, WritesChecksKeepsTheBackupAndSkipsAnEqualTable) {
+    for (const char* tool : {"KTBCOPY", "KBCOPY", "KTBCOPY-LED"}) {
+        Keyboard kb(keyboard({}));
+        const Result r = run(tool, {"/S", "new"}, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, kNewTable) << tool << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("New table written and checked.\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(holds(kb, new_)) << tool;
+        EXPECT_EQ(read_file(dir_.file("NEW.BAK")), old_) << tool;
+
+        // The same table again: read, found equal, nothing written.
+        const Result again = run(tool, {"/S:kept", "new"}, kb.path(), dir_.path());
+        EXPECT_EQ(again.exit_code, kNewTable) << tool;
+        EXPECT_NE(again.out.find("holds this table already"), std::string::npos) << again.out;
+        EXPECT_EQ(read_file(dir_.file("KEPT.KTB")), new_) << tool;
+        EXPECT_EQ(again.out.find("Downloading"), std::string::npos) << again.out;
+    }
+    // On a serial port too.
+    Keyboard kb(keyboard({}));
+    const Result r = run("KBCOPY", {"/COM1:9600,O,8,1", "/S", "new"}, kb.path(), dir_.path());
+    EXPECT_EQ(r.exit_code, kNewTable) << r.out << r.err;
+    EXPECT_TRUE(holds(kb, new_));
+}
+
+// The keyboard's received bytes at which the safe write's phases start, from a run without
+// faults: the second upload command is the read-back.
+size_t read_back_start(const Bytes& received) {
+    int seen = 0;
+    for (size_t i = 0; i + 1 < received.size(); ++i)
+        if (received[i] == 0xEF && received[i + 1] == 0x01 && ++seen == 2) return i + 1;
+    return 0;
+}
+
+TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
+    size_t read_back = 0;
+    {
+        Keyboard kb(keyboard({}));
+        ASSERT_EQ(run("KTBCOPY", {"/S", "new"}, kb.path(), dir_.path()).exit_code, 0);
+        // Upload command, download command, the data, end and close, upload command.
+        read_back = read_back_start(kb.received_at_least(2 + 2 + 2 * (new_.size() - 4) + 2 + 2));
+        ASSERT_GT(read_back, 0u);
+    }
+    // Bytes the keyboard sends: the first upload (two acknowledgements, the digits and the
+    // end code), then one acknowledgement per byte of the write.
+    const long first_read = 3 + 2 * (old_.size() - 4);
+    const long write = 4 + 2 * (new_.size() - 4);
+    struct Case {
+        const char* what;
+        const char* tool;
+        std::vector<std::string> faults;
+        int exit_code;
+        bool ends_new;
+        bool backup = true;  // the first read succeeded and left the backup
+    };
+    const Case cases[] = {
+        {"write refused halfway: KTBCOPY stops, the old table stays",
+         "KTBCOPY",
+         {"--resend", "40,3"},
+         kOldTable,
+         false},
+        {"write refused halfway: KBCOPY goes on and leaves a wrong table, which is restored",
+         "KBCOPY",
+         {"--resend", "40,3"},
+         kOldTable,
+         false},
+        {"read-back refused once: read again, the new table is checked",
+         "KTBCOPY",
+         {"--resend", std::to_string(read_back) + ",3"},
+         kNewTable,
+         true},
+        {"link lost in the read-back: the new table cannot be checked",
+         "KTBCOPY",
+         {"--silence", std::to_string(first_read + write + 30)},
+         kUnknown,
+         true},
+        {"link lost in the first read: nothing written",
+         "KTBCOPY",
+         {"--silence", "100"},
+         kOldTable,
+         false,
+         false},
+        {"link lost during the write",
+         "KTBCOPY",
+         {"--silence", std::to_string(first_read + 50)},
+         kUnknown,
+         false},
+    };
+    for (const Case& c : cases) {
+        Keyboard kb(keyboard(c.faults));
+        const Result r = run(c.tool, {"/S", "new"}, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.out << r.err;
+        EXPECT_TRUE(holds(kb, c.ends_new ? new_ : old_)) << c.what << "\n" << r.out;
+        EXPECT_EQ(read_file(dir_.file("NEW.BAK")), c.backup ? old_ : Bytes{}) << c.what;
+        std::remove(dir_.file("NEW.BAK").c_str());
+    }
+}
+
+}  // namespace
+}  // namespace tools_e2e
