@@ -64,6 +64,10 @@ platform::Line* cable() {
     return cable_line.get();
 }
 
+void retry_cable() {
+    if (!cable_line) cable_tried = false;
+}
+
 namespace {
 void to_console(uint8_t b) {
     if (b < 0x80 && console.size() < kConsoleKeys) console.push_back(b);

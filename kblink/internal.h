@@ -21,6 +21,10 @@ extern Handler handler;
 
 // The cable line, opened on first use; nullptr when it cannot be opened.
 platform::Line* cable();
+// Lets the next use of the cable open it again when it could not be opened or went away, so
+// a keyboard plugged in (again) while the program runs is found. Called once per exchange,
+// never per byte.
+void retry_cable();
 // Handles what waits on the cable without blocking.
 void drain_cable();
 // Handles received bytes one by one until bit 4 or 5 of `flags` is set; what follows the

@@ -172,6 +172,28 @@ TEST_F(Channel, MissingCableFailsWithoutWaiting) {
     EXPECT_EQ(KbFlag2 & 0x80, 0x80);
 }
 
+// The editor runs for hours: a keyboard unplugged and plugged in again, or attached only after
+// the start, is found by the next exchange; within one exchange a lost cable is not reopened.
+TEST_F(Channel, EditorFindsAKeyboardAttachedAgainAtTheNextExchange) {
+    auto fake = std::make_shared<FakeLine::Shared>();
+    fake->answer = [](uint8_t) { return std::string("\xFA"); };
+    bool attached = false;
+    set_line_opener([&](int port) -> std::unique_ptr<platform::Line> {
+        if (!attached) return nullptr;
+        ++fake->opens[port];
+        return std::make_unique<FakeLine>(fake);
+    });
+    const uint8_t chars[] = {0x0B, 0x02, 0x40};
+    EXPECT_EQ(download(chars, 3), 0);  // nothing attached at the start
+    attached = true;
+    EXPECT_EQ(download(chars, 3), 3);
+    fake->gone = true;  // unplugged
+    EXPECT_EQ(download(chars, 3), 0);
+    fake->gone = false;  // plugged in again
+    EXPECT_EQ(download(chars, 3), 3);
+    EXPECT_EQ(fake->opens[0], 2);
+}
+
 // A serial device that goes away mid-transfer: what was received is still read, then the
 // waits run out on the serial port; the keyboard cable is not opened in its place.
 TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {

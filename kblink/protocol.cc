@@ -51,7 +51,9 @@ uint8_t wait_code(bool serial, int64_t timeout_us) {
 // An exchange's set-up and tear-down: the serial port or the capture, removed on every path.
 class Exchange {
   public:
-    Exchange() : serial_(UseInterface.interface != 0) {}
+    Exchange() : serial_(UseInterface.interface != 0) {
+        if (!serial_) detail::retry_cable();
+    }
     ~Exchange() { end(); }
     bool serial() const { return serial_; }
     bool port_open() const { return port_; }
