@@ -8,6 +8,7 @@
 #include "editor/listing.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
+#include "editor/picture.h"
 #include "keytext/listing.h"
 #include "platform/files.h"
 #include "tui/menu_text.h"
@@ -24,8 +25,11 @@ std::string kts_listing(std::string_view name) {
         // The compiler reads at most 200 characters of a line and takes the rest as a line of
         // its own, where an open quote would swallow the records that follow: a longer line
         // goes into the file as a comment.
+        // A key the model has no position for cannot be named either.
         const std::string line = listing_line(i);
-        text += line.size() > kCompilerLineChars ? "! " + line + "\n" : line + "\n";
+        const std::string_view position = NumberToKeyPos(image::kKeyCodeBase + find_record(i).key);
+        const bool readable = line.size() <= kCompilerLineChars && !position.empty();
+        text += readable ? line + "\n" : "! " + line + "\n";
     }
     return text;
 }

@@ -59,6 +59,11 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
     EXPECT_EQ(find_record(2).key, 130);
     EXPECT_EQ(find_record(3).record, nullptr);
     EXPECT_EQ(listing_line(2), "M2H+K/S/R: \"{EMPTY}\"");
+    // Key 127 has no position on Alder: its line is a comment in the file.
+    matrix_size = 0;
+    Enqueue(belegungstext[127], make_record(0x8E, 0x00, 0, {}));
+    const std::string kts = kts_listing("X");
+    EXPECT_NE(kts.find("\n!    -S-C-A: \"{EMPTY}\"\n"), std::string::npos) << kts;
     EXPECT_EQ(cut_line(std::string(80, 'x'), 77), std::string(75, 'x') + "..");
     EXPECT_EQ(kts_file_name("dir.x/TABLE.KTB"), "dir.x/TABLE.KTS");
     EXPECT_EQ(kts_file_name("dir.x\\TABLE"), "dir.x\\TABLE.KTS");
