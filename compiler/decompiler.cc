@@ -27,17 +27,7 @@ namespace {
 using table::Record;
 using table::Snapshot;
 
-// TYPE words by model index; each holds its type code.
-constexpr std::array<std::string_view, 10> kTypeWords = {
-    "ALDER", "BIRCH", "CEDAR", "DOGWOOD", "ELM", "FIR", "GUM", "HAZEL", "IVY", "MAPLE"};
 constexpr int kEveryPositionType = 1;  // BIRCH names all 128 matrix keys
-// INTERFACE COM baud rates by the serial format's baud code, and parity letters by its bits 5-6.
-constexpr std::array<std::string_view, 8> kComBaudWords = {"38400", "19200", "9600", "4800",
-                                                           "2400",  "1200",  "600",  "300"};
-constexpr std::string_view kParityLetters = "NMEO";
-// RATE speed words in the order of the speed letters.
-constexpr std::array<std::string_view, 5> kSpeedWords = {"DEFAULT", "FAST", "MEDIUM", "VERY SLOW",
-                                                         "SLOW"};
 // Characters of a key line that fit into the line reader's buffer.
 constexpr size_t kLineLimit = kMaxLineChars - 1;
 
@@ -67,13 +57,13 @@ struct Writer {
     void problem(const std::string& text) { problems.push_back(text); }
 
     void type() {
-        if (s.model < 0 || s.model >= static_cast<int>(kTypeWords.size())) {
+        if (s.model < 0 || s.model >= static_cast<int>(kw::kTypeWords.size())) {
             problem(
                 "the image states no keyboard type (no model in block 1); a source always "
                 "states one");
             return;
         }
-        line(format("TYPE %s", std::string(kTypeWords[s.model]).c_str()));
+        line(format("TYPE %s", std::string(kw::kTypeWords[s.model]).c_str()));
     }
 
     void language() {
@@ -90,10 +80,10 @@ struct Writer {
 
     std::string com_format() const {
         const uint8_t f = s.serial_format;
-        std::string text =
-            format("COM:%s,%c,%c", std::string(kComBaudWords[f & image::kSerialBaudMask]).c_str(),
-                   kParityLetters[(f & image::kSerialParityMask) >> 5],
-                   f & image::kSerial8Bits ? '8' : '7');
+        std::string text = format(
+            "COM:%s,%c,%c", std::string(kw::kComBaudWords[f & image::kSerialBaudMask]).c_str(),
+            kw::kComParityLetters[(f & image::kSerialParityMask) >> 5],
+            f & image::kSerial8Bits ? '8' : '7');
         if (f & image::kSerialCts) text += ",H";
         return text;
     }
@@ -153,24 +143,6 @@ struct Writer {
             line(format("SNDK %d,%d", click, b[1] * 20));
             line(format("SNDA %d,%d", alarm, b[3] * 20));
         }
-    }
-
-    // The level signs of a (mask, value) pair without the Key level.
-    static std::string level_signs(uint8_t mask, uint8_t value) {
-        static constexpr std::array<std::pair<uint8_t, const char*>, 7> kOrder = {{{0x01, "L"},
-                                                                                   {0x02, "S"},
-                                                                                   {0x04, "C"},
-                                                                                   {0x08, "A"},
-                                                                                   {0x10, "SL"},
-                                                                                   {0x20, "NL"},
-                                                                                   {0x40, "CL"}}};
-        std::string out;
-        for (const auto& [bit, name] : kOrder) {
-            if (!(mask & bit)) continue;
-            out += value & bit ? '+' : '-';
-            out += name;
-        }
-        return out;
     }
 
     // What the hot-key statement makes of these signs and items.
@@ -254,7 +226,7 @@ struct Writer {
         }
         line(format("RATE %s,%s,%s", std::string(kw::kRates[rate - kw::kRateCodes.begin()]).c_str(),
                     std::string(kw::kDelays[(t & image::kTypematicDelayMask) >> 5]).c_str(),
-                    std::string(kSpeedWords[speed - kw::kSpeedCodes.begin()]).c_str()));
+                    std::string(kw::kSpeedWords[speed - kw::kSpeedCodes.begin()]).c_str()));
     }
 
     // The PORT parameters of a bar-code interface string, or empty when it has another form.

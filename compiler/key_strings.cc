@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
@@ -258,6 +259,16 @@ std::string quote_text(std::string_view text) {
         }
     }
     if (open) out += '"';
+    return out;
+}
+
+std::string level_signs(uint8_t mask, uint8_t value) {
+    std::string out;
+    for (uint8_t bit = 0x01; bit < image::kLevelBreak; bit = static_cast<uint8_t>(bit << 1)) {
+        if (!(mask & bit)) continue;
+        out += value & bit ? '+' : '-';
+        out += kw::level_name(bit);
+    }
     return out;
 }
 

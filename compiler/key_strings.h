@@ -1,5 +1,5 @@
 // Key strings for a content: the items of a key line ("text", #n, %n) that the compiler turns
-// back into exactly that content, preferring readable text to raw bytes.
+// back into exactly that content, preferring readable text to raw bytes; and the level signs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ std::string quote_text(std::string_view text);
 // stored length exceeds `budget` characters are passed over; returns false when none fits.
 bool key_strings_for(std::span<const uint8_t> content, uint8_t value, uint8_t mask,
                      uint8_t attributes, size_t budget, std::string& items);
+
+// The level signs of a level ("+S-C-A"): one per mask bit from 01 to 40, '+' when the value
+// bit is set; the Key level (80) is left to the caller.
+std::string level_signs(uint8_t mask, uint8_t value);
 
 // Characters of `line` that the line reader stores: blanks and tabs outside double quotes
 // do not count.

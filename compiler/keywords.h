@@ -47,9 +47,12 @@ inline constexpr std::array<StatementEntry, 15> kStatements = {{
     {"PORT", Statement::kPort},
 }};
 
-// TYPE: keyboard types by index (block 1 matrix size).
+// TYPE: keyboard types by index (block 1 matrix size), and a word for each that holds its code
+// (what sources written from images state).
 inline constexpr std::array kTypes = {"ALD"sv, "BIR"sv, "CED"sv, "DOG"sv, "ELM"sv,
                                       "FIR"sv, "GUM"sv, "HAZ"sv, "IVY"sv, "MAP"sv};
+inline constexpr std::array kTypeWords = {"ALDER"sv, "BIRCH"sv, "CEDAR"sv, "DOGWOOD"sv, "ELM"sv,
+                                          "FIR"sv,   "GUM"sv,   "HAZEL"sv, "IVY"sv,     "MAPLE"sv};
 
 // LANG: languages by index and their configuration-byte codes; lock letters.
 inline constexpr std::array kLanguages = {"US"sv, "GR"sv, "FR"sv, "UK"sv,
@@ -63,6 +66,10 @@ inline constexpr std::array kLockModes = {"C"sv, "S"sv};
 inline constexpr std::array kInterfaces = {"AT"sv, "PC"sv, "COM"sv};
 inline constexpr std::array kComBauds = {"38"sv, "19"sv, "96"sv, "48"sv,
                                          "24"sv, "12"sv, "60"sv, "30"sv};
+// The rates in full, by baud code; each holds its entry of kComBauds first.
+inline constexpr std::array kComBaudWords = {"38400"sv, "19200"sv, "9600"sv, "4800"sv,
+                                             "2400"sv,  "1200"sv,  "600"sv,  "300"sv};
+inline constexpr std::string_view kComParityLetters = "NMEO";  // by serial format bits 5-6
 inline constexpr std::array kComParities = {"N"sv, "M"sv, "E"sv, "O"sv, "S"sv};
 inline constexpr std::array kComDataBits = {"7"sv, "8"sv};
 
@@ -71,6 +78,8 @@ inline constexpr std::array kRates = {"30"sv, "20"sv, "10"sv, "2"sv};
 inline constexpr std::array<uint8_t, 4> kRateCodes = {0x00, 0x04, 0x0C, 0x1F};
 inline constexpr std::array kDelays = {"250"sv, "500"sv, "750"sv, "1000"sv};
 inline constexpr std::string_view kSpeedLetters = "DFMVS";
+inline constexpr std::array kSpeedWords = {"DEFAULT"sv, "FAST"sv, "MEDIUM"sv, "VERY SLOW"sv,
+                                           "SLOW"sv};  // by speed letter
 inline constexpr std::array<uint8_t, 5> kSpeedCodes = {0x00, 0x20, 0x24, 0x3F, 0x2C};
 
 // Block 1 bytes that MOD and MSR change.
@@ -161,5 +170,12 @@ inline constexpr std::array<LevelName, 8> kLevelNames = {{{"K", 0x80},
                                                           {"C", 0x04},
                                                           {"S", 0x02},
                                                           {"L", 0x01}}};
+
+// The level name of level bit `bit` (empty for none).
+constexpr std::string_view level_name(uint8_t bit) {
+    for (const LevelName& l : kLevelNames)
+        if (l.bit == bit) return l.name;
+    return {};
+}
 
 }  // namespace ktbc::kw

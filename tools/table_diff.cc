@@ -25,10 +25,6 @@ namespace {
 using table::Record;
 using table::Snapshot;
 
-constexpr std::array<std::string_view, 10> kTypeNames = {
-    "ALDER", "BIRCH", "CEDAR", "DOGWOOD", "ELM", "FIR", "GUM", "HAZEL", "IVY", "MAPLE"};
-constexpr std::array<std::string_view, 8> kBauds = {"38400", "19200", "9600", "4800",
-                                                    "2400",  "1200",  "600",  "300"};
 constexpr int kEveryPositionType = 1;
 constexpr size_t kMaxRead = 65536;
 
@@ -63,8 +59,8 @@ std::string language_text(const Snapshot& s) {
 }
 
 std::string type_text(const Snapshot& s) {
-    return s.model >= 0 && s.model < static_cast<int>(kTypeNames.size())
-               ? std::string(kTypeNames[s.model])
+    return s.model >= 0 && s.model < static_cast<int>(ktbc::kw::kTypeWords.size())
+               ? std::string(ktbc::kw::kTypeWords[s.model])
                : "not stated";
 }
 
@@ -74,8 +70,8 @@ std::string interface_text(const Snapshot& s) {
     const uint8_t f = s.serial_format;
     if (f != 0) {
         text += format(", serial format %s,%c,%c%s",
-                       std::string(kBauds[f & image::kSerialBaudMask]).c_str(),
-                       "NMEO"[(f & image::kSerialParityMask) >> 5],
+                       std::string(ktbc::kw::kComBaudWords[f & image::kSerialBaudMask]).c_str(),
+                       ktbc::kw::kComParityLetters[(f & image::kSerialParityMask) >> 5],
                        f & image::kSerial8Bits ? '8' : '7', f & image::kSerialCts ? ",H" : "");
     }
     return text;
@@ -163,12 +159,11 @@ std::string rate_text(uint8_t t) {
 }
 
 std::string speed_text(uint8_t slow) {
-    static constexpr std::array<const char*, 5> kWords = {"DEFAULT", "FAST", "MEDIUM", "VERY SLOW",
-                                                          "SLOW"};
     const uint8_t code = slow & ~image::kSlowOutputMakeOnly;
     const auto it = std::find(ktbc::kw::kSpeedCodes.begin(), ktbc::kw::kSpeedCodes.end(), code);
-    return it != ktbc::kw::kSpeedCodes.end() ? kWords[it - ktbc::kw::kSpeedCodes.begin()]
-                                             : format("%02Xh", code);
+    return it != ktbc::kw::kSpeedCodes.end()
+               ? std::string(ktbc::kw::kSpeedWords[it - ktbc::kw::kSpeedCodes.begin()])
+               : format("%02Xh", code);
 }
 
 void compare(std::vector<std::string>& out, const char* what, const std::string& a,
