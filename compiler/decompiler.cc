@@ -126,6 +126,11 @@ struct Writer {
 
     void sound() {
         const auto& b = s.sound;
+        // No percentage up to 100 gives the default click volume 55h: say so instead.
+        if (b == kw::kDefaultSound) {
+            line("! SOUND: ktbc's default (click 55h = 33 %, 40 ms; alarm 100 %, 400 ms)");
+            return;
+        }
         const int click = volume_percent(b[0]);
         const int alarm = volume_percent(b[2]);
         if (click < 0 || alarm < 0) {

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "compiler/keywords.h"
+
 namespace ktbc {
 
 void reset_image(ImageState& s) {
     s = ImageState{};
     std::copy(image::kMagic.begin(), image::kMagic.end(), s.header.begin());
-    constexpr std::array<uint8_t, 4> sound = {0x55, 0x02, 0xFF, 0x14};
+    constexpr std::array<uint8_t, 4> sound = kw::kDefaultSound;
     constexpr std::array<uint8_t, 6> hotkeys = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
     std::copy(sound.begin(), sound.end(), s.header.begin() + image::kSound);
     std::copy(hotkeys.begin(), hotkeys.end(), s.header.begin() + image::kHotkeys);
