@@ -88,6 +88,7 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
         std::vector<std::string> faults;
         int exit_code;
         bool ends_new;
+        const char* says;    // the last line of the output
         bool backup = true;  // the first read succeeded and left the backup
     };
     const Case cases[] = {
@@ -95,39 +96,46 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
          "KTBCOPY",
          {"--resend", "40,3"},
          kOldTable,
-         false},
+         false,
+         "The new table was not taken: the keyboard holds its old table.\n"},
         {"write refused halfway: KBCOPY goes on and leaves a wrong table, which is restored",
          "KBCOPY",
          {"--resend", "40,3"},
          kOldTable,
-         false},
+         false,
+         "Old table restored.\n"},
         {"read-back refused once: read again, the new table is checked",
          "KTBCOPY",
          {"--resend", std::to_string(read_back) + ",3"},
          kNewTable,
-         true},
+         true,
+         "New table written and checked.\n"},
         {"link lost in the read-back: the new table cannot be checked",
          "KTBCOPY",
          {"--silence", std::to_string(first_read + write + 30)},
          kUnknown,
-         true},
+         true,
+         "The old table is in 'NEW.BAK'.\n"},
         {"link lost in the first read: nothing written",
          "KTBCOPY",
          {"--silence", "100"},
          kOldTable,
          false,
+         "nothing written, the old table stays.\n",
          false},
         {"link lost during the write",
          "KTBCOPY",
          {"--silence", std::to_string(first_read + 50)},
          kUnknown,
-         false},
+         false,
+         "The old table is in 'NEW.BAK'.\n"},
     };
     for (const Case& c : cases) {
         Keyboard kb(keyboard(c.faults));
         const Result r = run(c.tool, {"/S", "new"}, kb.path(), dir_.path());
         EXPECT_EQ(r.exit_code, c.exit_code) << c.what << "\n" << r.out << r.err;
         EXPECT_TRUE(holds(kb, c.ends_new ? new_ : old_)) << c.what << "\n" << r.out;
+        EXPECT_TRUE(r.out.ends_with(c.says)) << c.what << "\n" << r.out;
         EXPECT_EQ(read_file(dir_.file("NEW.BAK")), c.backup ? old_ : Bytes{}) << c.what;
         std::remove(dir_.file("NEW.BAK").c_str());
     }
