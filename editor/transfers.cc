@@ -11,6 +11,8 @@
 #include "editor/link_output.h"
 #include "editor/messages.h"
 #include "editor/transfer.h"
+#include "kblink/learn.h"
+#include "kblink/link.h"
 #include "kblink/protocol.h"
 #include "platform/console.h"
 #include "tui/frame.h"
@@ -116,6 +118,14 @@ const char* upload_remark(Upload u) {
     }
 }
 
+// A transfer on the cable that failed because the cable could not be opened or went away
+// says why (a keyboard not attached, a device without permission), as a serial port does.
+void report_cable() {
+    const std::string& why = kblink::cable_error();
+    if (UseInterface.interface == 0 && !why.empty())
+        Display_Errormeldung("Keyboard cable: %s", why.c_str());
+}
+
 }  // namespace
 
 int ktb_write() {
@@ -132,6 +142,7 @@ int ktb_write() {
     }
     box.print_at(2, kResultColumn, sent == 2 * n + 1 ? "done." : "not ok.");
     box.print_at(4, 12, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written");
+    if (sent != 2 * n + 1) report_cable();
     return box.wait();
 }
 
@@ -151,6 +162,7 @@ int ktb_read() {
     box.print_at(2, kResultColumn, result == Upload::Complete ? "done." : "not possible.");
     box.print_at(4, 14, std::to_string(received / 2) + " Bytes read");
     if (const char* remark = upload_remark(result)) box.remark(remark);
+    if (result != Upload::Complete) report_cable();
     return box.wait();
 }
 

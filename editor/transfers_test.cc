@@ -150,6 +150,33 @@ TEST_F(TransferTest, WriteWithoutKeyboardSendsNothing) {
     EXPECT_NE(box_row(s, 4).find(" 0 bytes written"), std::string::npos);
 }
 
+// A cable device that cannot be opened, or a keyboard that went away, is named with the
+// system's reason after the transfer; the box still shows the result.
+TEST_F(TransferTest, FailedTransferOnTheCableSaysWhy) {
+    kblink::set_line_opener({});
+    const char* saved = getenv("KTBKBD");
+    const std::string before = saved ? saved : "";
+    setenv("KTBKBD", "/nonexistent/kbd", 1);
+    for (int (*transfer)() : {ktb_write, ktb_read}) {
+        kblink::reset();
+        const size_t first = con.snapshots().size();
+        con.snapshot();
+        con.key(kEnter);  // the reason's box
+        con.snapshot();
+        con.key(kEnter);  // the transfer box
+        EXPECT_EQ(transfer(), tui::kKeyEnter);
+        ASSERT_EQ(con.snapshots().size(), first + 2);
+        EXPECT_TRUE(
+            shows(con.snapshots()[first], "Keyboard cable: /nonexistent/kbd: No such file"));
+        EXPECT_NE(box_row(con.snapshots()[first + 1], 2).find(" ... not"), std::string::npos);
+    }
+    if (saved) {
+        setenv("KTBKBD", before.c_str(), 1);
+    } else {
+        unsetenv("KTBKBD");
+    }
+}
+
 // A table of its own in the keyboard, a different one in the editor.
 struct BadUpload {
     const char* name;
