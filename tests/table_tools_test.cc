@@ -124,6 +124,10 @@ TEST(Ktbdiff, LayoutAloneIsNoDifferenceAndFaultsExitWithTwo) {
     EXPECT_EQ(bad.exit_code, 2);
     EXPECT_NE(bad.err.find("unknown sign"), std::string::npos) << bad.err;
     EXPECT_EQ(run("KTBDIFF", {a, dir.file("NONE.ktb")}).exit_code, 2);
+    e2e::write_bytes(dir.file("EMPTY.KTB"), {});
+    const e2e::RunResult empty = run("KTBDIFF", {a, dir.file("EMPTY.KTB")});
+    EXPECT_EQ(empty.exit_code, 2);
+    EXPECT_NE(empty.err.find("no key-table image"), std::string::npos) << empty.err;
     EXPECT_EQ(run("KTBDIFF", {a}).exit_code, 2);
 }
 

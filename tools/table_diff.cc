@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -267,8 +268,13 @@ bool load_table(const std::string& path, Snapshot& snapshot, std::vector<uint8_t
     bytes.resize(n);
     const bool is_image = n >= image::kMagic.size() &&
                           std::equal(image::kMagic.begin(), image::kMagic.end(), bytes.begin());
+    std::string extension = path.substr(std::min(path.rfind('.'), path.size()));
+    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (is_image) {
         image = bytes;
+    } else if (extension == ".KTB") {
+        error = "'" + path + "' is no key-table image (it does not start with \"Halv\")";
+        return false;
     } else {
         const ktbc::CompiledText c = ktbc::compile_text(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
