@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/module_form.h"
 #include "editor/modules.h"
 #include "tui/help.h"
 #include "tui/infos.h"
@@ -57,13 +58,8 @@ struct BarcodeForm {
         fields[4] = {choices.stop_bits, nullptr, 0, 0, kFieldChoice, 5, 2, 0, 0, 0};
         fields[5] = {use, nullptr, 0, 0, kFieldCheck, 7, 0, 0, 0, 0};
         fields[6] = {init, nullptr, 0, 0, kFieldAny, kInitLength, kInitLength, 0, 0, 0};
-        frame.height = kLineCount + 2;
-        frame.width = 62;  // room for the 40 columns of the init string
-        frame.text_attr = 0x1F;
-        frame.border_attr = 0x1B;
-        frame.flags = kBorderSingle | kCentre | kCloseBox;
-        frame.title = "Barcode interface setup";
-        SetBildBreite(&form, &frame);
+        // 62 columns: room for the 40 columns of the init string
+        set_module_frame(frame, form, 62, "Barcode interface setup");
     }
 
     void load() {
@@ -80,21 +76,9 @@ struct BarcodeForm {
 
 int Edit_BarcodeInterface() {
     static BarcodeForm b;
-    b.form.current = 0;
     b.load();
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpBarcode);
     // The options keep their numbers here, so that the boxes around them stay closed.
-    const uint16_t saved_parameter = parameter;
-    parameter |= kParNumberedMenus;
-    int mode = 0;
-    int code;
-    for (;;) {
-        code = _infos(mode, &b.frame, &b.form, b.fields);
-        if (code < 0) break;
-        mode = 1;
-        if (code == kKeyEsc || code == kKeyCloseBox || code == kKeyTimeout) break;
-        if (code != kKeyEnter) continue;
+    return run_module_subform(b.frame, b.form, b.fields, kHelpBarcode, true, [] {
         std::array<uint8_t, 42> params{};
         if (b.use[0] == 'X') set_c_text(params, make_barcode_params(b.choices));
         std::array<uint8_t, 42> init = extInitString;
@@ -104,10 +88,5 @@ int Edit_BarcodeInterface() {
         intInitString = params;
         extInitString = init;
         b.load();
-    }
-    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    parameter = static_cast<uint16_t>((parameter & ~kParNumberedMenus) |
-                                      (saved_parameter & kParNumberedMenus));
-    hilfsverweis = saved_help;
-    return code;
+    });
 }

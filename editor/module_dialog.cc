@@ -6,6 +6,7 @@
 
 #include "core/image_layout.h"
 #include "core/settings.h"
+#include "editor/module_form.h"
 #include "editor/modules.h"
 #include "tui/help.h"
 #include "tui/infos.h"
@@ -113,13 +114,8 @@ struct ModuleForm {
             fields[b.field] = {
                 labels[b.field].data(), codes[b.field].data(), 0, 0, kFieldAction, 0, 0, 0, 0, 0};
         }
-        frame.height = kLineCount + 2;
-        frame.width = 74;  // the Terminator buttons end at column 70
-        frame.text_attr = 0x1F;
-        frame.border_attr = 0x1B;
-        frame.flags = kBorderSingle | kCentre | kCloseBox;
-        frame.title = "Edit Modules";
-        SetBildBreite(&form, &frame);
+        // 74 columns: the Terminator buttons end at column 70
+        set_module_frame(frame, form, 74, "Edit Modules");
     }
 
     void load(uint16_t mode) {

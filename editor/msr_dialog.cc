@@ -6,6 +6,7 @@
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/module_form.h"
 #include "editor/modules.h"
 #include "editor/transfer.h"
 #include "keytext/text_to_content.h"
@@ -36,12 +37,7 @@ struct BadReadForm {
 
     BadReadForm() {
         fields[0] = {text, nullptr, 0, 0, kFieldAny, kLength, 44, 0, 0, 0};
-        frame.height = kLineCount + 2;
-        frame.text_attr = 0x1F;
-        frame.border_attr = 0x1B;
-        frame.flags = kBorderSingle | kCentre | kCloseBox;
-        frame.title = "Edit MSR Bad Read String";
-        SetBildBreite(&form, &frame);
+        set_module_frame(frame, form, 0, "Edit MSR Bad Read String");
     }
 
     void load() {
@@ -58,18 +54,8 @@ struct BadReadForm {
 
 int Edit_MSR_BadReadString() {
     static BadReadForm b;
-    b.form.current = 0;
     b.load();
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpBadRead);
-    int mode = 0;
-    int code;
-    for (;;) {
-        code = _infos(mode, &b.frame, &b.form, b.fields);
-        if (code < 0) break;
-        mode = 1;
-        if (code == kKeyEsc || code == kKeyCloseBox || code == kKeyTimeout) break;
-        if (code != kKeyEnter) continue;
+    return run_module_subform(b.frame, b.form, b.fields, kHelpBadRead, false, [] {
         const std::string typed = trimmed(b.text);
         if (typed != b.shown) {  // an unchanged text keeps the string byte for byte
             std::array<uint8_t, kLength + 1> out{};
@@ -82,8 +68,5 @@ int Edit_MSR_BadReadString() {
             }
         }
         b.load();
-    }
-    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
-    return code;
+    });
 }

@@ -1,0 +1,44 @@
+// The frame and the run of the module forms.
+#include "editor/module_form.h"
+
+#include <cstdint>
+
+#include "tui/help.h"
+#include "tui/infos.h"
+#include "tui/keys.h"
+#include "tui/menu_text.h"
+
+using namespace tui;
+
+void set_module_frame(FrameDescriptor& frame, FormRecord& form, int width, const char* title) {
+    frame.height = static_cast<uint8_t>(form.line_count + 2);
+    frame.width = static_cast<uint8_t>(width);
+    frame.text_attr = 0x1F;
+    frame.border_attr = 0x1B;
+    frame.flags = kBorderSingle | kCentre | kCloseBox;
+    frame.title = title;
+    SetBildBreite(&form, &frame);
+}
+
+int run_module_subform(FrameDescriptor& frame, FormRecord& form, FieldRecord* fields, int help,
+                       bool numbered_options, const std::function<void()>& store) {
+    form.current = 0;
+    const char* saved_help = hilfsverweis;
+    hilfsverweis = GetHelpText(help);
+    const uint16_t saved_parameter = parameter;
+    if (numbered_options) parameter |= kParNumberedMenus;
+    int mode = 0;
+    int code;
+    for (;;) {
+        code = _infos(mode, &frame, &form, fields);
+        if (code < 0) break;
+        mode = 1;
+        if (code == kKeyEsc || code == kKeyCloseBox || code == kKeyTimeout) break;
+        if (code == kKeyEnter) store();
+    }
+    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
+    parameter = static_cast<uint16_t>((parameter & ~kParNumberedMenus) |
+                                      (saved_parameter & kParNumberedMenus));
+    hilfsverweis = saved_help;
+    return code;
+}
