@@ -35,7 +35,6 @@ wait_gone() {
     return 1
 }
 keys() { tm send-keys -t s "$@"; sleep 0.2; }
-not_built() { screen | grep -q "This command is not available yet."; }
 
 # The emulated keyboard on the cable, with a table to start from.
 mkfifo "$work/kbemu.out"
@@ -93,29 +92,24 @@ wait_gone "Save as ..." || fail "Esc did not close the File menu"
 # The picture: F4, then the arrows walk the keys.
 keys F4
 sleep 0.3
-if not_built; then
-    echo "note: the keyboard picture is not built yet"
-    keys Enter
-else
-    first=$(tm capture-pane -t s -p -e)  # the bar moves in colour only
-    sleep 0.2
-    tm pipe-pane -t s -o "cat > $work/bytes"
-    sleep 0.2
-    keys Right
+first=$(tm capture-pane -t s -p -e)  # the bar moves in colour only
+sleep 0.2
+tm pipe-pane -t s -o "cat > $work/bytes"
+sleep 0.2
+keys Right
+sleep 0.3
+tm pipe-pane -t s
+echo "picture, one key to the right: $(wc -c < "$work/bytes") bytes sent to the terminal"
+[ "$(tm capture-pane -t s -p -e)" != "$first" ] || fail "Right did not move in the picture"
+keys Down
+keys Left
+keys Up
+# Esc leaves the picture; the full function-key line shows only between commands.
+for _ in 1 2 3; do
+    screen | grep -q "F1 Help  F2 Save" && break
+    keys Escape
     sleep 0.3
-    tm pipe-pane -t s
-    echo "picture, one key to the right: $(wc -c < "$work/bytes") bytes sent to the terminal"
-    [ "$(tm capture-pane -t s -p -e)" != "$first" ] || fail "Right did not move in the picture"
-    keys Down
-    keys Left
-    keys Up
-    # Esc leaves the picture; the full function-key line shows only between commands.
-    for _ in 1 2 3; do
-        screen | grep -q "F1 Help  F2 Save" && break
-        keys Escape
-        sleep 0.3
-    done
-fi
+done
 wait_for "F1 Help  F2 Save" || fail "not back on the main screen after the picture"
 
 # Write keytable, Read keytable back, then Save as a new name through the requester (Save and
@@ -124,63 +118,47 @@ wait_for "F1 Help  F2 Save" || fail "not back on the main screen after the pictu
 keys M-f
 keys w
 sleep 0.3
-transfers=1
-if not_built; then
-    echo "note: the keyboard transfers are not built yet"
-    transfers=0
-    keys Enter
-else
-    wait_for "done" || fail "Write keytable did not end with done"
-    keys Enter
-fi
+wait_for "done" || fail "Write keytable did not end with done"
+keys Enter
 keys M-f
 keys r
 sleep 0.3
-if not_built; then
-    keys Enter
-else
-    wait_for "done" || fail "Read keytable did not end with done"
-    keys Enter
-fi
+wait_for "done" || fail "Read keytable did not end with done"
+keys Enter
 keys M-f
 keys a
 sleep 0.3
-if not_built; then
-    echo "note: the file requester is not built yet"
-    keys Enter
+keys C-u
+tm send-keys -t s -l "BACK.KTB"
+keys Enter
+wait_for "File: BACK.KTB" || fail "Save as did not take the new name"
+back=$(ls "$work" | grep -i '^back.ktb$')
+if [ -z "$back" ]; then
+    fail "Save as wrote no file"
 else
-    keys C-u
-    tm send-keys -t s -l "BACK.KTB"
-    keys Enter
-    wait_for "File: BACK.KTB" || fail "Save as did not take the new name"
-    back=$(ls "$work" | grep -i '^back.ktb$')
-    if [ -z "$back" ]; then
-        fail "Save as wrote no file"
-    elif [ $transfers = 1 ]; then
-        # ktbc lays blocks out in its own order: compare with the loaded file as the editor
-        # saves it.
-        "$bin/KTBINFO" -s "$work/birch_us.ktb" "$work/loaded.ktb"
-        "$bin/KTBINFO" "$work/loaded.ktb" >"$work/loaded.txt"
-        "$bin/KTBINFO" "$work/$back" >"$work/back.txt"
-        diff "$work/loaded.txt" "$work/back.txt" ||
-            fail "KTBINFO: the table read back differs from the one loaded"
-        cmp -s "$work/loaded.ktb" "$work/$back" || fail "the saved file differs byte for byte"
-    fi
-    # Open: a name that is not there gives the error box and keeps the table; then the
-    # example again.
-    keys F3
-    keys C-u
-    tm send-keys -t s -l "NOSUCH.KTB"
-    keys Enter
-    wait_for "Unable to open file for reading" || fail "opening a missing file gave no error box"
-    keys Enter
-    wait_for "File: BACK.KTB" || fail "a failed Open changed the current file"
-    keys F3
-    keys C-u
-    tm send-keys -t s -l "birch_us.ktb"
-    keys Enter
-    wait_for "File: BIRCH_US.KTB" || fail "Open did not load the example"
+    # ktbc lays blocks out in its own order: compare with the loaded file as the editor
+    # saves it.
+    "$bin/KTBINFO" -s "$work/birch_us.ktb" "$work/loaded.ktb"
+    "$bin/KTBINFO" "$work/loaded.ktb" >"$work/loaded.txt"
+    "$bin/KTBINFO" "$work/$back" >"$work/back.txt"
+    diff "$work/loaded.txt" "$work/back.txt" ||
+        fail "KTBINFO: the table read back differs from the one loaded"
+    cmp -s "$work/loaded.ktb" "$work/$back" || fail "the saved file differs byte for byte"
 fi
+# Open: a name that is not there gives the error box and keeps the table; then the
+# example again.
+keys F3
+keys C-u
+tm send-keys -t s -l "NOSUCH.KTB"
+keys Enter
+wait_for "Unable to open file for reading" || fail "opening a missing file gave no error box"
+keys Enter
+wait_for "File: BACK.KTB" || fail "a failed Open changed the current file"
+keys F3
+keys C-u
+tm send-keys -t s -l "birch_us.ktb"
+keys Enter
+wait_for "File: BIRCH_US.KTB" || fail "Open did not load the example"
 wait_for "F1 Help  F2 Save" || { fail "not back on the main screen after the transfers"; screen; }
 
 # Leaving: Alt+X; answer No to exiting first, then Yes.
