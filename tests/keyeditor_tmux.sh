@@ -6,28 +6,7 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work=$(mktemp -d)
-sock=$work/tmux.sock
-cleanup() {
-    tmux -S "$sock" kill-server 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
-    return 1
-}
-keys() { tm send-keys -t s "$@"; sleep 0.2; }
-text() { tm send-keys -t s -l "$1"; sleep 0.2; }
+. "$(dirname "$0")/tmux_lib.sh"
 # KTBINFO of a file as the editor saves it (ktbc lays out blocks in its own order).
 info() { "$bin/KTBINFO" -s "$1" "$work/norm.ktb" && "$bin/KTBINFO" "$work/norm.ktb"; }
 
@@ -47,7 +26,7 @@ screen | grep -q "Keyposition   A01" || fail "the dialog is not on A01"
 # A new level for the SHIFT level: Ctrl+PgDn, the text, Alt+S, Enter stores it.
 keys C-NPage
 wait_for "New level of" || fail "Ctrl+PgDn did not prepare a new level"
-text "HELLO{Enter}"
+type_text "HELLO{Enter}"
 keys M-s
 keys Enter
 wait_for "Level 1 of" || fail "the stored SHIFT level is not shown"
@@ -74,10 +53,10 @@ wait_for "Swap keys" || fail "Alt+U did not open the Utilities menu"
 keys c
 wait_for "Source" || fail "Copy key did not open its dialog"
 keys C-y
-text "A01"
+type_text "A01"
 keys Tab
 keys C-y
-text "A05"
+type_text "A05"
 keys Enter
 wait_gone "Source" || fail "the Copy key dialog did not close"
 # Swap keys: A02 chosen on the picture (the bar is on A01: Right), A03 typed.
@@ -91,7 +70,7 @@ keys Enter
 wait_for "Key1 *A02" || fail "the picture did not fill in A02"
 keys Tab
 keys C-y
-text "A03"
+type_text "A03"
 keys Enter
 wait_gone "Key1" || fail "the Swap keys dialog did not close"
 keys F2

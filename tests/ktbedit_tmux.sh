@@ -8,33 +8,9 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-base=ktb-ktbedit-$$
-runs=0
-sock=$base-0
-work=$(mktemp -d)
+. "$(dirname "$0")/tmux_lib.sh"
 kbemu_pid=
-cleanup() {
-    for i in $(seq 0 $runs); do tmux -S "$work/$base-$i" kill-server 2>/dev/null; done
-    [ -n "$kbemu_pid" ] && kill "$kbemu_pid" 2>/dev/null && wait "$kbemu_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$work/$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern (up to 10 s).
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# Waits until the pane no longer shows a pattern (up to 10 s).
-wait_gone() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
-    return 1
-}
-keys() { tm send-keys -t s "$@"; sleep 0.2; }
+on_exit() { [ -n "$kbemu_pid" ] && kill "$kbemu_pid" 2>/dev/null && wait "$kbemu_pid" 2>/dev/null; }
 
 # The emulated keyboard on the cable, with a table to start from.
 mkfifo "$work/kbemu.out"
@@ -48,24 +24,13 @@ cp "$src/examples/birch_us.kts" "$work/"
 start() {
     local width=${1:-80} height=${2:-25}
     shift 2 2>/dev/null
-    tm kill-server 2>/dev/null
-    runs=$((runs + 1))
-    sock=$base-$runs  # a fresh server: a dying one may still hold the old socket
+    fresh_server
     rm -f "$work/status" "$work/stty.after"
     tm -f /dev/null new-session -d -s s -x "$width" -y "$height" \
         "cd $work; stty -g > stty.before; KTBKBD=$kbd KTBCFG=$work/KTBEDIT.CFG $bin/KTBEDIT ${*:-birch_us.ktb}; \
          echo EXIT=\$? > status; stty -g > stty.after; echo DONE; sleep 60"
 }
 ktbedit_pid() { pgrep -f -n "^$bin/KTBEDIT"; }
-check_restored() {
-    local what=$1 want=$2
-    wait_for DONE || { fail "$what: the pane never finished"; return; }
-    grep -q "EXIT=$want" "$work/status" || fail "$what: exit status $(cat "$work/status")"
-    cmp -s "$work/stty.before" "$work/stty.after" || fail "$what: tty settings not restored"
-    [ "$(tm display -p -t s '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
-    [ "$(tm display -p -t s '#{mouse_any_flag}')" = 0 ] || fail "$what: mouse reports still on"
-    [ "$(tm display -p -t s '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
-}
 
 # The first screen: the information box with the keyboard's firmware, then the main screen.
 start

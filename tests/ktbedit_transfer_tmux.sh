@@ -5,19 +5,11 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work=$(mktemp -d)
+# Up to 30 s: learning tries one format a second.
+wait_tenths=300
+. "$(dirname "$0")/tmux_lib.sh"
 kbemu=
-trap '[ -n "$kbemu" ] && kill "$kbemu" 2>/dev/null; tmux -S "$work/tmux" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$work/tmux" "$@"; }
-screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern (up to 30 s: learning tries one format a second).
-wait_for() {
-    for _ in $(seq 300); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
+on_exit() { [ -n "$kbemu" ] && kill "$kbemu" 2>/dev/null; }
 menu() {  # File menu entry by its hot letter
     tm send-keys -t s F10; sleep 0.2; tm send-keys -t s f; sleep 0.2; tm send-keys -t s "$1"
 }

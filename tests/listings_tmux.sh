@@ -6,25 +6,7 @@
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work=$(mktemp -d)
-sock=$work/tmux.sock
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern, or stops showing it (up to 10 s).
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-wait_gone() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
-    return 1
-}
-keys() { tm send-keys -t s "$@"; sleep 0.2; }
-type_text() { tm send-keys -t s -l "$1"; sleep 0.2; }
+. "$(dirname "$0")/tmux_lib.sh"
 
 mkdir "$work/src"
 cp "$src/examples/birch_us.kts" "$work/src/table.kts"

@@ -5,20 +5,7 @@
 # a typed pattern lists the text files; Esc leaves the loaded table as it was.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work=$(mktemp -d)
-sock=$work/tmux.sock
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern (up to 10 s).
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-keys() { tm send-keys -t s "$@"; sleep 0.2; }
+. "$(dirname "$0")/tmux_lib.sh"
 # A left click at a 1-based screen cell, as the terminal reports it.
 click() { tm send-keys -t s -l $'\e[<0;'"$2;$1M"$'\e[<0;'"$2;$1m"; }
 

@@ -5,28 +5,8 @@
 # dialog sends to the terminal.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}/tuishow
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-work=$(mktemp -d)
-sock=$work/tmux.sock  # in the scratch directory, so nothing is left behind in /tmp
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# The same for a fixed text.
-wait_fixed() {
-    for _ in $(seq 100); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
-gone() {
-    for _ in $(seq 50); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
-    return 1
-}
-keys() { tm send-keys -t s "$@"; sleep 0.3; }
+key_pause=0.3
+. "$(dirname "$0")/tmux_lib.sh"
 # A left click at a 1-based screen cell, as the terminal reports it (SGR mouse mode).
 click() {
     tm send-keys -t s -l $'\e'"[<0;$2;$1M"
@@ -54,14 +34,14 @@ keys Down
 wait_for "Dialog ...    F2" || fail "Down in the bar did not open the File pull-down"
 keys Right
 wait_for "Next frame   Tab" || fail "Right did not open the Window pull-down"
-gone "Dialog ...    F2" || fail "the File pull-down stayed open"
+wait_gone "Dialog ...    F2" 50 || fail "the File pull-down stayed open"
 keys Right
 wait_for "Overwrite mode" || fail "Right did not open the Options menu form"
 wait_fixed "( ) Insert mode" || fail "menu form shows its choice group"
 keys Escape
-gone "Overwrite mode" || fail "Esc did not close the menu form"
+wait_gone "Overwrite mode" 50 || fail "Esc did not close the menu form"
 keys Escape
-gone "Esc=Cancel" || fail "second Esc did not leave the menu"
+wait_gone "Esc=Cancel" 50 || fail "second Esc did not leave the menu"
 
 # File > Dialog by keys opens the dialog with every field type.
 keys F10
@@ -96,7 +76,7 @@ echo "one character typed in the dialog: $(wc -c < "$work/bytes") bytes sent to 
 
 # Esc cancels: the values come back.
 keys Escape
-gone "Every field type" || fail "Esc did not close the dialog"
+wait_gone "Every field type" 50 || fail "Esc did not close the dialog"
 wait_for "Dialog: 1097  Name=tuishow" || fail "Esc did not restore the values"
 wait_fixed "Keyclick=X Interface=1" || fail "Esc did not restore the choices"
 

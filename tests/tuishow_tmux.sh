@@ -4,28 +4,11 @@
 # cursor-bar move sends and the CPU used while idle.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}/tuishow
-command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
-base=ktb-tuishow-$$
-runs=0
-sock=$base-0
-work=$(mktemp -d)
-# Sockets live in the scratch directory, so nothing is left behind.
-trap 'for i in $(seq 0 $runs); do tmux -S "$work/$base-$i" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-tm() { tmux -S "$work/$sock" "$@"; }
-screen() { tm capture-pane -t s -p; }
-# Waits until the pane shows a pattern (up to 10 s).
-wait_for() {
-    for _ in $(seq 100); do screen | grep -q -- "$1" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "$0")/tmux_lib.sh"
 # Starts tuishow in a fresh pane (80x25, or the given width) whose shell records the exit
 # status and the tty settings.
 start() {
-    tm kill-server 2>/dev/null
-    runs=$((runs + 1))
-    sock=$base-$runs  # a fresh server: a dying one may still hold the old socket
+    fresh_server
     rm -f "$work/status" "$work/stty.after"
     tm -f /dev/null new-session -d -s s -x "${1:-80}" -y 25 \
         "stty -g > $work/stty.before; $bin; echo EXIT=\$? > $work/status; \
@@ -33,16 +16,6 @@ start() {
     wait_for "Shadows and borders" || fail "tuishow did not come up"
 }
 tuishow_pid() { pgrep -f -n "^$bin\$"; }
-# The terminal is given back: status, tty settings, normal screen, mouse reports off.
-check_restored() {
-    local what=$1 want=$2
-    wait_for DONE || { fail "$what: the pane never finished"; return; }
-    grep -q "EXIT=$want" "$work/status" || fail "$what: exit status $(cat "$work/status")"
-    cmp -s "$work/stty.before" "$work/stty.after" || fail "$what: tty settings not restored"
-    [ "$(tm display -p -t s '#{alternate_on}')" = 0 ] || fail "$what: still on the alternate screen"
-    [ "$(tm display -p -t s '#{mouse_any_flag}')" = 0 ] || fail "$what: mouse reports still on"
-    [ "$(tm display -p -t s '#{cursor_flag}')" = 1 ] || fail "$what: cursor left hidden"
-}
 
 # Frames, borders and shadow.
 start
