@@ -59,26 +59,13 @@ std::string table_text() {
     return t;
 }
 
-std::vector<uint8_t> read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class CompilerAgreementTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::parameter |= tui::kParHotLetters;
-        tui::parameter &= ~(tui::kParShadow | tui::kParSelectAll | tui::kParInsert);
-        tui::_taste(tui::kTasteInstall, nullptr);
-        tui::tastenwartezeit = 5;
-        char tmpl[] = "/tmp/ktb-agree-XXXXXX";
-        dir = mkdtemp(tmpl);
+        use_dialog_keys();
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir);
-        EditorTest::TearDown();
-    }
+    void TearDown() override { EditorTest::TearDown(); }
     // Compiles `source` with the compiler; the image bytes.
     std::vector<uint8_t> compile(const std::string& source) {
         const std::filesystem::path kts = dir / "agree.kts";
@@ -96,14 +83,10 @@ class CompilerAgreementTest : public EditorTest {
         std::fclose(out);
         EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
         EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
-        return read_file(dir / "agree.ktb");
+        return file_bytes((dir / "agree.ktb").string());
     }
-    std::vector<uint8_t> editor_image() {
-        std::array<uint8_t, 8192> buffer{};
-        const int n = ToEEPROM(buffer);
-        return {buffer.begin(), buffer.begin() + n};
-    }
-    std::filesystem::path dir;
+    ScratchDir scratch;
+    const std::filesystem::path dir{scratch.path};
 };
 
 TEST_F(CompilerAgreementTest, DialogEditsGiveTheCompilersImage) {
@@ -138,7 +121,7 @@ TEST_F(CompilerAgreementTest, DialogEditsGiveTheCompilersImage) {
     ASSERT_GT(compiled.size(), 304u);
     // The compiled table as the editor loads and saves it; its settings stay for the edits.
     FromEEPROM(compiled, kReadAll);
-    const std::vector<uint8_t> reference = editor_image();
+    const std::vector<uint8_t> reference = current_image();
     const std::string reference_table = table_text();
     Clear_Table();
 
@@ -156,7 +139,7 @@ TEST_F(CompilerAgreementTest, DialogEditsGiveTheCompilersImage) {
         EXPECT_NE(belegungstext[key], nullptr) << e.key;
     }
     EXPECT_EQ(table_text(), reference_table);
-    const std::vector<uint8_t> edited = editor_image();
+    const std::vector<uint8_t> edited = current_image();
     ASSERT_EQ(edited.size(), reference.size());
     for (size_t i = 0; i < edited.size(); ++i) {
         ASSERT_EQ(edited[i], reference[i]) << "image byte " << i;

@@ -1,3 +1,5 @@
+// The ASCII convert table: packing and unpacking, its text file, the list window and the
+// entry dialog on a headless console.
 #include "editor/convert_table.h"
 
 #include <unistd.h>
@@ -29,14 +31,11 @@ class ConvertTableTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        char pattern[] = "/tmp/convert-test-XXXXXX";
-        dir = mkdtemp(pattern);
         file_chooser = fake_chooser;
         tui::_taste(tui::kTasteInstall, nullptr);
     }
     void TearDown() override {
         file_chooser = DateiRequester;
-        std::filesystem::remove_all(dir);
         EditorTest::TearDown();
     }
     // Stores `text` as a packed string.
@@ -62,7 +61,8 @@ class ConvertTableTest : public EditorTest {
             ASCII_Conversion[3 * j + 2] = static_cast<uint8_t>(0x10 + j);
         }
     }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 TEST_F(ConvertTableTest, PackingAndUnpacking) {

@@ -17,10 +17,7 @@ class KeyDialogTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::parameter |= tui::kParHotLetters;
-        tui::parameter &= ~(tui::kParShadow | tui::kParSelectAll | tui::kParInsert);
-        tui::_taste(tui::kTasteInstall, nullptr);
-        tui::tastenwartezeit = 5;
+        use_dialog_keys();
     }
     void add(int key, uint8_t mask, uint8_t value, uint8_t attributes,
              std::vector<uint8_t> content) {

@@ -104,12 +104,6 @@ Table snapshot() {
     return t;
 }
 
-Bytes current_image() {
-    Bytes image(image::kMaxImageSize);
-    image.resize(static_cast<size_t>(ToEEPROM(image)));
-    return image;
-}
-
 std::string hex(const Bytes& b) {
     std::string s;
     for (uint8_t x : b) {

@@ -1,3 +1,5 @@
+// The listings on a headless console: record lines and counting, the file and printer listings,
+// and the screen listing with its list window.
 #include "editor/listing.h"
 
 #include <unistd.h>
@@ -21,13 +23,10 @@ class ListingTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        char pattern[] = "/tmp/listing-test-XXXXXX";
-        dir = mkdtemp(pattern);
         tui::_taste(tui::kTasteInstall, nullptr);
     }
     void TearDown() override {
         unsetenv("KTBPRN");
-        std::filesystem::remove_all(dir);
         EditorTest::TearDown();
     }
     // `n` records: key k gets the character a + k % 26 on its NORMAL level.
@@ -45,7 +44,8 @@ class ListingTest : public EditorTest {
         s << in.rdbuf();
         return s.str();
     }
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
 };
 
 TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {

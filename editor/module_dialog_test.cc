@@ -14,10 +14,7 @@ class ModuleDialogTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::parameter |= tui::kParHotLetters;
-        tui::parameter &= ~(tui::kParShadow | tui::kParSelectAll | tui::kParInsert);
-        tui::_taste(tui::kTasteInstall, nullptr);
-        tui::tastenwartezeit = 5;
+        use_dialog_keys();
     }
     void tabs(int n) {
         for (int i = 0; i < n; ++i) con.key(kTab);

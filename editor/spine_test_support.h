@@ -1,5 +1,5 @@
-// Helpers of the main program's tests: a scratch directory, a fake file requester, image
-// snapshots and a key-table file on disk.
+// Helpers of the main program's tests: a scratch directory with the configuration file, a fake
+// file requester, a key-table file on disk and what the screens showed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,25 +24,10 @@ namespace editor_test {
 
 constexpr uint16_t kAltX = 0x2D00;
 
-// The image the current table gives.
-inline std::vector<uint8_t> current_image() {
-    std::array<uint8_t, image::kMaxImageSize> buffer{};
-    const int size = ToEEPROM(buffer);
-    return {buffer.begin(), buffer.begin() + size};
-}
-
-inline std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::vector<uint8_t> out;
-    platform::read_file(path, out, 1 << 20);
-    return out;
-}
-
 class SpineTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        char pattern[] = "/tmp/ktbedit-test-XXXXXX";
-        dir = mkdtemp(pattern);
         setenv("KTBCFG", (dir + "/KTBEDIT.CFG").c_str(), 1);
         unsetenv("KTBHELP");
         // No keyboard: the information box finds no firmware.
@@ -56,7 +41,6 @@ class SpineTest : public EditorTest {
         file_chooser = DateiRequester;
         kblink::set_line_opener(nullptr);
         unsetenv("KTBCFG");
-        std::filesystem::remove_all(dir);
         EditorTest::TearDown();
     }
     // Writes the current table as a key-table file and returns its path.
@@ -86,7 +70,8 @@ class SpineTest : public EditorTest {
         return n;
     }
 
-    std::string dir;
+    ScratchDir scratch;
+    const std::string& dir = scratch.path;
     static inline std::vector<std::string> chooser_calls;
     static inline std::string chooser_answer;
 };
