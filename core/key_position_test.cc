@@ -1,3 +1,4 @@
+// Position names of every keyboard type: names to key numbers and back, and the last model.
 #include "core/key_position.h"
 
 #include <gtest/gtest.h>

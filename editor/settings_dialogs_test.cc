@@ -1,3 +1,5 @@
+// The settings dialogs on a headless console: what each dialog stores against the image the
+// compiler makes of the same settings, Esc and the close box, and the edge cases of each form.
 #include "editor/settings_dialogs.h"
 
 #include <algorithm>

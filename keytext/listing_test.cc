@@ -1,3 +1,4 @@
+// The listing text: record signs and lines, cutting long lines, and the setup header.
 #include "keytext/listing.h"
 
 #include <gtest/gtest.h>
