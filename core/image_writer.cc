@@ -1,8 +1,6 @@
 // Lays out key-table images: header, level records key by key, then the extension blocks.
 #include "core/image_writer.h"
 
-#include <cstring>
-
 #include "core/settings.h"
 
 namespace {
@@ -69,11 +67,6 @@ void begin_block(Output& out, int& previous, uint8_t type, uint8_t length) {
     out.word(image::kChainEnd);
     out.byte(type);
     out.byte(length);
-}
-
-std::string_view c_string(std::span<const uint8_t> s) {
-    const char* p = reinterpret_cast<const char*>(s.data());
-    return {p, strnlen(p, s.size() - 1)};
 }
 
 }  // namespace

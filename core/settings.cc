@@ -1,6 +1,9 @@
 // Storage and start-up values of the global settings.
 #include "core/settings.h"
 
+#include <algorithm>
+#include <cstring>
+
 uint8_t modified;
 uint8_t language;
 uint8_t shiftlock;
@@ -45,6 +48,19 @@ void reset_settings() {
     MSR_BadReadString = {};
     ASCII_Conversion = {};
     defaults_info = {'1', 'X', ' ', ' ', ' ', ' ', 'X'};
+}
+
+std::string_view c_string(std::span<const uint8_t> s) {
+    if (s.empty()) return {};
+    const char* p = reinterpret_cast<const char*>(s.data());
+    return {p, strnlen(p, s.size() - 1)};
+}
+
+void set_c_string(std::span<uint8_t> s, std::string_view text) {
+    std::fill(s.begin(), s.end(), uint8_t{0});
+    for (size_t i = 0; i < text.size() && i + 1 < s.size() && text[i]; ++i) {
+        s[i] = static_cast<uint8_t>(text[i]);
+    }
 }
 
 namespace {

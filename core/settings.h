@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 extern uint8_t modified;      // table or settings changed since the last load, save or New
 extern uint8_t language;      // keyboard language 0-7: US GR FR UK SG SF IT SP
@@ -24,6 +26,13 @@ extern std::array<uint8_t, 256> ASCII_Conversion;   // zero-terminated
 // digit "1"-"6", then the ticks Keyclick, Repeat, Protect, Slow output, MakeBreak, Restore,
 // each "X" (on) or a blank (off).
 extern std::array<uint8_t, 7> defaults_info;
+
+// The text of a zero-terminated settings string: up to its first zero, at most its size less
+// the terminator.
+std::string_view c_string(std::span<const uint8_t> s);
+// Stores `text` (up to a zero in it) into a zero-terminated settings string, cut to leave room
+// for the terminator; the rest of the string is zeroed.
+void set_c_string(std::span<uint8_t> s, std::string_view text);
 
 // Puts every setting above back to its start-up value.
 void reset_settings();

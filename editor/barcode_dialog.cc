@@ -63,10 +63,10 @@ struct BarcodeForm {
     }
 
     void load() {
-        const std::string_view params = c_text(intInitString);
+        const std::string_view params = c_string(intInitString);
         choices = read_barcode_params(params);
         use[0] = params.empty() ? ' ' : 'X';
-        const std::string caret = to_caret(c_text(extInitString));
+        const std::string caret = to_caret(c_string(extInitString));
         std::snprintf(init, sizeof init, "%s", caret.c_str());
         shown = trimmed(init);
     }
@@ -80,10 +80,10 @@ int Edit_BarcodeInterface() {
     // The options keep their numbers here, so that the boxes around them stay closed.
     return run_module_subform(b.frame, b.form, b.fields, kHelpBarcode, true, [] {
         std::array<uint8_t, 42> params{};
-        if (b.use[0] == 'X') set_c_text(params, make_barcode_params(b.choices));
+        if (b.use[0] == 'X') set_c_string(params, make_barcode_params(b.choices));
         std::array<uint8_t, 42> init = extInitString;
         const std::string typed = trimmed(b.init);
-        if (typed != b.shown) set_c_text(init, from_caret(typed));
+        if (typed != b.shown) set_c_string(init, from_caret(typed));
         if (params != intInitString || init != extInitString) modified = 1;
         intInitString = params;
         extInitString = init;

@@ -1,6 +1,7 @@
 // The strings of the bar-code interface.
 #include "editor/barcode_strings.h"
 
+#include <array>
 #include <cstring>
 
 namespace {

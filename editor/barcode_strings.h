@@ -1,10 +1,8 @@
 // The strings of the bar-code interface: the parameter string built from the setup form's
 // choices and read back into them, the caret notation of the initialisation string, and the
-// zero-terminated setting buffers.
+// field texts of the forms.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,20 +28,5 @@ std::string to_caret(std::string_view text);
 // is x - 64; a "^" before anything else stays as it is.
 std::string from_caret(std::string_view text);
 
-// The text of a zero-terminated setting buffer.
-template <size_t N>
-std::string_view c_text(const std::array<uint8_t, N>& buffer) {
-    size_t n = 0;
-    while (n < N && buffer[n]) ++n;
-    return {reinterpret_cast<const char*>(buffer.data()), n};
-}
-// Stores `text` into a zero-terminated setting buffer, cut to fit.
-template <size_t N>
-void set_c_text(std::array<uint8_t, N>& buffer, std::string_view text) {
-    buffer.fill(0);
-    for (size_t i = 0; i < text.size() && i + 1 < N && text[i]; ++i) {
-        buffer[i] = static_cast<uint8_t>(text[i]);
-    }
-}
 // A field text with its trailing blanks cut.
 std::string trimmed(const char* text);

@@ -71,9 +71,9 @@ TEST_F(ModuleDialogTest, BarcodeSetupBuildsBothStrings) {
     con.key(kEnter);
     con.key(kEsc);
     EXPECT_EQ(Edit_BarcodeInterface(), tui::kKeyEsc);
-    EXPECT_EQ(std::string(c_text(intInitString)), std::string("\x01"
-                                                              "19200,O,8,1\x04\x13"));
-    EXPECT_EQ(std::string(c_text(extInitString)), "\x0D\x0A");
+    EXPECT_EQ(std::string(c_string(intInitString)), std::string("\x01"
+                                                                "19200,O,8,1\x04\x13"));
+    EXPECT_EQ(std::string(c_string(extInitString)), "\x0D\x0A");
     EXPECT_EQ(modified, 1);
 
     // Read back as the same choices; unticking "use it" empties the parameter string.
@@ -87,8 +87,8 @@ TEST_F(ModuleDialogTest, BarcodeSetupBuildsBothStrings) {
         shown = shown || row.find("^M^J") != std::string::npos;
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(c_text(intInitString), "");
-    EXPECT_EQ(std::string(c_text(extInitString)), "\x0D\x0A");
+    EXPECT_EQ(c_string(intInitString), "");
+    EXPECT_EQ(std::string(c_string(extInitString)), "\x0D\x0A");
 }
 
 TEST_F(ModuleDialogTest, BadReadStringAsCharacters) {
@@ -96,7 +96,7 @@ TEST_F(ModuleDialogTest, BadReadStringAsCharacters) {
     con.key(kEnter);
     con.key(kEsc);
     EXPECT_EQ(Edit_MSR_BadReadString(), tui::kKeyEsc);
-    EXPECT_EQ(std::string(c_text(MSR_BadReadString)), "Err \x0D");
+    EXPECT_EQ(std::string(c_string(MSR_BadReadString)), "Err \x0D");
     EXPECT_EQ(modified, 1);
     // Emptying it.
     modified = 0;
@@ -104,7 +104,7 @@ TEST_F(ModuleDialogTest, BadReadStringAsCharacters) {
     con.key(kEnter);
     con.key(kEsc);
     Edit_MSR_BadReadString();
-    EXPECT_EQ(c_text(MSR_BadReadString), "");
+    EXPECT_EQ(c_string(MSR_BadReadString), "");
     EXPECT_EQ(modified, 1);
 }
 

@@ -41,7 +41,7 @@ struct BadReadForm {
     }
 
     void load() {
-        const auto bytes = c_text(MSR_BadReadString);
+        const auto bytes = c_string(MSR_BadReadString);
         const std::string s =
             BIN_to_ASCII_String({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         std::snprintf(text, sizeof text, "%s", s.c_str());

@@ -33,14 +33,6 @@ std::string format(const char* fmt, auto... args) {
     return buffer;
 }
 
-// The text of a zero-terminated settings string.
-template <size_t N>
-std::string_view c_string(const std::array<uint8_t, N>& s) {
-    size_t n = 0;
-    while (n < N && s[n] != 0) ++n;
-    return {reinterpret_cast<const char*>(s.data()), n};
-}
-
 std::string escape_quotes(std::string_view text) {
     std::string out;
     for (char ch : text) {
