@@ -4,18 +4,12 @@
 #include <cstdio>
 
 #include "core/settings.h"
+#include "editor/hex_content.h"
 
 std::array<uint8_t, kConvertEntries> asciichar{};
 std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convertscancodes{};
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 bool exists(int i) {
     const auto& e = convertscancodes[static_cast<size_t>(i)];
@@ -136,7 +130,7 @@ int read_convert_file_text(std::string_view text) {
         if (close == std::string_view::npos) return line_number;
         unsigned ch = 0;
         for (size_t i = at; i < close; ++i) {
-            if (hex_value(line[i]) >= 0) ch = ch * 16 + static_cast<unsigned>(hex_value(line[i]));
+            if (hex_digit(line[i]) >= 0) ch = ch * 16 + static_cast<unsigned>(hex_digit(line[i]));
             if (ch > 0xFF) return line_number;
         }
         if (ch == 0) return line_number;
@@ -147,8 +141,8 @@ int read_convert_file_text(std::string_view text) {
         bool digits = false;
         for (size_t i = close + 1; i <= line.size(); ++i) {
             const char c = i < line.size() ? line[i] : ' ';
-            if (hex_value(c) >= 0) {
-                value = value * 16 + static_cast<unsigned>(hex_value(c));
+            if (hex_digit(c) >= 0) {
+                value = value * 16 + static_cast<unsigned>(hex_digit(c));
                 if (value > 0xFF) return line_number;
                 digits = true;
             } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -175,9 +169,9 @@ int parse_scan_code_text(std::string_view text, std::array<uint8_t, kConvertCode
     size_t i = 0;
     while (n < kConvertCodes) {
         while (i < text.size() && text[i] == ' ') ++i;
-        if (i >= text.size() || hex_value(text[i]) < 0) break;
-        int value = hex_value(text[i++]);
-        if (i < text.size() && hex_value(text[i]) >= 0) value = value * 16 + hex_value(text[i++]);
+        if (i >= text.size() || hex_digit(text[i]) < 0) break;
+        int value = hex_digit(text[i++]);
+        if (i < text.size() && hex_digit(text[i]) >= 0) value = value * 16 + hex_digit(text[i++]);
         if (value == 0) break;  // 00 ends the list
         codes[static_cast<size_t>(n++)] = static_cast<uint8_t>(value);
         if (i < text.size() && text[i] != ' ') break;  // any other character ends it

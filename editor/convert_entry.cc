@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "editor/convert_data.h"
+#include "editor/hex_content.h"
 #include "editor/transfer.h"
 #include "tui/frame.h"
 #include "tui/help.h"
@@ -13,13 +14,6 @@
 namespace {
 
 char kHexAndBlank[] = "0123456789ABCDEFabcdef ";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -77,7 +71,7 @@ int Edit_CONVERT_Table(int index) {
         // The character: one leading blank skipped, then up to two hex digits.
         const char* p = character[0] == ' ' ? character + 1 : character;
         int ch = 0;
-        for (int k = 0; k < 2 && hex_value(p[k]) >= 0; ++k) ch = ch * 16 + hex_value(p[k]);
+        for (int k = 0; k < 2 && hex_digit(p[k]) >= 0; ++k) ch = ch * 16 + hex_digit(p[k]);
         std::array<uint8_t, kConvertCodes> list;
         const int count = parse_scan_code_text(codes, list);
         asciichar[static_cast<size_t>(index)] = static_cast<uint8_t>(ch);

@@ -3,16 +3,12 @@
 
 #include <cstdio>
 
-namespace {
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
-
-}  // namespace
 
 std::string bin2hex(std::span<const uint8_t> content) {
     if (content.empty()) return "00";

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// The value of a hexadecimal digit in either case, or -1.
+int hex_digit(char c);
+
 // Each content byte as "%02X " in sequence; an empty content gives "00".
 std::string bin2hex(std::span<const uint8_t> content);
 
