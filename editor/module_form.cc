@@ -1,8 +1,7 @@
 // The frame and the run of the module forms.
 #include "editor/module_form.h"
 
-#include <cstdint>
-
+#include "editor/settings_form.h"
 #include "tui/help.h"
 #include "tui/infos.h"
 #include "tui/keys.h"
@@ -25,8 +24,7 @@ int run_module_subform(FrameDescriptor& frame, FormRecord& form, FieldRecord* fi
     form.current = 0;
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(help);
-    const uint16_t saved_parameter = parameter;
-    if (numbered_options) parameter |= kParNumberedMenus;
+    const KeepOptionNumbers numbered(numbered_options);
     int mode = 0;
     int code;
     for (;;) {
@@ -37,8 +35,6 @@ int run_module_subform(FrameDescriptor& frame, FormRecord& form, FieldRecord* fi
         if (code == kKeyEnter) store();
     }
     if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    parameter = static_cast<uint16_t>((parameter & ~kParNumberedMenus) |
-                                      (saved_parameter & kParNumberedMenus));
     hilfsverweis = saved_help;
     return code;
 }

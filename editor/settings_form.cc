@@ -39,6 +39,15 @@ int run_settings_form(const char* title, std::span<const char* const> lines,
     return code;
 }
 
+KeepOptionNumbers::KeepOptionNumbers(bool keep)
+    : was_numbered_((tui::parameter & tui::kParNumberedMenus) != 0) {
+    if (keep) tui::parameter |= tui::kParNumberedMenus;
+}
+
+KeepOptionNumbers::~KeepOptionNumbers() {
+    if (!was_numbered_) tui::parameter &= static_cast<uint16_t>(~tui::kParNumberedMenus);
+}
+
 tui::FieldRecord choice_field(Choice& value, int width, int options) {
     tui::FieldRecord f;
     f.value = value.text;

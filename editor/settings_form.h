@@ -12,6 +12,20 @@
 int run_settings_form(const char* title, std::span<const char* const> lines,
                       tui::FieldRecord* fields, int help);
 
+// While it lives the options of choice groups keep their "1." numbers (unless `keep` is false),
+// for templates that draw boxes around the numbered options; the setting before comes back at
+// its end.
+class KeepOptionNumbers {
+  public:
+    explicit KeepOptionNumbers(bool keep = true);
+    ~KeepOptionNumbers();
+    KeepOptionNumbers(const KeepOptionNumbers&) = delete;
+    KeepOptionNumbers& operator=(const KeepOptionNumbers&) = delete;
+
+  private:
+    bool was_numbered_;
+};
+
 // The value buffer of a choice group or check box: one character and its terminator.
 struct Choice {
     char text[2] = " ";

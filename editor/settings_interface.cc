@@ -45,11 +45,8 @@ bool edit_rs232_format(uint8_t& format) {
                                  choice_field(handshake, 9, 2), choice_field(data_bits, 4, 2),
                                  choice_field(stop_bits, 4, 2)};
     // The options keep their numbers here, so that the boxes around them stay closed.
-    const uint16_t saved_parameter = tui::parameter;
-    tui::parameter |= tui::kParNumberedMenus;
+    const KeepOptionNumbers numbered;
     const int code = run_settings_form("RS232 data format", kLines, fields, 2410);
-    tui::parameter = static_cast<uint16_t>((tui::parameter & ~tui::kParNumberedMenus) |
-                                           (saved_parameter & tui::kParNumberedMenus));
     if (code != tui::kKeyEnter) return false;
     uint8_t byte = static_cast<uint8_t>(image::kSerialSet | (7 - baud.index()));
     if (parity.index() == 1) byte |= image::kSerialParityEven;
