@@ -96,13 +96,15 @@ ConvertedText text_content(std::string_view text, int mode, uint8_t modifiers, b
     return result;
 }
 
+void set_knopf(char* index_text, int position) {
+    const size_t n = index_text ? std::strlen(index_text) : 0;
+    if (n >= 2) index_text[n - 2] = static_cast<char>('0' + std::clamp(position, 0, 2));
+}
+
 void SetKnopf(tui::FieldRecord& selector, int position) {
-    char* text = selector.extra;
-    if (!text) return;
-    const size_t n = std::strlen(text);
-    if (n < 2) return;
+    if (!selector.extra || std::strlen(selector.extra) < 2) return;
     position = std::clamp(position, 0, 2);
-    text[n - 2] = static_cast<char>('0' + position);
+    set_knopf(selector.extra, position);
     if (selector.length > 0)
         selector.position = static_cast<uint8_t>(position * (selector.length + 1));
 }
@@ -120,7 +122,7 @@ LevelForm::LevelForm() {
 }
 
 void LevelForm::set_selector(int i, int position) {
-    selector_index[i][2] = static_cast<char>('0' + std::clamp(position, 0, 2));
+    set_knopf(selector_index[i].data(), position);
 }
 
 int LevelForm::selector(int i) const {

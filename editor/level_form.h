@@ -67,8 +67,10 @@ inline constexpr std::array<image::Level, 5> kRadioLevels = {
     image::kLevelNormal, image::kLevelShifted, image::kLevelCtrled, image::kLevelAlted,
     image::kLevelStandard};
 
-// Sets a three-state selector's position (0-2): the digit before the last character of its
-// index text.
+// A selector's position (0-2) is the digit before the last character of its index text.
+// Sets it in the index text (clamped to 0-2).
+void set_knopf(char* index_text, int position);
+// Sets a three-state selector's position in its index text and moves its cursor there.
 void SetKnopf(tui::FieldRecord& selector, int position);
 // Position of a selector from its index text.
 int knopf(const char* index_text);
