@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/field_text.h"
 #include "editor/module_form.h"
 #include "editor/modules.h"
 #include "tui/help.h"
@@ -68,7 +69,7 @@ struct BarcodeForm {
         use[0] = params.empty() ? ' ' : 'X';
         const std::string caret = to_caret(c_string(extInitString));
         std::snprintf(init, sizeof init, "%s", caret.c_str());
-        shown = trimmed(init);
+        shown = field_text(init);
     }
 };
 
@@ -82,7 +83,7 @@ int Edit_BarcodeInterface() {
         std::array<uint8_t, 42> params{};
         if (b.use[0] == 'X') set_c_string(params, make_barcode_params(b.choices));
         std::array<uint8_t, 42> init = extInitString;
-        const std::string typed = trimmed(b.init);
+        const std::string typed = field_text(b.init);
         if (typed != b.shown) set_c_string(init, from_caret(typed));
         if (params != intInitString || init != extInitString) modified = 1;
         intInitString = params;

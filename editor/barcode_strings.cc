@@ -97,9 +97,3 @@ std::string from_caret(std::string_view text) {
     }
     return s;
 }
-
-std::string trimmed(const char* text) {
-    std::string s(text ? text : "");
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}

@@ -27,6 +27,3 @@ std::string to_caret(std::string_view text);
 // Back from caret notation: "^^" is "^", "^" and a character x from "@" to "_" (either case)
 // is x - 64; a "^" before anything else stays as it is.
 std::string from_caret(std::string_view text);
-
-// A field text with its trailing blanks cut.
-std::string trimmed(const char* text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/convert_data.h"
+#include "editor/field_text.h"
 #include "editor/file_commands.h"
 #include "editor/messages.h"
 #include "platform/files.h"
@@ -19,8 +20,7 @@ namespace {
 // nothing was chosen (the requester gives the pattern back after Esc).
 std::string chosen_name(const char* title, const char* action) {
     const char* chosen = file_chooser("*.txt", title, action);
-    std::string name = chosen ? chosen : "";
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    std::string name = field_text(chosen ? chosen : "");
     if (name.empty() || name.find_first_of("?*") != std::string::npos) return {};
     const size_t slash = name.find_last_of("/\\");
     const size_t dot = name.rfind('.');

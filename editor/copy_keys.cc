@@ -1,11 +1,11 @@
 // Copy key and Swap keys: two key positions, typed as names or chosen on the keyboard picture.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/image_layout.h"
 #include "core/key_table.h"
 #include "core/settings.h"
+#include "editor/field_text.h"
 #include "editor/key_editor.h"
 #include "editor/level_store.h"
 #include "editor/picture.h"
@@ -32,16 +32,6 @@ const char* const kSwapLines[] = {
 constexpr int kLineCount = 3;
 constexpr int kHelpCopy = 7400;
 constexpr int kHelpSwap = 7500;
-
-// The key a position name names, or -1.
-int key_of(const char* name) {
-    std::string text(name);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty()) return -1;  // keys the model lacks have no name
-    const int code = KeyPosToNumber(text);
-    const int key = code - image::kKeyCodeBase;
-    return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
-}
 
 // Lets the user choose a key on the picture; its name goes into `name`.
 void pick(char* name, size_t size) {
@@ -78,8 +68,8 @@ int CopyKeys(int copy) {
         const int code = _infos(mode, &frame, &form, fields);
         if (code < 0) break;
         mode = 1;
-        const int a = key_of(first);
-        const int b = key_of(second);
+        const int a = key_of_name(first);
+        const int b = key_of_name(second);
         if (code == kKeyEnter && (a < 0 || b < 0)) {
             form.current = a < 0 ? 0 : 1;
             pick(a < 0 ? first : second, 4);

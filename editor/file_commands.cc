@@ -1,5 +1,6 @@
 // The File menu's commands: load, save, New, the transfers, Save Configuration, leaving.
 #include "editor/file_commands.h"
+#include "editor/field_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ bool lacks_extension(const std::string& name) {
 }
 
 std::string with_extension(std::string name) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    name = field_text(name);
     if (!name.empty() && lacks_extension(name)) name += ".KTB";
     return name;
 }

@@ -1,10 +1,10 @@
 // The Edit Key dialog and Edit_String, which leads to it from the keyboard picture or the
 // module dialog.
 #include "editor/key_dialog.h"
+#include "editor/field_text.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/image_layout.h"
@@ -138,16 +138,6 @@ void set_level_line(int place, int count) {
     }
 }
 
-// The key the position field names, or -1.
-int named_key(const LevelForm& form) {
-    std::string name(form.position, ::strnlen(form.position, sizeof form.position));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.empty()) return -1;  // keys the model lacks have no name
-    const int code = KeyPosToNumber(name);
-    const int key = code - image::kKeyCodeBase;
-    return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
-}
-
 }  // namespace
 
 bool may_store_assignment(const LevelForm& form) {
@@ -201,7 +191,7 @@ int edit_key(int key, int place) {
         if (code < 0) break;
         open = true;
         open_expert = expert;
-        const int named = named_key(form);
+        const int named = key_of_name({form.position, sizeof form.position});
         if (code == kKeyEnter) {
             if (named < 0) break;  // a position that names no key: leave without storing
             if (!may_store_assignment(form)) {

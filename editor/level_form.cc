@@ -1,5 +1,6 @@
 // Key dialog values to and from level records.
 #include "editor/level_form.h"
+#include "editor/field_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,9 +139,7 @@ void LevelForm::set_assignment(std::string_view text) {
 }
 
 std::string LevelForm::assignment_text() const {
-    std::string text(assignment, ::strnlen(assignment, sizeof assignment));
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return field_text({assignment, sizeof assignment});
 }
 
 char radio_of(uint8_t mask, uint8_t value, uint8_t attributes) {

@@ -6,6 +6,7 @@
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/field_text.h"
 #include "editor/module_form.h"
 #include "editor/modules.h"
 #include "editor/transfer.h"
@@ -46,7 +47,7 @@ struct BadReadForm {
             BIN_to_ASCII_String({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         std::snprintf(text, sizeof text, "%s", s.c_str());
         fields[0].position = 0;
-        shown = trimmed(text);
+        shown = field_text(text);
     }
 };
 
@@ -56,7 +57,7 @@ int Edit_MSR_BadReadString() {
     static BadReadForm b;
     b.load();
     return run_module_subform(b.frame, b.form, b.fields, kHelpBadRead, false, [] {
-        const std::string typed = trimmed(b.text);
+        const std::string typed = field_text(b.text);
         if (typed != b.shown) {  // an unchanged text keeps the string byte for byte
             std::array<uint8_t, kLength + 1> out{};
             if (!typed.empty())

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "editor/field_text.h"
 #include "editor/level_form.h"
 #include "editor/settings_dialogs.h"
 #include "editor/settings_form.h"
@@ -59,8 +60,7 @@ int Edit_Hotkey(int which) {
         if (position != kSelIgnore) mask |= bit;
         if (position == kSelSet) value |= bit;
     }
-    std::string typed = text;
-    while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+    const std::string typed = field_text({text, sizeof text});
     uint8_t scan = 0;
     if (!typed.empty()) {
         // One byte: the key's make code (a text is converted with make codes only).
