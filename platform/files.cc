@@ -97,31 +97,11 @@ std::string resolve_dos_name(std::string_view name) {
 }
 
 int open_dos(std::string_view name, int flags, mode_t mode) {
-    const std::string path = resolve_dos_name(name);
-    if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_NONBLOCK)) {
-        return open(path.c_str(), flags | O_CLOEXEC, mode);
-    }
-    // Opening a FIFO for reading waits for a writer, for ever when there is none: open
-    // without waiting, then read as usual (a FIFO without a writer reads as empty).
-    const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
-    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return open(resolve_dos_name(name).c_str(), flags | O_CLOEXEC, mode);
 }
 
 FILE* fopen_dos(std::string_view name, const char* mode) {
-    const std::string_view m(mode);
-    if (m.empty() || m[0] != 'r' || m.find('+') != std::string_view::npos) {
-        return fopen(resolve_dos_name(name).c_str(), mode);
-    }
-    const int fd = open_dos(name, O_RDONLY);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, mode);
-    if (!f) {
-        const int err = errno;
-        close(fd);
-        errno = err;
-    }
-    return f;
+    return fopen(resolve_dos_name(name).c_str(), mode);
 }
 
 NameKind name_kind(std::string_view name) {

@@ -1,16 +1,12 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 
 namespace {
@@ -100,37 +96,6 @@ TEST_F(FilesTest, ReadFileHonoursTheLimitAndReportsErrors) {
     EXPECT_EQ(platform::read_file(path("missing"), out, 100), ENOENT);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(platform::read_file(dir_.string(), out, 100), EISDIR);
-}
-
-// A FIFO named like a table (typed into a requester, or on a command line) reads as empty
-// instead of waiting for a writer for ever; a pipe with a writer, as a shell's process
-// substitution gives, reads whole.
-TEST_F(FilesTest, ReadingAFifoWithoutWriterDoesNotWait) {
-    ASSERT_EQ(mkfifo(path("pipe.ktb").c_str(), 0600), 0);
-    // Runs `read` aside; should it block, a writer comes and goes to set it free.
-    auto without_hang = [&](auto read) {
-        auto done = std::async(std::launch::async, read);
-        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            ADD_FAILURE() << "blocked on the FIFO";
-            close(open(path("pipe.ktb").c_str(), O_WRONLY));
-        }
-        return done.get();
-    };
-    std::vector<uint8_t> out{1};
-    EXPECT_EQ(without_hang([&] { return platform::read_file(path("PIPE.KTB"), out, 100); }), 0);
-    EXPECT_TRUE(out.empty());
-    FILE* f = without_hang([&] { return platform::fopen_dos(path("pipe.ktb"), "rb"); });
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(std::fgetc(f), EOF);
-    std::fclose(f);
-
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    ASSERT_EQ(write(ends[1], "Halv", 4), 4);
-    close(ends[1]);
-    EXPECT_EQ(platform::read_file("/dev/fd/" + std::to_string(ends[0]), out, 100), 0);
-    EXPECT_EQ(out, bytes("Halv"));
-    close(ends[0]);
 }
 
 TEST_F(FilesTest, AtomicWriteCreatesAndReplaces) {
