@@ -20,17 +20,16 @@ constexpr size_t kCompilerLineChars = 200;
 std::string kts_listing(std::string_view name) {
     int lines = 0;
     std::string text = keytext::setup_header(name, lines);
-    const int count = count_records();
-    for (int i = 0; i < count; ++i) {
+    for_each_record([&](const ListedRecord& r) {
         // The compiler reads at most 200 characters of a line and takes the rest as a line of
         // its own, where an open quote would swallow the records that follow: a longer line
         // goes into the file as a comment.
         // A key the model has no position for cannot be named either.
-        const std::string line = listing_line(i);
-        const std::string_view position = NumberToKeyPos(image::kKeyCodeBase + find_record(i).key);
+        const std::string line = record_listing_line(r);
+        const std::string_view position = NumberToKeyPos(image::kKeyCodeBase + r.key);
         const bool readable = line.size() <= kCompilerLineChars && !position.empty();
         text += readable ? line + "\n" : "! " + line + "\n";
-    }
+    });
     return text;
 }
 

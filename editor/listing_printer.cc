@@ -27,8 +27,7 @@ void page_header(FILE* out, int page, const char* name) {
 }  // namespace
 
 void Liste_to_Printer(const char* name) {
-    const int count = count_records();
-    if (count == 0) return;
+    if (count_records() == 0) return;
     if (!name) name = "";
     const int box = open_listing_message("Output to printer");
     platform::PrinterStream printer;
@@ -42,12 +41,12 @@ void Liste_to_Printer(const char* name) {
     page_header(out, page, name);
     int lines = 0;
     std::fputs(keytext::setup_header(name, lines).c_str(), out);
-    for (int i = 0; i < count; ++i) {
+    for_each_record([&](const ListedRecord& r) {
         if (lines % kPageLines == 0) page_header(out, ++page, name);
-        std::fputs(cut_line(listing_line(i), kPaperWidth).c_str(), out);
+        std::fputs(cut_line(record_listing_line(r), kPaperWidth).c_str(), out);
         std::fputc('\n', out);
         ++lines;
-    }
+    });
     std::fputc('\f', out);
     const int error = platform::close_printer(printer);
     if (error != 0) Display_Errormeldung("Error while printing: %s", std::strerror(error));

@@ -17,6 +17,16 @@ int count_records() {
     return count;
 }
 
+void for_each_record(const std::function<void(const ListedRecord&)>& visit) {
+    for (int key = 0; key < image::kKeyCount; ++key) {
+        int place = 0;
+        for (const LevelRecord* r = belegungstext[static_cast<size_t>(key)].get(); r;
+             r = r->next.get(), ++place) {
+            visit({r, key, place});
+        }
+    }
+}
+
 ListedRecord find_record(int number) {
     if (number < 0) return {};
     for (int key = 0; key < image::kKeyCount; ++key) {
@@ -29,11 +39,14 @@ ListedRecord find_record(int number) {
     return {};
 }
 
-std::string listing_line(int number) {
-    const ListedRecord found = find_record(number);
+std::string record_listing_line(const ListedRecord& found) {
     if (!found.record) return {};
     return keytext::record_line(NumberToKeyPos(image::kKeyCodeBase + found.key), *found.record,
                                 input_mode);
+}
+
+std::string listing_line(int number) {
+    return record_listing_line(find_record(number));
 }
 
 std::string cut_line(std::string line, size_t width) {

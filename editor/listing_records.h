@@ -2,6 +2,7 @@
 // that the printer and the file listing write.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,11 @@ struct ListedRecord {
 int count_records();
 // Record `number` (0-based) when the keys are walked from 0 to 141, each chain from its head.
 ListedRecord find_record(int number);
-// The listing line of record `number` in the current input mode (empty past the last).
+// Calls `visit` for every record in listing order.
+void for_each_record(const std::function<void(const ListedRecord&)>& visit);
+// The listing line of a record in the current input mode.
+std::string record_listing_line(const ListedRecord& found);
+// The listing line of record `number` (empty past the last).
 std::string listing_line(int number);
 // The listing line cut to `width` characters, ".." in its last two columns when it was longer.
 std::string cut_line(std::string line, size_t width);
