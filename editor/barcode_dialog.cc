@@ -7,8 +7,8 @@
 
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/dialog_form.h"
 #include "editor/field_text.h"
-#include "editor/module_form.h"
 #include "editor/modules.h"
 #include "tui/help.h"
 #include "tui/infos.h"
@@ -60,7 +60,7 @@ struct BarcodeForm {
         fields[5] = {use, nullptr, 0, 0, kFieldCheck, 7, 0, 0, 0, 0};
         fields[6] = {init, nullptr, 0, 0, kFieldAny, kInitLength, kInitLength, 0, 0, 0};
         // 62 columns: room for the 40 columns of the init string
-        set_module_frame(frame, form, 62, "Barcode interface setup");
+        set_dialog_frame(frame, form, 62, "Barcode interface setup");
     }
 
     void load() {
@@ -79,7 +79,7 @@ int Edit_BarcodeInterface() {
     static BarcodeForm b;
     b.load();
     // The options keep their numbers here, so that the boxes around them stay closed.
-    return run_module_subform(b.frame, b.form, b.fields, kHelpBarcode, true, [] {
+    return run_storing_form(b.frame, b.form, b.fields, kHelpBarcode, true, [] {
         std::array<uint8_t, 42> params{};
         if (b.use[0] == 'X') set_c_string(params, make_barcode_params(b.choices));
         std::array<uint8_t, 42> init = extInitString;

@@ -5,6 +5,7 @@
 #include "core/image_layout.h"
 #include "core/key_table.h"
 #include "core/settings.h"
+#include "editor/dialog_form.h"
 #include "editor/field_text.h"
 #include "editor/key_editor.h"
 #include "editor/level_store.h"
@@ -53,12 +54,7 @@ int CopyKeys(int copy) {
     };
     FormRecord form{copy ? kCopyLines : kSwapLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
     FrameDescriptor frame;
-    frame.height = kLineCount + 2;
-    frame.text_attr = 0x1F;
-    frame.border_attr = 0x1B;
-    frame.flags = kBorderSingle | kCentre | kCloseBox;
-    frame.title = copy ? "Copy key" : "Swap keys";
-    SetBildBreite(&form, &frame);
+    set_dialog_frame(frame, form, 0, copy ? "Copy key" : "Swap keys");
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(copy ? kHelpCopy : kHelpSwap);
 

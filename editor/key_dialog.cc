@@ -10,6 +10,7 @@
 #include "core/image_layout.h"
 #include "core/key_table.h"
 #include "core/settings.h"
+#include "editor/dialog_form.h"
 #include "editor/key_editor.h"
 #include "editor/level_form.h"
 #include "editor/level_store.h"
@@ -112,13 +113,7 @@ struct KeyDialog {
                              0};
         }
         simple[6] = {form.radio, nullptr, 0, 0, kFieldChoice, 16, 5, 0, 0, 0};
-        frame.height = kLineCount + 2;
-        frame.width = 0;
-        frame.text_attr = 0x1F;
-        frame.border_attr = 0x1B;
-        frame.flags = kBorderSingle | kCentre | kCloseBox;
-        frame.title = "Edit Key";
-        SetBildBreite(&expert_form, &frame);
+        set_dialog_frame(frame, expert_form, 0, "Edit Key");
     }
 };
 

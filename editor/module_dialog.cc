@@ -6,7 +6,7 @@
 
 #include "core/image_layout.h"
 #include "core/settings.h"
-#include "editor/module_form.h"
+#include "editor/dialog_form.h"
 #include "editor/modules.h"
 #include "tui/help.h"
 #include "tui/infos.h"
@@ -115,7 +115,7 @@ struct ModuleForm {
                 labels[b.field].data(), codes[b.field].data(), 0, 0, kFieldAction, 0, 0, 0, 0, 0};
         }
         // 74 columns: the Terminator buttons end at column 70
-        set_module_frame(frame, form, 74, "Edit Modules");
+        set_dialog_frame(frame, form, 74, "Edit Modules");
     }
 
     void load(uint16_t mode) {

@@ -6,8 +6,8 @@
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
+#include "editor/dialog_form.h"
 #include "editor/field_text.h"
-#include "editor/module_form.h"
 #include "editor/modules.h"
 #include "editor/transfer.h"
 #include "keytext/text_to_content.h"
@@ -38,7 +38,7 @@ struct BadReadForm {
 
     BadReadForm() {
         fields[0] = {text, nullptr, 0, 0, kFieldAny, kLength, 44, 0, 0, 0};
-        set_module_frame(frame, form, 0, "Edit MSR Bad Read String");
+        set_dialog_frame(frame, form, 0, "Edit MSR Bad Read String");
     }
 
     void load() {
@@ -56,7 +56,7 @@ struct BadReadForm {
 int Edit_MSR_BadReadString() {
     static BadReadForm b;
     b.load();
-    return run_module_subform(b.frame, b.form, b.fields, kHelpBadRead, false, [] {
+    return run_storing_form(b.frame, b.form, b.fields, kHelpBadRead, false, [] {
         const std::string typed = field_text(b.text);
         if (typed != b.shown) {  // an unchanged text keeps the string byte for byte
             std::array<uint8_t, kLength + 1> out{};

@@ -5,6 +5,7 @@
 #include "core/image_layout.h"
 #include "core/key_table.h"
 #include "core/settings.h"
+#include "editor/dialog_form.h"
 #include "editor/key_dialog.h"
 #include "editor/key_editor.h"
 #include "editor/level_form.h"
@@ -96,13 +97,7 @@ int Edit_One_String(int key, int level) {
     FormRecord fr{expert ? kExpertLines : kSimpleLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
     const std::string title = level_title(key, *record);
     FrameDescriptor frame;
-    frame.height = kLineCount + 2;
-    frame.width = 76;
-    frame.text_attr = 0x1F;
-    frame.border_attr = 0x1B;
-    frame.flags = kBorderSingle | kCentre | kCloseBox;
-    frame.title = title.c_str();
-    SetBildBreite(&fr, &frame);
+    set_dialog_frame(frame, fr, 76, title.c_str());
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(kHelpEditKey);
 

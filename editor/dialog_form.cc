@@ -1,5 +1,5 @@
-// The frame and the run of the module forms.
-#include "editor/module_form.h"
+// The frame of the edit dialogs and the run of a form that stores on Enter.
+#include "editor/dialog_form.h"
 
 #include "editor/settings_form.h"
 #include "tui/help.h"
@@ -9,7 +9,7 @@
 
 using namespace tui;
 
-void set_module_frame(FrameDescriptor& frame, FormRecord& form, int width, const char* title) {
+void set_dialog_frame(FrameDescriptor& frame, FormRecord& form, int width, const char* title) {
     frame.height = static_cast<uint8_t>(form.line_count + 2);
     frame.width = static_cast<uint8_t>(width);
     frame.text_attr = 0x1F;
@@ -19,8 +19,8 @@ void set_module_frame(FrameDescriptor& frame, FormRecord& form, int width, const
     SetBildBreite(&form, &frame);
 }
 
-int run_module_subform(FrameDescriptor& frame, FormRecord& form, FieldRecord* fields, int help,
-                       bool numbered_options, const std::function<void()>& store) {
+int run_storing_form(FrameDescriptor& frame, FormRecord& form, FieldRecord* fields, int help,
+                     bool numbered_options, const std::function<void()>& store) {
     form.current = 0;
     const char* saved_help = hilfsverweis;
     hilfsverweis = GetHelpText(help);
