@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,7 +171,15 @@ int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit) {
     return err;
 }
 
+void ignore_file_size_signal() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 int write_file_atomic(std::string_view name, std::span<const uint8_t> data) {
+    ignore_file_size_signal();
     std::string target = resolve_dos_name(name);
     if (target.empty()) return ENOENT;
     struct stat st;

@@ -51,7 +51,12 @@ int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit);
 // Replaces or creates the file with `data`: writes a temporary file in the same directory,
 // flushes it and renames it over the target, so a failure never destroys the old file. An
 // existing file keeps its permissions; a symbolic link keeps pointing at the replaced file.
-// Returns 0, or the errno value of the failure.
+// Returns 0, or the errno value of the failure (EFBIG past the file size limit).
 int write_file_atomic(std::string_view name, std::span<const uint8_t> data);
+
+// Makes a write past the process's file size limit (ulimit -f) fail with EFBIG instead of
+// killing the program with SIGXFSZ, so the caller's error path runs and removes its temporary
+// file. write_file_atomic calls it; other writers of files call it before they write.
+void ignore_file_size_signal();
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,6 +136,27 @@ TEST_F(FilesTest, FailedWriteLeavesTheOldFile) {
         EXPECT_EQ(slurp(path("ro/keep.ktb")), "keep");
         chmod(path("ro").c_str(), 0755);
     }
+}
+
+// Past the file size limit the write fails with EFBIG (the program is not killed), the old
+// file stays and no temporary file is left. Runs in a child, which alone gets the limit.
+TEST_F(FilesTest, WriteOverTheFileSizeLimitFailsCleanly) {
+    make("keep.ktb", "keep");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const int rc = platform::write_file_atomic(path("keep.ktb"), std::vector<uint8_t>(100));
+        _exit(rc == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " (killed by signal "
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(slurp(path("keep.ktb")), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace

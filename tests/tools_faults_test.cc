@@ -3,7 +3,10 @@
 // each tool leaves the keyboard in on its ways out.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -154,6 +157,54 @@ TEST_F(Faults, KbreadNotPossible) {
     EXPECT_EQ(dump.out, "Uploading ( )\b\b\bnot possible. 1\nEEPROM-Checksum not ok\n");
     EXPECT_EQ(dump.exit_code, 4);
     EXPECT_TRUE(read_file(file("B.KTB")).empty());
+}
+
+// Lowers the file size limit (ulimit -f) that the tools started meanwhile inherit.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        const rlimit lower{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit old_{};
+};
+
+// An upload that cannot be written (past the file size limit, as on a full disk) says so and
+// fails; the old file stays and no temporary file is left behind.
+TEST_F(Faults, UploadThatCannotBeWritten) {
+    write_file(file("k5000.ktb"), image(5000, 4));
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* name;
+        int exit_code;
+    } cases[] = {
+        {"KTBREAD", {"/COM1:9600,O,8,1", "big"}, "BIG.KTB", 1},
+        {"KBREAD", {"big2"}, "BIG2.KTB", 5},
+        {"KBREAD", {"/@", "dump"}, "DUMP.KTB", 5},
+    };
+    for (const Case& c : cases) {
+        Keyboard kb({"--image", file("k5000.ktb")});
+        write_file(file(c.name), old);
+        Result r;
+        {
+            const FileSizeLimit limit(4096);
+            r = run(c.tool, c.args, kb.path(), dir_.path());
+        }
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.tool << r.out;
+        EXPECT_EQ(r.err, std::string("Can't write into file '") + c.name + "'.\n") << c.tool;
+        EXPECT_EQ(read_file(file(c.name)), old) << c.tool;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos)
+                << c.tool << " left " << e.path();
+    }
 }
 
 // /COM1:? finds the keyboard's format among the tools' 24 candidates, then the transfer runs

@@ -128,7 +128,10 @@ int ktb_read(const std::string& name) {
     }
     const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
     const bool written = file.write(buf.data(), count);
-    if (!file.commit() || !written) return kExitIncomplete;
+    if (!file.commit() || !written) {
+        err(format("Can't write into file '%s'.\n", name.c_str()));
+        return kExitIncomplete;
+    }
     if (readall)
         if (const int rc = ktb_check(name); rc != 0) return rc;
     return n < 0 ? -1 : 0;

@@ -98,10 +98,13 @@ int ktb_read(const std::string& name) {
         return 1;
     }
     const long l = upload(file);
-    const bool saved = file.commit();
+    if (!file.commit()) {
+        err(format("Can't write into file '%s'.\n", name.c_str()));
+        return 1;
+    }
     // The file as written: its size S and its size field W.
     long s = -1, w = -1;
-    if (FILE* f = saved ? std::fopen(file.target().c_str(), "rb") : nullptr) {
+    if (FILE* f = std::fopen(file.target().c_str(), "rb")) {
         struct stat st {};
         if (::fstat(fileno(f), &st) == 0) s = static_cast<long>(st.st_size);
         uint8_t field[2];

@@ -94,6 +94,7 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::create(std::string_view name) {
+    platform::ignore_file_size_signal();
     target_ = platform::resolve_dos_name(name);
     if (target_.empty()) {
         errno = ENOENT;
@@ -131,12 +132,14 @@ bool OutputFile::create(std::string_view name) {
 }
 
 bool OutputFile::write(const void* data, size_t n) {
-    return f_ && std::fwrite(data, 1, n, f_) == n;
+    if (f_ && std::fwrite(data, 1, n, f_) == n) return true;
+    failed_ = true;
+    return false;
 }
 
 bool OutputFile::commit() {
     if (!f_) return false;
-    bool ok = std::fflush(f_) == 0;
+    bool ok = !failed_ && std::fflush(f_) == 0;
     if (ok && existed_) ok = ::fchmod(fileno(f_), mode_) == 0;
     if (ok && ::fsync(fileno(f_)) != 0 && errno != EINVAL) ok = false;
     ok = std::fclose(f_) == 0 && ok;

@@ -43,7 +43,8 @@ class OutputFile {
     bool create(std::string_view name);
     // Appends bytes; false when they could not all be written.
     bool write(const void* data, size_t n);
-    // Flushes, closes and renames over the target; false on failure (nothing replaced).
+    // Flushes, closes and renames over the target; false on failure, also of an earlier
+    // write (nothing replaced).
     bool commit();
     // The path the file gets.
     const std::string& target() const { return target_; }
@@ -52,6 +53,7 @@ class OutputFile {
     FILE* f_ = nullptr;
     std::string target_, temp_;
     bool existed_ = false;
+    bool failed_ = false;
     unsigned mode_ = 0;
 };
 
