@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/image_layout.h"
+
 namespace ktbc::kw {
 
 using std::string_view_literals::operator""sv;
@@ -67,9 +69,8 @@ inline constexpr std::array kInterfaces = {"AT"sv, "PC"sv, "COM"sv};
 inline constexpr std::array kComBauds = {"38"sv, "19"sv, "96"sv, "48"sv,
                                          "24"sv, "12"sv, "60"sv, "30"sv};
 // The rates in full, by baud code; each holds its entry of kComBauds first.
-inline constexpr std::array kComBaudWords = {"38400"sv, "19200"sv, "9600"sv, "4800"sv,
-                                             "2400"sv,  "1200"sv,  "600"sv,  "300"sv};
-inline constexpr std::string_view kComParityLetters = "NMEO";  // by serial format bits 5-6
+inline constexpr const auto& kComBaudWords = image::kSerialBaudTexts;
+inline constexpr std::string_view kComParityLetters = image::kSerialParityLetters;
 inline constexpr std::array kComParities = {"N"sv, "M"sv, "E"sv, "O"sv, "S"sv};
 inline constexpr std::array kComDataBits = {"7"sv, "8"sv};
 

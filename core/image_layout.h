@@ -49,6 +49,10 @@ inline constexpr uint8_t kSerialParityEven = 0x40;
 inline constexpr uint8_t kSerialParityOdd = 0x60;
 inline constexpr uint8_t kSerialSet = 0x80;            // set once a format was chosen
 inline constexpr uint8_t kSerialDefaultFormat = 0xF2;  // 9600 baud, odd, 8 bits, no CTS
+// The baud rates by baud code, and the parity letters by parity bits (M: 20h, not used).
+inline constexpr std::array<std::string_view, 8> kSerialBaudTexts = {
+    "38400", "19200", "9600", "4800", "2400", "1200", "600", "300"};
+inline constexpr std::string_view kSerialParityLetters = "NMEO";
 
 // --- Key numbers.
 inline constexpr int kKeyCount = 142;

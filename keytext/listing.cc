@@ -22,10 +22,6 @@ constexpr std::string_view kAttributeLetters = "KAPMRLCX";
 // Type words of the models 0-9: each holds the compiler's type code (model 9 reads as HAZ).
 constexpr std::array<std::string_view, 10> kTypeWords = {
     "ALDERS", "BIR", "Cedrix", "DOGROSE", "ELMTREE", "Fir", "Gum", "HAZELNUT", "Ivy", "HAZELNUT"};
-// Baud rates of the serial format's baud code 0-7.
-constexpr std::array<std::string_view, 8> kBaudTexts = {"38400", "19200", "9600", "4800",
-                                                        "2400",  "1200",  "600",  "300"};
-constexpr std::string_view kParityLetters = "NMEO";
 
 std::string format(const char* fmt, auto... args) {
     char buffer[64];
@@ -227,8 +223,9 @@ std::string setup_header(std::string_view name, int& lines) {
             ++lines;
             break;
         case image::kInterfaceRS232:
-            h += "INTERFACE COM:" + std::string(kBaudTexts[format_byte & image::kSerialBaudMask]) +
-                 "," + kParityLetters[(format_byte & image::kSerialParityMask) >> 5] + ",";
+            h += "INTERFACE COM:" +
+                 std::string(image::kSerialBaudTexts[format_byte & image::kSerialBaudMask]) + "," +
+                 image::kSerialParityLetters[(format_byte & image::kSerialParityMask) >> 5] + ",";
             h += (format_byte & image::kSerial8Bits) ? '8' : '7';
             // The handshake in the form the compiler reads after the data bits.
             h += (format_byte & image::kSerialCts) ? ",H\n" : ",1\n";
