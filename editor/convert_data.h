@@ -37,11 +37,3 @@ int read_convert_file_text(std::string_view text);
 // The code list of the entry dialog, "1E 2A 00 30": one or two hex digits per group, groups
 // separated by blanks, ending at any other character; the codes before the first 00.
 int parse_scan_code_text(std::string_view text, std::array<uint8_t, kConvertCodes>& codes);
-
-// The entry dialog for entry `index` (0-19); 0 at once for 20 or more. Returns the key code
-// that ended it.
-int Edit_CONVERT_Table(int index);
-// Asks for a text file and loads it into the arrays; returns 1 when loaded.
-int Load_Convert_File();
-// Asks for a file name and saves the entries into it; returns 1 when saved.
-int Save_Convert_File();

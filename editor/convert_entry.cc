@@ -4,6 +4,7 @@
 
 #include "core/settings.h"
 #include "editor/convert_data.h"
+#include "editor/convert_table.h"
 #include "editor/hex_content.h"
 #include "editor/transfer.h"
 #include "tui/frame.h"

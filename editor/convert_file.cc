@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/convert_data.h"
+#include "editor/convert_table.h"
 #include "editor/field_text.h"
 #include "editor/file_commands.h"
 #include "editor/messages.h"
