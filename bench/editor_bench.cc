@@ -1,52 +1,18 @@
 // The Edit Key dialog on a headless console: the CPU time per keystroke (field editing, the
 // dialog's redraw and the composition into the video buffer) and the screen cells each
 // keystroke changes, which is what the terminal presenter sends. Simple and expert form.
-#include <time.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "bench/counting_console.h"
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "editor/key_dialog.h"
 #include "platform/clock.h"
-#include "platform/headless_console.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
 
 namespace {
-
-// Counts, at every present, the cells that differ from the previous present.
-class CountingConsole : public platform::HeadlessConsole {
-  public:
-    CountingConsole() : HeadlessConsole(25, 80) {}
-    void present() override {
-        if (!counting) return;
-        std::vector<platform::Cell> now;
-        for (int r = 1; r <= rows(); ++r) {
-            for (int c = 1; c <= cols(); ++c) now.push_back(cell(r, c));
-        }
-        if (!last_.empty()) {
-            for (size_t i = 0; i < now.size(); ++i) {
-                if (now[i].ch != last_[i].ch || now[i].attr != last_[i].attr) ++changed;
-            }
-            ++presents;
-        }
-        last_ = std::move(now);
-    }
-    bool counting = false;
-    long changed = 0;
-    long presents = 0;
-
-  private:
-    std::vector<platform::Cell> last_;
-};
-
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 constexpr uint16_t kTab = 0x0F09, kBackspace = 0x0E08, kEsc = 0x011B;
 constexpr uint16_t kPgDn = 0x5100, kPgUp = 0x4900, kDown = 0x5000, kUp = 0x4800;

@@ -1,54 +1,16 @@
 // A dialog with 30 fields: CPU time per key (the field editing, the dialog's redraw and the
 // composition into the video buffer) and the cells that change on the screen per key, which
 // is what the terminal presenter sends. Runs on a headless console and a fake clock.
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/counting_console.h"
 #include "platform/clock.h"
-#include "platform/headless_console.h"
 #include "tui/frame.h"
 #include "tui/infos.h"
 #include "tui/keys.h"
-
-namespace {
-
-// Counts, at every present, the cells that differ from the previous present.
-class CountingConsole : public platform::HeadlessConsole {
-  public:
-    CountingConsole() : HeadlessConsole(25, 80) {}
-    void present() override {
-        if (!counting) return;
-        std::vector<platform::Cell> now;
-        for (int r = 1; r <= rows(); ++r) {
-            for (int c = 1; c <= cols(); ++c) now.push_back(cell(r, c));
-        }
-        if (!last_.empty()) {
-            for (size_t i = 0; i < now.size(); ++i) {
-                if (now[i].ch != last_[i].ch || now[i].attr != last_[i].attr) ++changed;
-            }
-            ++presents;
-        }
-        last_ = std::move(now);
-    }
-    bool counting = false;
-    long changed = 0;
-    long presents = 0;
-
-  private:
-    std::vector<platform::Cell> last_;
-};
-
-double cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-}  // namespace
 
 int main() {
     using namespace tui;
