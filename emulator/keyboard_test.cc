@@ -1,8 +1,15 @@
 #include "emulator/keyboard.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "emulator/server.h"
 
 namespace emulator {
 namespace {
@@ -126,6 +133,32 @@ TEST(Keyboard, FormatsAndFaults) {
     EXPECT_FALSE(kb.output()[0].error);
     EXPECT_TRUE(kb.output()[1].error);
     EXPECT_EQ(kb.output()[11].byte, 0x1F);  // the second digit is garbled
+}
+
+// A kept EEPROM that cannot be saved (here past the file size limit, in a child that alone
+// gets it) leaves the old file and no temporary file; KBEMU is not killed.
+TEST(Keyboard, FailedEepromSaveKeepsTheOldFile) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/ktb_kbemu_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, file = dir / "eeprom";
+    std::ofstream(file) << "old";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(save_eeprom(Keyboard(Config{}), file.string()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+    ASSERT_TRUE(save_eeprom(Keyboard(Config{}), file.string()));
+    EXPECT_EQ(fs::file_size(file), 8192u);
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/files.h"
 #include "platform/line.h"
 #include "platform/vline.h"
 
@@ -300,13 +301,9 @@ int Loop::run_pty() {
 }  // namespace
 
 bool save_eeprom(const Keyboard& kb, const std::string& path) {
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
     const auto& e = kb.eeprom();
-    const bool ok = std::fwrite(e.data(), 1, e.size(), f) == e.size();
-    if (std::fclose(f) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (const int err = platform::write_file_atomic(path, {e.data(), e.size()})) {
+        errno = err;
         return false;
     }
     return true;

@@ -21,7 +21,8 @@ struct ServeOptions {
 // on standard output. Returns the exit status.
 int serve(Keyboard& kb, const Config& cfg, const ServeOptions& opt);
 
-// Saves the EEPROM beside `path` and renames it over; false on failure.
+// Saves the EEPROM beside `path`, synced, and renames it over; false with errno set on failure
+// (the old file then stays).
 bool save_eeprom(const Keyboard& kb, const std::string& path);
 
 }  // namespace emulator
