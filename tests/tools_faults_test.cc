@@ -159,6 +159,38 @@ TEST_F(Faults, KbreadNotPossible) {
     EXPECT_TRUE(read_file(file("B.KTB")).empty());
 }
 
+// An upload that failed or was cut short does not replace an older file of the name: it stays
+// as it was and the tool says so. (Without an older file the new one keeps what arrived.)
+TEST_F(Faults, FailedUploadKeepsTheOldFile) {
+    const std::vector<uint8_t> old = image(500, 7);
+    struct Case {
+        const char* tool;
+        std::vector<std::string> kbemu, args;
+        const char* name;
+    } cases[] = {
+        {"KTBREAD", {"--drop-ack", "1"}, {"/COM1:9600,O,8,1", "a"}, "A.KTB"},
+        {"KTBREAD",
+         {"--image", "k1000.ktb", "--silence", "1992"},
+         {"/COM1:9600,O,8,1", "b"},
+         "B.KTB"},
+        {"KTBREAD", {"--drop-ack", "1"}, {"c"}, "C.KTB"},
+        {"KBREAD", {"--drop-ack", "1"}, {"d"}, "D.KTB"},
+        {"KBREAD", {"--drop-ack", "1"}, {"/@", "e"}, "E.KTB"},
+    };
+    for (Case& c : cases) {
+        for (std::string& o : c.kbemu)
+            if (o == "k1000.ktb") o = file(o);
+        Keyboard kb(c.kbemu);
+        write_file(file(c.name), old);
+        const Result r = run(c.tool, c.args, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, 5) << c.tool << " " << c.name;
+        EXPECT_NE(r.err.find(std::string("File '") + c.name + "' left as it was.\n"),
+                  std::string::npos)
+            << c.tool << " " << c.name << ": " << r.err;
+        EXPECT_EQ(read_file(file(c.name)), old) << c.tool << " " << c.name;
+    }
+}
+
 // Lowers the file size limit (ulimit -f) that the tools started meanwhile inherit.
 class FileSizeLimit {
   public:

@@ -112,7 +112,7 @@ int ktb_check(const std::string& name) {
 }
 
 // One upload into the file `name`. Returns 0, an exit code, or -1 when the upload was not
-// possible (the file then holds only the magic, or nothing with /@).
+// possible (a new file then holds only the magic, or nothing with /@).
 int ktb_read(const std::string& name) {
     std::vector<uint8_t> buf(kBufferSize);
     const int n = upload(buf);
@@ -125,6 +125,11 @@ int ktb_read(const std::string& name) {
     if (!readall && !file.write(image::kMagic.data(), image::kMagicSize)) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
         return kExitFile;
+    }
+    // An upload the keyboard did not take leaves an older file of the name as it was.
+    if (n < 0 && file.existed()) {
+        err(format("File '%s' left as it was.\n", name.c_str()));
+        return -1;
     }
     const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
     const bool written = file.write(buf.data(), count);

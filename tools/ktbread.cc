@@ -1,8 +1,6 @@
 // KTBREAD: reads the keyboard's key table into a .KTB file, over a serial port or, without a
 // serial parameter, over the keyboard cable through the console, and checks the result
 // against the size field of the image.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -65,25 +63,38 @@ int digit_value(int c) {
     return -1;
 }
 
-// The upload; every byte goes to the file at once. Returns L = 4 + the digits received.
-long upload(tools::OutputFile& file) {
+// What an upload received: L = 4 + the digits, the bytes after the magic, and the image's
+// size field (-1 until its two bytes arrived).
+struct Received {
+    long l = 0;
+    long bytes = 0;
+    long size_field = -1;
+};
+
+// The upload; every byte goes to the file at once.
+Received upload(tools::OutputFile& file) {
+    Received r;
     out("Uploading ");
     abort_flags() &= 0x7F;
-    if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable)) return 0;
-    long l = 4;
+    if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable)) return r;
+    r.l = 4;
     int high = -1;
     for (;;) {
         const int v = digit_value(next_char());
-        if (v < 0) return l;
+        if (v < 0) return r;
         if (high < 0) {
             high = v;
         } else {
             const auto byte = static_cast<uint8_t>(high << 4 | v);
             file.write(&byte, 1);
             high = -1;
+            // The size field sits at offsets 6 and 7 of the image, behind the 4-byte magic.
+            const long at = image::kMagicSize + r.bytes++;
+            if (at == image::kSizeField) r.size_field = long{byte} << 8;
+            if (at == image::kSizeField + 1) r.size_field |= byte;
         }
-        ++l;
-        if (l % 32 == 0) out(format("%c%c", kSpinner[(l / 32) % 4], '\b'));
+        ++r.l;
+        if (r.l % 32 == 0) out(format("%c%c", kSpinner[(r.l / 32) % 4], '\b'));
     }
 }
 
@@ -97,27 +108,24 @@ int ktb_read(const std::string& name) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
         return 1;
     }
-    const long l = upload(file);
-    if (!file.commit()) {
+    const Received r = upload(file);
+    // Complete when every digit was paired and the file is as long as its size field says.
+    const long s = image::kMagicSize + r.bytes, w = r.size_field;
+    const bool complete = w >= 0 && r.l == 2 * s - 4 && r.l == 2 * w - 4;
+    // An upload that failed leaves an older file of the name as it was; without one, the file
+    // keeps what arrived.
+    const bool keep_old = !complete && file.existed();
+    if (!keep_old && !file.commit()) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
         return 1;
     }
-    // The file as written: its size S and its size field W.
-    long s = -1, w = -1;
-    if (FILE* f = std::fopen(file.target().c_str(), "rb")) {
-        struct stat st {};
-        if (::fstat(fileno(f), &st) == 0) s = static_cast<long>(st.st_size);
-        uint8_t field[2];
-        if (std::fseek(f, image::kSizeField, SEEK_SET) == 0 && std::fread(field, 1, 2, f) == 2)
-            w = field[0] << 8 | field[1];
-        std::fclose(f);
-    }
-    if (s >= 0 && w >= 0 && l == 2 * s - 4 && l == 2 * w - 4) {
+    if (complete) {
         out("done.\n");
         return 0;
     }
     // Without a size field in the file there is no size to show.
-    out(format("aborted after reading %ld of %ld bytes.\n", l / 2, w >= 0 ? w - 2 : 0));
+    out(format("aborted after reading %ld of %ld bytes.\n", r.l / 2, w >= 0 ? w - 2 : 0));
+    if (keep_old) err(format("File '%s' left as it was.\n", name.c_str()));
     return 5;
 }
 

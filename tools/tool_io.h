@@ -48,6 +48,8 @@ class OutputFile {
     bool commit();
     // The path the file gets.
     const std::string& target() const { return target_; }
+    // Whether a file of that name was there before.
+    bool existed() const { return existed_; }
 
   private:
     FILE* f_ = nullptr;
