@@ -136,15 +136,10 @@ int main() {
     e.send("\033");
     e.drain(300, 2000);
 
-    e.seen.clear();
     e.send("\033OS");  // F4: the keyboard picture
     e.drain(300, 3000);
-    if (e.seen.find("not available yet") != std::string::npos) {
-        std::printf("one cursor move in the keyboard picture: F4 does not reach it yet\n");
-    } else {
-        std::printf("one cursor move in the keyboard picture: %zu bytes (goal under 100)\n",
-                    bytes_for(e, "\033[C"));
-    }
+    std::printf("one cursor move in the keyboard picture: %zu bytes (goal under 100)\n",
+                bytes_for(e, "\033[C"));
     kill(e.pid, SIGTERM);
     int status = 0;
     waitpid(e.pid, &status, 0);
