@@ -142,6 +142,13 @@ bool may_store_assignment(const LevelForm& form) {
                "Store the edited assignment (Y/n) ? ") == kKeyEnter;
 }
 
+bool refuse_level(const StoredLevel& level) {
+    if (!level.too_long && !level.gives_nothing) return false;
+    Display_Errormeldung(level.too_long ? "The assignment gives more than 240 bytes."
+                                        : "The assignment gives no key code.");
+    return true;
+}
+
 int edit_key(int key, int place) {
     KeyDialog& d = dialog();
     LevelForm& form = d.form;
@@ -194,9 +201,7 @@ int edit_key(int key, int place) {
                 continue;
             }
             StoredLevel level = record_from_form(form, expert, record);
-            if (level.too_long || level.gives_nothing) {
-                Display_Errormeldung(level.too_long ? "The assignment gives more than 240 bytes."
-                                                    : "The assignment gives no key code.");
+            if (refuse_level(level)) {
                 keep_values = true;
                 continue;
             }

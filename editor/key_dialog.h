@@ -10,6 +10,9 @@ struct LevelForm;
 // True when the dialog may store its assignment. When the text shown left part of the content
 // out and it was edited, the user is asked first: storing it drops what the text did not show.
 bool may_store_assignment(const LevelForm& form);
+struct StoredLevel;
+// True when the level cannot be stored (too long, or giving no key code), after saying why.
+bool refuse_level(const StoredLevel& level);
 
 // Help numbers of the dialog.
 inline constexpr int kHelpEditKey = 2100;

@@ -211,6 +211,32 @@ TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
     EXPECT_EQ(tui::top_frame, 0);
 }
 
+TEST_F(KeyDialogTest, AnAssignmentTooLongForAKeyIsRefusedInBothDialogs) {
+    // 121 letters give 242 bytes of make and break codes, two more than a key holds.
+    const std::string letters(121, 'a');
+    type(letters);
+    con.key(kEnter);
+    con.snapshot();
+    con.key(kEnter);  // closes the error box; the dialog keeps the text
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_NE(row_with("The assignment gives more than 240 bytes."), "");
+    EXPECT_EQ(count_levels(belegungstext[0]), 0);
+    EXPECT_EQ(modified, 0);
+
+    add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    con.key(kCtrlY);
+    type(letters);
+    con.key(kEnter);
+    con.snapshot();
+    con.key(kEnter);
+    con.key(kEsc);
+    Edit_One_String(0, 0);
+    EXPECT_NE(row_with("The assignment gives more than 240 bytes.", 1), "");
+    EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E}));
+    EXPECT_EQ(modified, 0);
+}
+
 TEST_F(KeyDialogTest, ACutTextIsStoredOnlyWhenTheUserSaysSo) {
     // 100 bytes in hexadecimal do not fit the 240 columns of the field.
     input_mode = kModeHex;

@@ -10,7 +10,6 @@
 #include "editor/key_editor.h"
 #include "editor/level_form.h"
 #include "editor/level_store.h"
-#include "editor/messages.h"
 #include "editor/picture.h"
 #include "editor/transfer.h"
 #include "tui/help.h"
@@ -111,11 +110,7 @@ int Edit_One_String(int key, int level) {
         if (!may_store_assignment(form)) continue;
         // The attributes come from all six ticks (the hidden ones keep the record's bits).
         StoredLevel s = record_from_form(form, true, record);
-        if (s.too_long || s.gives_nothing) {
-            Display_Errormeldung(s.too_long ? "The assignment gives more than 240 bytes."
-                                            : "The assignment gives no key code.");
-            continue;
-        }
+        if (refuse_level(s)) continue;
         // Keep the record's own level whatever the selectors say.
         s.mask = record->mask;
         s.value = record->value;
