@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "compiler/context.h"
-#include "compiler/driver.h"
-#include "compiler/image_writer.h"
 #include "compiler/key_position.h"
 #include "core/image_reader.h"
 #include "core/image_writer.h"
 #include "core/key_position.h"
+#include "editor/compile_test_support.h"
 #include "editor/listing_records.h"
 #include "editor/picture.h"
 #include "editor/test_support.h"
@@ -32,29 +30,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Compiled {
-    Bytes image;
-    std::string diagnostics;
-};
-
-Compiled compile(const std::string& source) {
-    Compiled result;
-    char* diag = nullptr;
-    size_t diag_size = 0;
-    FILE* out = open_memstream(&diag, &diag_size);
-    ktbc::Compiler c;
-    c.out = out;
-    c.convert.scan_codes = ASCII_to_Scancode;
-    c.convert.characters = ASCII_String_to_BIN;
-    ktbc::reset_compiler(c);
-    std::string text = source;
-    FILE* in = fmemopen(text.data(), text.size(), "r");
-    ktbc::compile_source(c, in);
-    std::fclose(in);
-    std::fclose(out);
-    result.diagnostics.assign(diag, diag_size);
-    std::free(diag);
-    EXPECT_TRUE(ktbc::layout_image(c.image, result.image));
+// The listing compiled; its image must fit.
+Compiled compile_listing(const std::string& source) {
+    Compiled result = compile(source);
+    EXPECT_TRUE(result.laid_out);
     return result;
 }
 
@@ -238,7 +217,7 @@ class ListingCompileTest : public EditorTest {
         const Bytes image_before = current_image();
         const int mode = input_mode;
         const std::string listing = kts_listing(label);
-        const Compiled compiled = compile(listing);
+        const Compiled compiled = compile_listing(listing);
         Clear_Table();
         reset_settings();
         EXPECT_EQ(FromEEPROM(compiled.image, kReadAll), 1);
@@ -279,7 +258,7 @@ TEST_F(ListingCompileTest, EveryExampleCompilesBackFromItsListing) {
         ASSERT_TRUE(in) << name;
         std::stringstream source;
         source << in.rdbuf();
-        const Compiled compiled = compile(source.str());
+        const Compiled compiled = compile_listing(source.str());
         Clear_Table();
         reset_settings();
         ASSERT_EQ(FromEEPROM(compiled.image, kReadAll), 1) << name;

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "compiler/context.h"
-#include "compiler/driver.h"
-#include "compiler/image_writer.h"
 #include "core/image_reader.h"
 #include "core/image_writer.h"
+#include "editor/compile_test_support.h"
 #include "editor/test_support.h"
 #include "keytext/text_to_content.h"
 #include "tui/frame.h"
@@ -24,21 +22,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kSpace = 0x3920, kCtrlY = 0x1519;
 
-Bytes compile(const std::string& source) {
-    ktbc::Compiler c;
-    c.out = std::fopen("/dev/null", "w");
-    c.convert.scan_codes = ASCII_to_Scancode;
-    c.convert.characters = ASCII_String_to_BIN;
-    ktbc::reset_compiler(c);
-    std::string text = source + "\n";
-    FILE* in = fmemopen(text.data(), text.size(), "r");
-    ktbc::compile_source(c, in);
-    std::fclose(in);
-    std::fclose(c.out);
+// The image of a one-statement source, which must compile without errors.
+Bytes compiled_image(const std::string& source) {
+    const Compiled c = compile(source + "\n");
     EXPECT_EQ(c.errors, 0) << source;
-    Bytes image;
-    ktbc::layout_image(c.image, image);
-    return image;
+    return c.image;
 }
 
 // The offsets and bytes where two images differ.
@@ -50,12 +38,6 @@ std::string differences(const Bytes& a, const Bytes& b) {
             s += std::to_string(i) + ": " + std::to_string(x) + " not " + std::to_string(y) + "; ";
     }
     return s;
-}
-
-Bytes editor_image() {
-    Bytes image(image::kMaxImageSize);
-    image.resize(static_cast<size_t>(ToEEPROM(image)));
-    return image;
 }
 
 // Index of the first row that holds `text` without its "~".
@@ -79,7 +61,7 @@ class SettingsDialogsTest : public EditorTest {
     void load(const std::string& source) {
         Clear_Table();
         reset_settings();
-        ASSERT_EQ(FromEEPROM(compile(source), kReadAll), 1);
+        ASSERT_EQ(FromEEPROM(compiled_image(source), kReadAll), 1);
         modified = 0;
     }
 };
@@ -123,11 +105,11 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
     };
     for (const Case& c : cases) {
         load(c.statement);
-        const Bytes expected = editor_image();
+        const Bytes expected = current_image();
         load("");
         keys(c.keys);
         EXPECT_EQ(c.dialog(), tui::kKeyEnter) << c.statement;
-        EXPECT_EQ(differences(editor_image(), expected), "") << c.statement;
+        EXPECT_EQ(differences(current_image(), expected), "") << c.statement;
         EXPECT_EQ(modified, 1) << c.statement;
         EXPECT_EQ(tui::top_frame, 0) << c.statement;
         EXPECT_EQ(tui::hilfsverweis, nullptr);
@@ -139,10 +121,10 @@ TEST_F(SettingsDialogsTest, EscAndTheCloseBoxChangeNothing) {
          {EditInputMode, EditMatrixSize, EditKeybLanguage, Edit_Sound, Edit_Interface,
           Edit_RepeatDelay, Edit_SlowOutputSpeed, Edit_SpecialFlags}) {
         load("");
-        const Bytes before = editor_image();
+        const Bytes before = current_image();
         keys({kDown, kSpace, kTab, kSpace, kEsc});
         EXPECT_EQ(dialog(), tui::kKeyEsc);
-        EXPECT_EQ(editor_image(), before);
+        EXPECT_EQ(current_image(), before);
         EXPECT_EQ(modified, 0);
         EXPECT_EQ(input_mode, 0);
         EXPECT_EQ(expert_mode, 0);
