@@ -65,6 +65,7 @@ int Edit_CONVERT_Table(int index) {
     form.line_count = 4;
     form.flags = 0x2D;
     form.hot_attr = 0x1C;
+    const char* saved_help = tui::hilfsverweis;
     tui::hilfsverweis = tui::GetHelpText(5200);
     int code = tui::_infos(0, &d, &form, fields);
     while (code == tui::kKeyMouseRelease) code = tui::_infos(1, &d, &form, fields);
@@ -86,6 +87,6 @@ int Edit_CONVERT_Table(int index) {
         check_ktb_size(0);
     }
     if (code >= 0) tui::_infos(2, nullptr, nullptr, nullptr);
-    tui::hilfsverweis = nullptr;
+    tui::hilfsverweis = saved_help;
     return code;
 }

@@ -16,6 +16,7 @@
 #include "editor/requester.h"
 #include "editor/test_support.h"
 #include "tui/frame.h"
+#include "tui/help.h"
 
 namespace editor_test {
 namespace {
@@ -174,6 +175,12 @@ TEST_F(ConvertTableTest, EntryDialogStoresWhatWasTyped) {
     EXPECT_EQ(Edit_CONVERT_Table(0), tui::kKeyEsc);
     EXPECT_EQ(packed(), "41 02 1E 2A ");
     EXPECT_EQ(modified, 0);
+    // The list window's help text is current again afterwards.
+    const char list_help[] = "the list";
+    tui::hilfsverweis = list_help;
+    con.key(kEsc);
+    Edit_CONVERT_Table(0);
+    EXPECT_EQ(tui::hilfsverweis, list_help);
 }
 
 TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
