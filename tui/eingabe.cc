@@ -65,7 +65,10 @@ void draw(const EingabeState& st, bool active, bool show_all_selected = false,
         const uint8_t attr = Farbattribut(st.frame, kColText);
         if (f.column > 1)
             put_cells(st.frame, f.row, f.column - 1, attr, st.first > 0 ? "\x11" : " ");
-        const bool more = st.first + f.width < f.length;
+        // The right marker tells of text beyond the view, not of blanks the field could take.
+        const size_t beyond = static_cast<size_t>(st.first + f.width);
+        const bool more =
+            beyond < st.work.size() && st.work.find_first_not_of(' ', beyond) != std::string::npos;
         put_cells(st.frame, f.row, f.column + f.width, attr, more ? "\x10" : " ");
     }
 }

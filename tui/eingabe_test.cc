@@ -2,6 +2,7 @@
 #include "tui/eingabe.h"
 
 #include <cstring>
+#include <utility>
 
 #include "tui/forms_test_support.h"
 #include "tui/help.h"
@@ -391,6 +392,19 @@ TEST_F(EingabeTest, ScrollMarkerClicksMoveTheView) {
     EXPECT_EQ(con.text(3, 10, 14), "cdefg");
     EXPECT_EQ(con.cell(3, 9).ch, 0x11);
     EXPECT_EQ(con.cell(3, 15).ch, 0x10);
+}
+
+// The right marker tells of text beyond the view; free room in a long field is no text.
+TEST_F(EingabeTest, RightMarkerShowsOnlyTextBeyondTheView) {
+    for (auto [text, marker] :
+         {std::pair<const char*, uint8_t>{"abc", ' '}, {"abcdefghijkl", 0x10}}) {
+        char buf[21] = {};
+        std::strcpy(buf, text);
+        FieldRecord f = field(buf, 20, 10);
+        con.key(kw::kEnter);
+        EXPECT_EQ(_eingabe(&f), kKeyEnter);
+        EXPECT_EQ(con.cell(3, 20).ch, marker) << text;
+    }
 }
 
 // Random keys into a field of every type: the input always ends, and the buffer keeps its

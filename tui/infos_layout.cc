@@ -163,7 +163,11 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                     text.assign(f.value, len);
                 }
                 text.resize(f.length, ' ');
-                const bool more = first + w < f.length;
+                // The right marker tells of text beyond the view, not of free room.
+                const size_t beyond = static_cast<size_t>(first + w);
+                const bool more =
+                    beyond < text.size() &&
+                    text.find_first_not_of(std::string_view(" \0", 2), beyond) != std::string::npos;
                 out->put(dc + 1, brackets && first > 0 ? 0x11 : ' ', col.text);
                 for (int i = 0; i < w; ++i) {
                     const int k = first + i;

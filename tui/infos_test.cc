@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tui/forms_test_support.h"
 #include "tui/keys.h"
@@ -150,6 +151,16 @@ TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
     EXPECT_EQ(fields[2].row, 2 + 5);
     EXPECT_EQ(fields[2].column, 2 + 13 + 2);
     EXPECT_EQ(con.text(2, 2, 4), "\xDA\xC4\xC4");  // nothing was edited on the border
+}
+
+TEST_F(InfosTest, InputFieldMarksOnlyTextBeyondItsView) {
+    fields[2].width = 2;
+    for (auto [value, marker] : {std::pair<const char*, uint8_t>{"12  ", ' '}, {"  12", 0x10}}) {
+        std::strcpy(duration, value);
+        con.key(kw::kEsc);
+        EXPECT_EQ(run(), kKeyEsc);
+        EXPECT_EQ(con.cell(3 + 5, 20).ch, marker) << value;
+    }
 }
 
 TEST_F(InfosTest, ChoiceListAdvancesAndWritesItsIndexBack) {
