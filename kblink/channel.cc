@@ -33,6 +33,10 @@ std::string cable_err;
 std::string serial_err;       // why the last serial line could not be opened
 std::deque<uint8_t> console;  // make codes that reached "DOS"
 constexpr size_t kConsoleKeys = 16;
+// The most bytes one drain takes (more than any exchange sends at once), so that a line that never
+// runs dry (a device that sends without end) cannot keep a drain going for ever; the rest waits for
+// the next one.
+constexpr int kDrainMax = 32768;
 
 }  // namespace
 
@@ -121,7 +125,7 @@ void drain_cable() {
     // KBREAD's ring likewise takes no more than it can hold.
     const bool to_console_keys = handler == Handler::bios;
     const bool full_at_start = console.size() >= kConsoleKeys;
-    for (;;) {
+    for (int taken = 0; taken < kDrainMax;) {
         int max = 256;
         if (to_console_keys && !full_at_start) {
             max = static_cast<int>(kConsoleKeys - console.size());
@@ -138,13 +142,14 @@ void drain_cable() {
             return;
         }
         for (int i = 0; i < n; ++i) handle_cable_byte(rx[i].byte);
+        taken += n;
         if (n < max) return;
     }
 }
 
 void drain_cable_until(const uint8_t& flags) {
     platform::RxByte rx;
-    while (cable_line && !(flags & 0x30)) {
+    for (int taken = 0; cable_line && !(flags & 0x30) && taken < kDrainMax; ++taken) {
         const int n = cable_line->read(&rx, 1);
         if (n < 0) {
             cable_err = "keyboard line closed";

@@ -70,13 +70,14 @@ bool uses_kbc_write() {
     return p == Program::kbcopy || p == Program::ktbcopy || p == Program::kbsend;
 }
 
-// Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes. The caller
-// drained the cable just before it wrote, so the first step is the wait.
+// Waits on the cable until bit 4 or 5 of `flags` is set or the deadline passes (also while
+// other bytes keep coming). The caller drained the cable just before it wrote, so the first
+// step is the wait.
 void wait_cable_flags(const uint8_t& flags, int64_t deadline) {
     for (;;) {
         const bool ready = wait_line(cable(), deadline);
         drain_cable_until(flags);
-        if ((flags & 0x30) || !ready) return;
+        if ((flags & 0x30) || !ready || platform::now_us() >= deadline) return;
     }
 }
 
@@ -89,7 +90,10 @@ void wait_serial_answer(int64_t deadline, bool& ack, bool& resend, bool tool) {
             if (v == kAck) ack = true;
             if (v == kResend) resend = true;
             if (ack || resend) return;
+            // Bytes that keep coming without an answer do not stretch the window.
+            if (platform::now_us() >= deadline) return;
         }
+        if (platform::now_us() >= deadline) return;
         if (!wait_line(serial_line(), deadline)) {
             if (serial_has_data()) continue;
             return;

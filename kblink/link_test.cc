@@ -117,6 +117,38 @@ TEST_F(Channel, ToolWindowsAndFailureBits) {
     }
 }
 
+// A line that sends without end (noise, a device that is no keyboard) fails each exchange
+// within its window instead of keeping the wait going, on the cable and the serial port.
+TEST_F(Channel, EndlessBytesDoNotStretchTheWindow) {
+    struct Case {
+        Program p;
+        bool serial;
+        int flood;
+    } cases[] = {
+        {Program::kbsend, false, 0x00}, {Program::ktbcopy, false, 0x41},
+        {Program::kbread, false, 0x41}, {Program::ktbread, false, 0x00},
+        {Program::ktbcopy, true, 0x41}, {Program::editor, false, 0x41},
+    };
+    for (const Case& c : cases) {
+        kblink::reset();
+        auto fake = use_fake();
+        fake->flood = c.flood;
+        set_program(c.p);
+        if (c.serial) {
+            ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 0), 0);
+        } else if (c.p == Program::kbread) {
+            OpenKeyboard();
+        } else if (c.p != Program::ktbread && c.p != Program::editor) {
+            disable_bioskey();
+        }
+        const int64_t t = elapsed([&] { snd_data(0xEF); });
+        // Three attempts of at most 4 s each, and the time the bytes themselves take.
+        EXPECT_LE(t, 30'000'000) << static_cast<int>(c.p) << (c.serial ? " serial" : "");
+        EXPECT_FALSE(KbFlag2 & 0x10) << static_cast<int>(c.p);
+        if (c.serial) CloseRS232();
+    }
+}
+
 TEST_F(Channel, ControllerWriteTimeOutIsNoAcknowledgement) {
     auto fake = use_fake();
     fake->refuse_write = true;

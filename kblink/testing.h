@@ -50,10 +50,14 @@ class FakeLine : public platform::Line {
         bool gone = false;
         // Lines opened per port (0 the cable).
         int opens[3] = {0, 0, 0};
+        // A byte the far side sends without end, one per 100 us (-1: none).
+        int flood = -1;
     };
     explicit FakeLine(std::shared_ptr<Shared> s) : s_(std::move(s)) {}
     int fd() const override { return -1; }
-    bool pending() const override { return !s_->rx.empty() && (!s_->flow || (s_->dtr && s_->rts)); }
+    bool pending() const override {
+        return (s_->flood >= 0 || !s_->rx.empty()) && (!s_->flow || (s_->dtr && s_->rts));
+    }
     bool write_byte(uint8_t b, int64_t) override {
         if (s_->refuse_write) return false;
         s_->written.push_back(static_cast<char>(b));
@@ -64,6 +68,11 @@ class FakeLine : public platform::Line {
     int read(platform::RxByte* out, int max) override {
         if (s_->gone) return -1;
         int n = 0;
+        if (s_->flood >= 0 && pending()) {
+            for (; n < max; ++n) out[n] = {static_cast<uint8_t>(s_->flood), false};
+            platform::sleep_us(100 * int64_t{n});
+            return n;
+        }
         while (n < max && pending()) {
             out[n++] = s_->rx.front();
             s_->rx.pop_front();
