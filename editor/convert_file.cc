@@ -7,25 +7,17 @@
 
 #include "editor/convert_data.h"
 #include "editor/convert_table.h"
-#include "editor/field_text.h"
 #include "editor/file_commands.h"
 #include "editor/messages.h"
 #include "platform/files.h"
-#include "tui/help.h"
-#include "tui/keys.h"
-#include "tui/menu_text.h"
 
 namespace {
 
 // The chosen name with ".txt" added when its last component has no extension; empty when
 // nothing was chosen (the requester gives the pattern back after Esc).
 std::string chosen_name(const char* title, const char* action) {
-    const char* chosen = file_chooser("*.txt", title, action);
-    std::string name = field_text(chosen ? chosen : "");
-    if (name.empty() || name.find_first_of("?*") != std::string::npos) return {};
-    const size_t slash = name.find_last_of("/\\");
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".txt";
+    std::string name = choose_file_name("*.txt", title, action);
+    if (!name.empty() && lacks_extension(name)) name += ".txt";
     return name;
 }
 
@@ -36,15 +28,7 @@ constexpr size_t kMaxConvertFile = 64 * 1024;
 int Save_Convert_File() {
     const std::string name = chosen_name("Save file as ...", "~Enter=SAVE");
     if (name.empty()) return 0;
-    if (FILE* existing = platform::fopen_dos(name, "r")) {
-        std::fclose(existing);
-        const char* saved_help = tui::hilfsverweis;
-        tui::hilfsverweis = tui::GetHelpText(1006);
-        const char* question = tui::GetMenuText(1005);
-        const int answer = Ask_YesNo(question ? question : "");
-        tui::hilfsverweis = saved_help;
-        if (answer != tui::kKeyEnter) return 0;
-    }
+    if (!may_overwrite(name)) return 0;
     const std::string text = convert_file_text();
     const int error = platform::write_file_atomic(
         name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));

@@ -1,6 +1,5 @@
 // The File menu's commands: load, save, New, the transfers, Save Configuration, leaving.
 #include "editor/file_commands.h"
-#include "editor/field_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +17,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "editor/config_file.h"
+#include "editor/field_text.h"
+#include "editor/file_list.h"
 #include "editor/menu_bar.h"
 #include "editor/messages.h"
 #include "editor/requester.h"
@@ -43,13 +44,6 @@ bool ask(int text_number) {
     return Ask_YesNo(tui::GetMenuText(text_number)) == tui::kKeyEnter;
 }
 
-// True when the last path component has no extension.
-bool lacks_extension(const std::string& name) {
-    const size_t slash = name.find_last_of("/\\");
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return name.find('.', start) == std::string::npos;
-}
-
 std::string with_extension(std::string name) {
     name = field_text(name);
     if (!name.empty() && lacks_extension(name)) name += ".KTB";
@@ -57,7 +51,7 @@ std::string with_extension(std::string name) {
 }
 
 bool is_pattern(const std::string& name) {
-    return name.empty() || name.find_first_of("?*") != std::string::npos;
+    return name.empty() || has_wildcards(name);
 }
 
 void report(bool interactive, const std::string& name, const char* what, const char* reason) {
@@ -78,11 +72,9 @@ std::string requester_pattern() {
            "*.KTB";
 }
 
-// The name chosen in the requester (the pattern itself after Esc).
+// The name chosen in the requester started in the current file's directory; empty for none.
 std::string choose_file(const char* title, const char* action) {
-    const std::string pattern = requester_pattern();
-    const char* chosen = file_chooser(pattern.c_str(), title, action);
-    return chosen ? chosen : "";
+    return choose_file_name(requester_pattern().c_str(), title, action);
 }
 
 // Reads up to a whole image; returns the byte count, or -1 with the reason reported.
@@ -132,6 +124,27 @@ bool unassigned_ok() {
 
 }  // namespace
 
+std::string choose_file_name(const char* pattern, const char* title, const char* action) {
+    const char* chosen = file_chooser(pattern, title, action);
+    std::string name = field_text(chosen ? chosen : "");
+    return has_wildcards(name) ? std::string() : name;
+}
+
+bool lacks_extension(std::string_view name) {
+    const size_t slash = name.find_last_of("/\\");
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    return name.find('.', start) == std::string_view::npos;
+}
+
+bool may_overwrite(const std::string& name) {
+    if (access(platform::resolve_dos_name(name).c_str(), F_OK) != 0) return true;
+    const char* saved_help = tui::hilfsverweis;
+    set_help(1006);
+    const bool yes = ask(1005);
+    tui::hilfsverweis = saved_help;
+    return yes;
+}
+
 bool load_table_file(std::string name, bool interactive) {
     name = with_extension(std::move(name));
     if (name.empty()) return false;
@@ -150,10 +163,7 @@ bool save_table_file(bool with_requester) {
     if (with_requester) {
         name = with_extension(choose_file("Save file as ...", "~Enter=SAVE"));
         if (is_pattern(name)) return false;  // left without a name
-        if (access(platform::resolve_dos_name(name).c_str(), F_OK) == 0) {
-            set_help(1006);
-            if (!ask(1005)) return false;
-        }
+        if (!may_overwrite(name)) return false;
     }
     if (size > static_cast<int>(buffer.size())) {
         Display_Errormeldung("Error while writing the file: the table is larger than %zu bytes",

@@ -3,10 +3,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The file requester the commands use (DateiRequester; tests put their own in).
 using FileChooser = const char* (*)(const char* pattern, const char* title, const char* action);
 extern FileChooser file_chooser;
+
+// The name chosen in the requester started on `pattern`, without padding blanks; empty when
+// none was chosen (after Esc the requester hands its pattern back).
+std::string choose_file_name(const char* pattern, const char* title, const char* action);
+// True when the last path component of `name` has no extension.
+bool lacks_extension(std::string_view name);
+// True when no file `name` exists yet, or the user agrees to replace it (with its help text
+// while asked).
+bool may_overwrite(const std::string& name);
 
 // Loads a key-table file: ".KTB" is added to a name without extension, at most 8192 bytes are
 // read. Interactive, errors go to the error box; otherwise to the error output. The table in

@@ -1,7 +1,6 @@
 // The Edit Key dialog and Edit_String, which leads to it from the keyboard picture or the
 // module dialog.
 #include "editor/key_dialog.h"
-#include "editor/field_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "editor/dialog_form.h"
+#include "editor/field_text.h"
 #include "editor/key_editor.h"
 #include "editor/level_form.h"
 #include "editor/level_store.h"

@@ -1,11 +1,11 @@
 // Key dialog values to and from level records.
 #include "editor/level_form.h"
-#include "editor/field_text.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/settings.h"
+#include "editor/field_text.h"
 #include "editor/hex_content.h"
 #include "keytext/content_to_text.h"
 #include "keytext/text_to_content.h"

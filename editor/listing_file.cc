@@ -1,17 +1,16 @@
 // The file listing: the table as a KTS source that ktbc compiles back.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <span>
 
 #include "editor/file_commands.h"
+#include "editor/file_list.h"
 #include "editor/listing.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
 #include "editor/picture.h"
 #include "keytext/listing.h"
 #include "platform/files.h"
-#include "tui/menu_text.h"
 
 namespace {
 constexpr size_t kCompilerLineChars = 200;
@@ -45,17 +44,12 @@ void Liste_to_File(const char* name) {
     if (count_records() == 0) return;
     std::string file = kts_file_name(name ? name : "");
     // A table without a name yet gets one from the requester.
-    if (file.find_first_of("?*") != std::string::npos) {
-        const char* chosen = file_chooser("*.KTS", "Save file as ...", "~Enter=SAVE");
-        file = chosen ? chosen : "";
-        if (file.empty() || file.find_first_of("?*") != std::string::npos) return;
-        file = kts_file_name(file);
+    if (has_wildcards(file)) {
+        const std::string chosen = choose_file_name("*.KTS", "Save file as ...", "~Enter=SAVE");
+        if (chosen.empty()) return;
+        file = kts_file_name(chosen);
     }
-    if (FILE* existing = platform::fopen_dos(file, "r")) {
-        std::fclose(existing);
-        const char* question = tui::GetMenuText(1005);
-        if (Ask_YesNo(question ? question : "") != 1093) return;
-    }
+    if (!may_overwrite(file)) return;
     const int box = open_listing_message("Output to file " + file);
     const std::string text = kts_listing(name ? name : "");
     const int error = platform::write_file_atomic(
