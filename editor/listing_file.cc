@@ -6,6 +6,7 @@
 #include "editor/file_commands.h"
 #include "editor/file_list.h"
 #include "editor/listing.h"
+#include "editor/listing_message.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
 #include "editor/picture.h"

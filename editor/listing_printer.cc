@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "editor/listing.h"
+#include "editor/listing_message.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
 #include "keytext/listing.h"

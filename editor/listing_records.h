@@ -28,12 +28,6 @@ std::string listing_line(int number);
 // The listing line cut to `width` characters, ".." in its last two columns when it was longer.
 std::string cut_line(std::string line, size_t width);
 
-// The message frame of the printer and file listings: `text` centred in a small single-border
-// frame. Returns its handle.
-int open_listing_message(const std::string& text);
-// Shows an " Ok " button in the message frame, waits for Enter, Esc or the button, closes it.
-void wait_listing_message(int handle);
-
 // The whole file listing of the table: the setup header for `name`, then every record line.
 std::string kts_listing(std::string_view name);
 // `name` with its extension (after the last '.' of its last component) replaced by ".KTS".

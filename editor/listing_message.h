@@ -1,0 +1,10 @@
+// The message frame of the printer and file listings: `text` centred in a small single-border
+// frame while the listing is written, then an " Ok " button to close it.
+#pragma once
+
+#include <string>
+
+// Opens the frame with `text` centred in it; returns its handle.
+int open_listing_message(const std::string& text);
+// Shows an " Ok " button in the message frame, waits for Enter, Esc or the button, closes it.
+void wait_listing_message(int handle);
