@@ -1,8 +1,6 @@
 // Record enumeration and the listing lines.
 #include "editor/listing_records.h"
 
-#include <algorithm>
-
 #include "core/settings.h"
 #include "editor/picture.h"
 #include "keytext/listing.h"

@@ -26,7 +26,7 @@ tm -f /dev/null new-session -d -s s -x 80 -y 25 \
      echo EXIT=\$? > $work/status; sleep 60"
 wait_for "Free: " || fail "KTBEDIT did not come up"
 # The information box closes by itself after a second.
-for _ in $(seq 50); do screen | grep -q "Firmware" || break; sleep 0.1; done
+wait_gone "Firmware" 50
 
 # Use interface: COM1 by its hot letter, then LEARN (six up from 9600).
 menu u
