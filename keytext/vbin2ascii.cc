@@ -21,14 +21,17 @@ class Text {
     std::string s;
 
     bool ends(std::string_view x) const { return s.ends_with(x); }
-    // '{' minus '}' characters; a '{' directly after a backslash does not count.
+    // '{' minus '}' characters; an escaped '{' (after an odd run of backslashes: "\\{" is
+    // an escaped backslash and a group) does not count.
     int open_groups() const {
         int n = 0;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '{' && !(i > 0 && s[i - 1] == '\\'))
+        size_t backslashes = 0;
+        for (const char ch : s) {
+            if (ch == '{' && backslashes % 2 == 0)
                 ++n;
-            else if (s[i] == '}')
+            else if (ch == '}')
                 --n;
+            backslashes = ch == '\\' ? backslashes + 1 : 0;
         }
         return n;
     }
