@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,10 +60,13 @@ inline std::string describe(const Event& e) {
     return line;
 }
 
-// Seeded random input covering the editor's keys and the mouse.
+// Random input covering the editor's keys and the mouse: seeded, or drawn from given bytes
+// (a fuzzer's input; zeros once they are used up).
 class Generator {
   public:
     explicit Generator(uint32_t seed) : rng_(seed) {}
+    explicit Generator(std::span<const uint8_t> bytes) : bytes_(bytes), from_bytes_(true) {}
+    bool exhausted() const { return from_bytes_ && next_byte_ >= bytes_.size(); }
 
     // Appends the events of one random action (a key, or a mouse gesture of several reports).
     void next(std::vector<Event>& out) {
@@ -79,7 +84,7 @@ class Generator {
                              : odd_word();
         out.push_back(e);
     }
-    int below(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+    int below(int n) { return static_cast<int>(draw() % static_cast<uint32_t>(n)); }
 
   private:
     int64_t delay() {
@@ -152,7 +157,19 @@ class Generator {
         }
         if (below(10) != 0) out.push_back({true, 0, row, col, 0, below(300'000)});
     }
+    uint32_t draw() {
+        if (!from_bytes_) return rng_();
+        uint32_t v = 0;
+        for (int i = 0; i < 3; ++i) {
+            v = v << 8 | (next_byte_ < bytes_.size() ? bytes_[next_byte_] : 0);
+            ++next_byte_;
+        }
+        return v;
+    }
     std::mt19937 rng_;
+    std::span<const uint8_t> bytes_;
+    size_t next_byte_ = 0;
+    bool from_bytes_ = false;
 };
 
 // Where the program is, for the report of a hang (addresses: addr2line -f -C -e BINARY).
@@ -174,13 +191,15 @@ inline void limit_real_time(unsigned seconds) {
 
 // The console of a soak run. Feeds the input one action at a time while the program waits for
 // it, answers the exit question with "n" while random input lasts, then leaves: Esc until the
-// exit question shows, "y" to it and "n" to the save question. Records the frame depth and the
+// exit question shows, then "y" to it. Records the frame depth and the
 // mouse regions each time the exit question waits, so that a leak shows as a difference.
 class SoakConsole : public platform::HeadlessConsole {
   public:
     // Random input of `actions` actions from `seed`, or the fixed `script` when one is given.
     SoakConsole(uint32_t seed, size_t actions, std::vector<Event> script = {})
         : gen_(seed), actions_(actions), script_events_(std::move(script)) {}
+    // Random input drawn from `bytes` until they are used up.
+    explicit SoakConsole(std::span<const uint8_t> bytes) : gen_(bytes), actions_(bytes.size()) {}
 
     bool trace = false;
     std::vector<Event> fed;
@@ -221,7 +240,7 @@ class SoakConsole : public platform::HeadlessConsole {
         }
         std::fflush(stderr);
         print_backtrace();
-        _exit(3);
+        std::abort();  // a crash to the fuzzer and to the parent of a soak sequence
     }
     void push(const Event& e) {
         if (trace) std::fprintf(stderr, "    %s,\n", describe(e).c_str());
@@ -244,7 +263,8 @@ class SoakConsole : public platform::HeadlessConsole {
                      std::to_string(now.first) + "/" + std::to_string(now.second));
             }
         }
-        if (script_events_.empty() ? done_ < actions_ : next_script_ < script_events_.size()) {
+        const bool random_left = done_ < actions_ && !gen_.exhausted();
+        if (script_events_.empty() ? random_left : next_script_ < script_events_.size()) {
             if (exit_question && script_events_.empty()) {
                 ++done_;
                 push({false, 0x316E});  // 'n': stay
@@ -263,13 +283,12 @@ class SoakConsole : public platform::HeadlessConsole {
         if (++exit_keys_ > kMaxExitKeys) stop("hang: the program does not leave");
         // A button still held from the random input: while it is, keys go unread.
         if (exit_keys_ == 1) push({true, 0, 25, 80, 0, 0});
-        if (exit_question) {
-            push({false, 0x1579});  // 'y'
-        } else if (shows("Do you want to save the table (Y/n)")) {
-            push({false, 0x316E});  // 'n'
-        } else {
-            push({false, 0x011B});
-        }
+        // "y" to the exit question; Esc otherwise (it also answers the save question with no).
+        // The question may stand under a help window that only Esc closes: a question still
+        // there after "y" gets Esc.
+        const bool yes = exit_question && !said_yes_;
+        said_yes_ = yes;
+        push({false, static_cast<uint16_t>(yes ? 0x1579 : 0x011B)});
     }
 
     Generator gen_;
@@ -278,6 +297,7 @@ class SoakConsole : public platform::HeadlessConsole {
     std::vector<Event> script_events_;
     size_t next_script_ = 0;
     int exit_keys_ = 0;
+    bool said_yes_ = false;
     size_t pulls_ = 0;
     std::optional<std::pair<int, int>> at_exit_question_;
 };
@@ -380,7 +400,13 @@ inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& di
     if (chdir(dir.c_str()) != 0) return 2;
     setenv("KTBCFG", (dir + "/KTBEDIT.CFG").c_str(), 1);
     setenv("KTBPRN", (dir + "/PRINTER.OUT").c_str(), 1);
+#ifdef KTB_BIN_DIR
     setenv("KTBHELP", KTB_BIN_DIR "/KTBEDIT.HLP", 1);
+    const std::string program = KTB_BIN_DIR "/KTBEDIT";
+#else
+    setenv("KTBHELP", (dir + "/KTBEDIT.HLP").c_str(), 1);  // none: the editor runs without help
+    const std::string program = dir + "/KTBEDIT";
+#endif
     unsetenv("KTB_NOMOUSE");
     confined_dir() = dir;
     file_chooser = confined_chooser;
@@ -393,7 +419,7 @@ inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& di
     } else {
         kblink::set_line_opener([](int) { return std::unique_ptr<platform::Line>(); });
     }
-    std::vector<std::string> args = {KTB_BIN_DIR "/KTBEDIT"};
+    std::vector<std::string> args = {program};
     if (const size_t pick = seed / 2 % (tables.size() + 1); pick < tables.size()) {
         args.push_back(dir + "/" + tables[pick]);
     }

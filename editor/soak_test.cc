@@ -146,7 +146,7 @@ class SoakTest : public EditorTest {
         if (read(c.report, &fed, sizeof fed) == sizeof fed) events_fed += fed;
         close(c.report);
         if (!hung && WIFSIGNALED(status)) {
-            fault += "killed by signal " + std::to_string(WTERMSIG(status)) + "\n";
+            fault += "killed by signal " + std::to_string(WTERMSIG(status)) + " (see the output)\n";
         } else if (!hung && WEXITSTATUS(status) != 0) {
             fault += "fault " + std::to_string(WEXITSTATUS(status)) + " (see the output)\n";
         }
@@ -206,6 +206,44 @@ TEST_F(SoakTest, RandomSequencesLeaveTheEditorAndTheFilesWhole) {
     expect_clean(run_seeds(first, count, actions, jobs, script_from_file()));
     std::printf("soak: %u sequences, %zu events in %lld ms\n", count, events_fed,
                 static_cast<long long>(real_ms() - start_ms));
+}
+
+// Sequences the soak found faults with, cut down to the events that still showed them.
+TEST_F(SoakTest, FoundSequencesRunClean) {
+    struct Found {
+        const char* what;
+        uint32_t seed;  // decides the keyboard and the table opened
+        std::vector<Event> events;
+    };
+    const Found found[] = {
+        // A01 of CEDAR.KTB edited to "\\LO" (a backslash, then capitals) and listed to a
+        // file: the listing showed "\\{Shift+LO", which does not compile.
+        {"listing of a backslash before capitals",
+         2882,
+         {
+             {false, 0x011B, 1, 1, 0, 54876},
+             {false, 0x1200, 1, 1, 0, 68948},
+             {false, 0x1C0D, 1, 1, 0, 0},
+             {false, 0x1C0D, 1, 1, 0, 28523},
+             {true, 0, 24, 80, 2, 72457},
+             {true, 0, 4, 70, 0, 236192},
+             {false, 0x011B, 1, 1, 0, 0},
+             {false, 0x2B5C, 1, 1, 0, 0},
+             {false, 0x264C, 1, 1, 0, 0},
+             {false, 0x184F, 1, 1, 0, 75903},
+             {false, 0x1C0D, 1, 1, 0, 0},
+             {false, 0x7100, 1, 1, 0, 90864},
+             {true, 0, 21, 36, 1, 80530},
+             {true, 0, 4, 3, 0, 269416},
+             {false, 0x011B, 1, 1, 0, 0},
+             {false, 0x2600, 1, 1, 0, 79844},
+             {false, 0x2166, 1, 1, 0, 0},
+         }},
+    };
+    for (const Found& f : found) {
+        SCOPED_TRACE(f.what);
+        expect_clean(run_seeds(f.seed, 1, 0, 1, f.events));
+    }
 }
 
 }  // namespace
