@@ -3,10 +3,15 @@
 // each tool leaves the keyboard in on its ways out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -188,6 +193,61 @@ TEST_F(Faults, FailedUploadKeepsTheOldFile) {
                   std::string::npos)
             << c.tool << " " << c.name << ": " << r.err;
         EXPECT_EQ(read_file(file(c.name)), old) << c.tool << " " << c.name;
+    }
+}
+
+// KTBREAD on the serial port against a far side that takes the commands and then sends one code
+// over and over: codes that are no digits end the upload after a second (they do not stretch
+// it), and digits end it at the largest table, so the file cannot grow without end.
+TEST_F(Faults, KtbreadAgainstAnEndlessStream) {
+    struct Case {
+        char code;
+        const char* out;
+        size_t file_size;
+    } cases[] = {
+        {'\xFA', "aborted after reading 2 of 0 bytes.\n", 4},
+        {'\x02', "aborted after reading 8190 of 4367 bytes.\n", 8192},  // '1' digits
+    };
+    for (const Case& c : cases) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        std::atomic<bool> stop{false};
+        std::thread far([&] {
+            int got = 0;
+            size_t sent = 0;
+            const std::string stream(64, c.code), acks(64, '\xFA');
+            // An acknowledgement for each command, then the stream (bounded, so that a tool
+            // that does not stop fails the test instead of hanging it).
+            while (!stop && sent < 100'000) {
+                pollfd p{master, POLLIN, 0};
+                poll(&p, 1, got >= 2 ? 0 : 2);
+                char buf[64];
+                const ssize_t n = (p.revents & POLLIN) ? read(master, buf, sizeof buf) : 0;
+                if (n > 0) {
+                    got += static_cast<int>(n);
+                    if (write(master, acks.data(), static_cast<size_t>(n)) < 0) {
+                    }
+                }
+                if (got < 2) continue;
+                const ssize_t w = write(master, stream.data(), stream.size());
+                if (w > 0)
+                    sent += static_cast<size_t>(w);
+                else
+                    poll(nullptr, 0, 1);
+            }
+        });
+        const Result r = run("KTBREAD", {"/COM1:9600,O,8,1", "endless"}, slave, dir_.path());
+        stop = true;
+        far.join();
+        close(master);
+        EXPECT_TRUE(r.out.ends_with(c.out))
+            << int(c.code) << ": " << r.out.substr(r.out.size() > 60 ? r.out.size() - 60 : 0);
+        EXPECT_EQ(r.exit_code, 5);
+        EXPECT_EQ(read_file(file("ENDLESS.KTB")).size(), c.file_size) << int(c.code);
+        std::filesystem::remove(file("ENDLESS.KTB"));
     }
 }
 

@@ -47,8 +47,11 @@ int next_char() {
     tools::TickTimeout second;
     for (;;) {
         if (use_rs232) {
-            while (const uint8_t code = getcom())
+            // Other codes do not stretch the second: it is the wait for a digit.
+            while (const uint8_t code = getcom()) {
                 if (const uint8_t c = kblink::make_code_char(code)) return c;
+                if (second.expired() || tools::interrupted()) return 0;
+            }
         } else if (const int c = kblink::console_key(); c >= 0) {
             return c;
         }
@@ -80,6 +83,9 @@ Received upload(tools::OutputFile& file) {
     r.l = 4;
     int high = -1;
     for (;;) {
+        // No table is larger than the largest EEPROM: a line that sends digits without end
+        // does not fill the disk.
+        if (image::kMagicSize + r.bytes >= image::kMaxImageSize) return r;
         const int v = digit_value(next_char());
         if (v < 0) return r;
         if (high < 0) {
