@@ -69,6 +69,7 @@ platform::Line* cable() {
 }
 
 void retry_cable() {
+    if (cable_line) drain_cable();  // notices a line that went away while nobody read it
     if (!cable_line) cable_tried = false;
 }
 

@@ -21,9 +21,9 @@ extern Handler handler;
 
 // The cable line, opened on first use; nullptr when it cannot be opened.
 platform::Line* cable();
-// Lets the next use of the cable open it again when it could not be opened or went away, so
-// a keyboard plugged in (again) while the program runs is found. Called once per exchange,
-// never per byte.
+// Lets the next use of the cable open it again when it could not be opened or went away (also
+// while nobody read it), so a keyboard plugged in (again) while the program runs is found.
+// Called once per exchange, never per byte.
 void retry_cable();
 // Handles what waits on the cable without blocking.
 void drain_cable();

@@ -204,26 +204,27 @@ TEST_F(Channel, MissingCableFailsWithoutWaiting) {
     EXPECT_EQ(KbFlag2 & 0x80, 0x80);
 }
 
-// The editor runs for hours: a keyboard unplugged and plugged in again, or attached only after
-// the start, is found by the next exchange; within one exchange a lost cable is not reopened.
+// The editor runs for hours: a keyboard attached only after the start, or unplugged and
+// plugged in again between two transfers, is found by the next exchange.
 TEST_F(Channel, EditorFindsAKeyboardAttachedAgainAtTheNextExchange) {
-    auto fake = std::make_shared<FakeLine::Shared>();
-    fake->answer = [](uint8_t) { return std::string("\xFA"); };
-    bool attached = false;
+    std::vector<std::shared_ptr<FakeLine::Shared>> lines;  // one per open: a line that died
+    bool attached = false;                                 // stays dead
     set_line_opener([&](int port) -> std::unique_ptr<platform::Line> {
-        if (!attached) return nullptr;
-        ++fake->opens[port];
-        return std::make_unique<FakeLine>(fake);
+        if (!attached || port != 0) return nullptr;
+        lines.push_back(std::make_shared<FakeLine::Shared>());
+        lines.back()->answer = [](uint8_t) { return std::string("\xFA"); };
+        return std::make_unique<FakeLine>(lines.back());
     });
     const uint8_t chars[] = {0x0B, 0x02, 0x40};
     EXPECT_EQ(download(chars, 3), 0);  // nothing attached at the start
     attached = true;
     EXPECT_EQ(download(chars, 3), 3);
-    fake->gone = true;  // unplugged
-    EXPECT_EQ(download(chars, 3), 0);
-    fake->gone = false;  // plugged in again
+    lines.back()->gone = true;  // unplugged and plugged in again while the editor waited
     EXPECT_EQ(download(chars, 3), 3);
-    EXPECT_EQ(fake->opens[0], 2);
+    lines.back()->gone = true;  // unplugged for good
+    attached = false;
+    EXPECT_EQ(download(chars, 3), 0);
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 // A serial device that goes away mid-transfer: what was received is still read, then the
