@@ -394,12 +394,15 @@ inline const char* confined_chooser(const char* pattern, const char* title, cons
 
 // One run of the editor in the scratch directory `dir`, on a console fed by `console`; then
 // the checks of the frames and mouse regions. Seeds decide the keyboard (odd: the emulated
-// one) and the table named on the command line. Returns 0, or non-zero after naming the fault.
+// one), the table named on the command line and the printer. Returns 0, or non-zero after naming
+// the fault.
 inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& dir,
                       const std::vector<std::string>& tables) {
     if (chdir(dir.c_str()) != 0) return 2;
     setenv("KTBCFG", (dir + "/KTBEDIT.CFG").c_str(), 1);
-    setenv("KTBPRN", (dir + "/PRINTER.OUT").c_str(), 1);
+    // The printer: a file, a command that fails, or a file that cannot be opened.
+    const std::string printers[] = {dir + "/PRINTER.OUT", "|false", dir + "/NO/PRINTER.OUT"};
+    setenv("KTBPRN", printers[seed / 12 % 3].c_str(), 1);
 #ifdef KTB_BIN_DIR
     setenv("KTBHELP", KTB_BIN_DIR "/KTBEDIT.HLP", 1);
     const std::string program = KTB_BIN_DIR "/KTBEDIT";

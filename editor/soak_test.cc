@@ -108,6 +108,24 @@ class SoakTest : public EditorTest {
             EXPECT_EQ(platform::write_file_atomic(c.scratch->path + "/" + name, image), 0);
             names.push_back(name);
         }
+        // Files that cannot be loaded, for the requester to offer: a cut image, an empty file,
+        // noise after the magic, a directory named as a table; and convert table texts.
+        const auto& first = example_tables().front().second;
+        const std::string noise = "Halv\x02\xF2\x7F\xFF" + std::string(300, '\xA5');
+        const std::pair<const char*, std::string> odd[] = {
+            {"CUT.KTB", std::string(first.begin(), first.begin() + 200)},
+            {"EMPTY.KTB", ""},
+            {"NOISE.KTB", noise},
+            {"CONVERT.TXT", "ASCII(84) = 1A 9A 12 92 \nASCII(E1) = 0C 8C \n"},
+            {"BROKEN.TXT", "ASCII(84) = 1A 9A\nnot an entry\n"},
+        };
+        for (const auto& [name, bytes] : odd) {
+            EXPECT_EQ(platform::write_file_atomic(
+                          c.scratch->path + "/" + name,
+                          std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
+                      0);
+        }
+        std::filesystem::create_directory(c.scratch->path + "/DIR.KTB");
         c.before = soak::read_files(c.scratch->path);
         std::fflush(nullptr);
         int report[2] = {-1, -1};
