@@ -96,7 +96,7 @@ class SoakTest : public EditorTest {
   protected:
     // Real time a sequence may take; the child stops itself with a backtrace 5 s before.
     static int64_t limit_ms() {
-        return std::max(10'000L, env_number("KTB_SOAK_LIMIT_MS", 120'000));
+        return std::max(10'000L, env_number("KTB_SOAK_LIMIT_MS", 30'000));
     }
     // Starts the sequence of `seed` (random actions, or `script` when not empty).
     Child start(uint32_t seed, size_t actions, const std::vector<Event>& script) {
@@ -168,7 +168,12 @@ class SoakTest : public EditorTest {
         } else if (!hung && WEXITSTATUS(status) != 0) {
             fault += "fault " + std::to_string(WEXITSTATUS(status)) + " (see the output)\n";
         }
-        fault += soak::check_files(c.before, soak::read_files(c.scratch->path));
+        const soak::Files after = soak::read_files(c.scratch->path);
+        for (const auto& [name, bytes] : after) {
+            const auto old = c.before.find(name);
+            files_written += old == c.before.end() || old->second != bytes;
+        }
+        fault += soak::check_files(c.before, after);
         return fault;
     }
 
@@ -205,6 +210,7 @@ class SoakTest : public EditorTest {
     }
 
     size_t events_fed = 0;
+    size_t files_written = 0;  // new or changed files after the runs
 
     void expect_clean(const std::map<uint32_t, std::string>& faults) {
         for (const auto& [seed, fault] : faults) {
@@ -222,8 +228,8 @@ TEST_F(SoakTest, RandomSequencesLeaveTheEditorAndTheFilesWhole) {
     const int jobs = static_cast<int>(std::clamp(env_number("KTB_SOAK_JOBS", 2), 1L, 4L));
     const int64_t start_ms = real_ms();
     expect_clean(run_seeds(first, count, actions, jobs, script_from_file()));
-    std::printf("soak: %u sequences, %zu events in %lld ms\n", count, events_fed,
-                static_cast<long long>(real_ms() - start_ms));
+    std::printf("soak: %u sequences, %zu events, %zu files written, in %lld ms\n", count,
+                events_fed, files_written, static_cast<long long>(real_ms() - start_ms));
 }
 
 // Sequences the soak found faults with, cut down to the events that still showed them.
