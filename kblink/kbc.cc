@@ -93,7 +93,8 @@ void wait_serial_answer(int64_t deadline, bool& ack, bool& resend, bool tool) {
             // Bytes that keep coming without an answer do not stretch the window.
             if (platform::now_us() >= deadline) return;
         }
-        if (platform::now_us() >= deadline) return;
+        // A device that went away sends nothing more: no use waiting out the window.
+        if (!serial_line() || platform::now_us() >= deadline) return;
         if (!wait_line(serial_line(), deadline)) {
             if (serial_has_data()) continue;
             return;

@@ -228,7 +228,9 @@ TEST_F(Channel, EditorFindsAKeyboardAttachedAgainAtTheNextExchange) {
 }
 
 // A serial device that goes away mid-transfer: what was received is still read, then the
-// waits run out on the serial port; the keyboard cable is not opened in its place.
+// waits run out on the serial port; an exchange fails at once, without waiting for an answer
+// that cannot come (a download would otherwise wait out every byte); the keyboard cable is not
+// opened in its place.
 TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
     auto fake = use_fake();
     set_program(Program::ktbread);
@@ -239,7 +241,7 @@ TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
     EXPECT_TRUE(wait_input(1'000'000));
     EXPECT_EQ(getcom(), 0x0B);
     EXPECT_EQ(elapsed([&] { EXPECT_FALSE(wait_input(1'000'000)); }), 1'000'000);
-    EXPECT_EQ(snd_data(0xEF), 1);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0xEF), 1); }), 0);
     EXPECT_EQ(fake->opens[0], 0);
     CloseRS232();
 }
