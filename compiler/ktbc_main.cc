@@ -8,7 +8,7 @@
 #include "keytext/text_to_content.h"
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--decompile") == 0)
+    if (argc >= 2 && std::strcmp(argv[1], "--decompile") == 0)
         return ktbc::run_decompile(argc, argv, stdout, stderr);
     ktbc::Converter convert;
     convert.scan_codes = ASCII_to_Scancode;

@@ -48,6 +48,11 @@ TEST(KtbcCommandLine, ArgumentsAndSourceName) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "FATAL: filename expected\n  ktbc <filename[.kts]>");
 
+    // --decompile without an image is its bad command line, not a source named so.
+    r = run(program("ktbc"), {"--decompile"}, dir.path);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err.rfind("Usage: ktbc --decompile", 0), 0u) << r.err;
+
     r = run(program("ktbc"), {"MISSING"}, dir.path);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kBanner);

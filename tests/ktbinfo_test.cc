@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,27 @@ TEST(Ktbinfo, FileErrorsNameTheFileAndTheReason) {
     r = run("KTBINFO", {"-s", missing, dir.file("out.ktb")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "KTBINFO: " + missing + ": No such file or directory\n");
+
+    // An empty file and one that is no image (a source, say) are refused as the editor's Open
+    // refuses them, and nothing is saved from them.
+    e2e::write_bytes(dir.file("empty.ktb"), {});
+    e2e::write_bytes(dir.file("table.kts"), {'T', 'Y', 'P', 'E', ' ', 'B', 'I', 'R', '\n'});
+    const struct {
+        const char* name;
+        const char* reason;
+    } refused[] = {{"empty.ktb", "the file is empty"}, {"table.kts", "not a key-table file"}};
+    for (const auto& c : refused) {
+        const std::string in = dir.file(c.name);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{in},
+              std::vector<std::string>{"-s", in, dir.file("o.ktb")}}) {
+            r = run("KTBINFO", args);
+            EXPECT_EQ(r.exit_code, 1) << c.name;
+            EXPECT_EQ(r.out, "") << c.name;
+            EXPECT_EQ(r.err, "KTBINFO: " + in + ": " + c.reason + "\n");
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.ktb")));
 
     const std::string unwritable = dir.file("no/such/dir.ktb");
     r = run("KTBINFO", {"-n", "1", unwritable});

@@ -30,10 +30,13 @@ int usage() {
     return kExitUsage;
 }
 
-int file_error(std::string_view name, int err) {
-    std::fprintf(stderr, "KTBINFO: %.*s: %s\n", static_cast<int>(name.size()), name.data(),
-                 std::strerror(err));
+int file_error(std::string_view name, const char* reason) {
+    std::fprintf(stderr, "KTBINFO: %.*s: %s\n", static_cast<int>(name.size()), name.data(), reason);
     return kExitFile;
+}
+
+int file_error(std::string_view name, int err) {
+    return file_error(name, std::strerror(err));
 }
 
 // An option begins with "-", or with "/" when the word holds no further "/".
@@ -63,6 +66,11 @@ int load(std::string_view name, int& size) {
     if (int err = platform::read_file(name, bytes, image::kMaxImageSize)) {
         return file_error(name, err);
     }
+    // The editor refuses these too: anything else than an image would load as garbage.
+    if (bytes.empty()) return file_error(name, "the file is empty");
+    if (bytes.size() < image::kMagicSize ||
+        std::memcmp(bytes.data(), image::kMagic.data(), image::kMagicSize) != 0)
+        return file_error(name, "not a key-table file");
     size = static_cast<int>(bytes.size());
     FromEEPROM(bytes.data(), size, kReadAll);
     return 0;
