@@ -55,6 +55,8 @@ void catch_signals() {
     sa.sa_flags = SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    // Output past the file size limit fails as writes do instead of killing the tool.
+    platform::ignore_file_size_signal();
 }
 
 bool interrupted() {

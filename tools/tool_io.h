@@ -16,7 +16,8 @@ void err(std::string_view s);
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // SIGINT, SIGTERM and SIGHUP only raise a flag, so a running transfer ends through its abort
-// path and the keyboard gets its close byte; a second signal ends the program at once.
+// path and the keyboard gets its close byte; a second signal ends the program at once. SIGXFSZ
+// is ignored, so a file past the size limit is a failed write.
 void catch_signals();
 bool interrupted();
 
