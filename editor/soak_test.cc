@@ -95,9 +95,7 @@ int64_t real_ms() {
 class SoakTest : public EditorTest {
   protected:
     // Real time a sequence may take; the child stops itself with a backtrace 5 s before.
-    static int64_t limit_ms() {
-        return std::max(10'000L, env_number("KTB_SOAK_LIMIT_MS", 30'000));
-    }
+    static int64_t limit_ms() { return std::max(10'000L, env_number("KTB_SOAK_LIMIT_MS", 30'000)); }
     // Starts the sequence of `seed` (random actions, or `script` when not empty).
     Child start(uint32_t seed, size_t actions, const std::vector<Event>& script) {
         Child c;
@@ -230,6 +228,34 @@ TEST_F(SoakTest, RandomSequencesLeaveTheEditorAndTheFilesWhole) {
     expect_clean(run_seeds(first, count, actions, jobs, script_from_file()));
     std::printf("soak: %u sequences, %zu events, %zu files written, in %lld ms\n", count,
                 events_fed, files_written, static_cast<long long>(real_ms() - start_ms));
+}
+
+// The file checks tell a whole file from a damaged one.
+TEST_F(SoakTest, FileChecksFindDamagedAndStrayFiles) {
+    const std::vector<uint8_t> image = example_tables().front().second;
+    const auto bytes = [](std::string_view text) {
+        return std::vector<uint8_t>(text.begin(), text.end());
+    };
+    const soak::Files before = {{"A.KTB", image}, {"GONE.KTB", image}};
+    soak::Files after = {
+        {"A.KTB", std::vector<uint8_t>(image.begin(), image.end() - 1)},  // cut short
+        {"B.", image},                                                    // whole, odd name
+        {".C.KTB.tmp123.0", image},
+        {"L.KTS", bytes("TYPE BIR\nA01: \"\\\\{Shift+LO\"\n")},
+        {"M.KTS", bytes("TYPE BIR\nA01: \"a\"\n")},
+        {"T.TXT", bytes("ASCII(84) = 1A")},
+        {"KTBEDIT.CFG", bytes("Halv\x01\x00\x00")},
+        {"PRINTER.OUT", bytes("no line end")},
+    };
+    const std::string faults = soak::check_files(before, after);
+    for (const char* name : {"A.KTB: image size", "GONE.KTB: removed", ".C.KTB.tmp123.0: stray",
+                             "L.KTS: listing does not compile", "T.TXT: text file",
+                             "KTBEDIT.CFG: not a configuration"}) {
+        EXPECT_NE(faults.find(name), std::string::npos) << name << " in\n" << faults;
+    }
+    for (const char* name : {"B.:", "M.KTS:", "PRINTER.OUT:"}) {
+        EXPECT_EQ(faults.find(name), std::string::npos) << name << " in\n" << faults;
+    }
 }
 
 // Sequences the soak found faults with, cut down to the events that still showed them.
