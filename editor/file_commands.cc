@@ -114,7 +114,9 @@ bool offer_save() {
     if (!modified) return true;
     set_help(1004);
     if (!ask(1003)) return true;
-    return save_table_file(true);
+    if (!save_table_file(true)) return false;
+    modified = 0;
+    return true;
 }
 
 // Asks before writing a table whose alphanumeric block is incomplete. True to go on.

@@ -180,6 +180,19 @@ TEST_F(FileCommandsTest, LeavingAsksToSaveThenToExit) {
     EXPECT_TRUE(confirm_leave());
 }
 
+TEST_F(FileCommandsTest, SavingFromTheLeavingQuestionClearsTheModifiedMark) {
+    tui::_taste(tui::kTasteInstall, nullptr);
+    modified = 1;
+    chooser_answer = dir + "/W2.KTB";
+    con.key('y');  // save
+    con.key('n');  // do not exit
+    EXPECT_FALSE(confirm_leave());
+    EXPECT_TRUE(std::filesystem::exists(dir + "/W2.KTB"));
+    EXPECT_EQ(modified, 0);
+    con.key('y');  // nothing left to save: only the exit question
+    EXPECT_TRUE(confirm_leave());
+}
+
 TEST_F(FileCommandsTest, NewInstallsTheModelsDefaults) {
     tui::_taste(tui::kTasteInstall, nullptr);
     matrix_size = kModelHazel;
