@@ -463,6 +463,11 @@ TEST_F(MenuTest, SetBildBreiteWidensToTheLongestLine) {
     d.title = "A rather long dialog title";
     SetBildBreite(&form, &d);
     EXPECT_EQ(d.width, 26 + 6);
+    // Beside a close box the centred title must start after it.
+    d.width = 10;
+    d.flags = kCloseBox;
+    SetBildBreite(&form, &d);
+    EXPECT_EQ(d.width, 26 + 12);
 }
 
 }  // namespace

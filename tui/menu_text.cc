@@ -97,7 +97,12 @@ void SetBildBreite(const FormRecord* form, FrameDescriptor* d) {
     }
     const int column = form->column_offset;
     int width = column + 2 + std::max(d->width - column - 2, longest);
-    if (d->title) width = std::max(width, static_cast<int>(std::strlen(d->title)) + 6);
+    if (d->title) {
+        // The title is centred between blanks; beside a close box ("[■]" in columns 3-5) it
+        // needs room on both sides so that it starts after the box.
+        const int title = static_cast<int>(std::strlen(d->title));
+        width = std::max(width, title + ((d->flags & kCloseBox) ? 12 : 6));
+    }
     d->width = static_cast<uint8_t>(std::min(width, 255));
 }
 
