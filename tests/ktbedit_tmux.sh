@@ -30,7 +30,7 @@ start() {
         "cd $work; stty -g > stty.before; KTBKBD=$kbd KTBCFG=$work/KTBEDIT.CFG $bin/KTBEDIT ${*:-birch_us.ktb}; \
          echo EXIT=\$? > status; stty -g > stty.after; echo DONE; sleep 60"
 }
-ktbedit_pid() { pgrep -f -n "^$bin/KTBEDIT"; }
+ktbedit_pid() { pane_program_pid "$bin/KTBEDIT"; }
 
 # The first screen: the information box with the keyboard's firmware, then the main screen.
 start

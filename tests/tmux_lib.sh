@@ -35,6 +35,12 @@ wait_gone() {
     for _ in $(seq "${2:-$wait_tenths}"); do screen | grep -q -- "$1" || return 0; sleep 0.1; done
     return 1
 }
+# The pid of the program started in this script's pane (a child of the pane's shell whose
+# command line starts with $1). Other tests run the same programs at the same time, so a
+# machine-wide search could find, and signal, one of theirs.
+pane_program_pid() {
+    pgrep -P "$(tm display -p -t s '#{pane_pid}')" -f "^$1"
+}
 keys() { tm send-keys -t s "$@"; sleep "$key_pause"; }
 type_text() { tm send-keys -t s -l "$1"; sleep 0.2; }
 # Kills the current tmux server and moves to a fresh socket: a dying server may still hold the

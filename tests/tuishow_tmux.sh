@@ -15,7 +15,7 @@ start() {
          stty -g > $work/stty.after; echo DONE; sleep 60"
     wait_for "Shadows and borders" || fail "tuishow did not come up"
 }
-tuishow_pid() { pgrep -f -n "^$bin\$"; }
+tuishow_pid() { pane_program_pid "$bin"; }
 
 # Frames, borders and shadow.
 start
