@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/decompiler.h"
+#include "core/image_layout.h"
 #include "platform/files.h"
 
 namespace ktbc {
@@ -33,6 +34,12 @@ bool read_image(const std::string& name, std::vector<uint8_t>& bytes, FILE* err)
         return false;
     }
     bytes.resize(n);
+    // A source or any other file is no image: say so instead of listing what it lacks.
+    if (n < image::kMagic.size() || std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                                     image::kMagic.size()) != image::kMagic) {
+        std::fprintf(err, "ktbc: '%s' is not a key-table image\n", name.c_str());
+        return false;
+    }
     return true;
 }
 

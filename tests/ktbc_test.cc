@@ -52,6 +52,11 @@ TEST(KtbcCommandLine, ArgumentsAndSourceName) {
     r = run(program("ktbc"), {"--decompile"}, dir.path);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.err.rfind("Usage: ktbc --decompile", 0), 0u) << r.err;
+    // A source given as the image is refused as no image.
+    write_file(dir.file("T.kts"), "TYPE BIR\n");
+    r = run(program("ktbc"), {"--decompile", "T.kts"}, dir.path);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "ktbc: 'T.kts' is not a key-table image\n");
 
     r = run(program("ktbc"), {"MISSING"}, dir.path);
     EXPECT_EQ(r.exit_code, 1);
