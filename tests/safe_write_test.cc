@@ -52,6 +52,9 @@ TEST_F(SafeWrite, WritesChecksKeepsTheBackupAndSkipsAnEqualTable) {
         EXPECT_NE(again.out.find("holds this table already"), std::string::npos) << again.out;
         EXPECT_EQ(read_file(dir_.file("KEPT.KTB")), new_) << tool;
         EXPECT_EQ(again.out.find("Downloading"), std::string::npos) << again.out;
+        // A run that changes nothing keeps the backup of the run that did.
+        ASSERT_EQ(run(tool, {"/S", "new"}, kb.path(), dir_.path()).exit_code, kNewTable) << tool;
+        EXPECT_EQ(read_file(dir_.file("NEW.BAK")), old_) << tool;
     }
     // On a serial port too.
     Keyboard kb(keyboard({}));

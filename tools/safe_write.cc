@@ -169,12 +169,17 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
         out("The keyboard's table could not be read: nothing written, the old table stays.\n");
         return kExitOldTable;
     }
-    if (platform::write_file_atomic(backup, old) != 0) {
-        err(format("Can't write the backup '%s': nothing written.\n", backup.c_str()));
-        return kExitOldTable;
+    // A run that changes nothing leaves an existing backup alone: it may hold the table of an
+    // earlier run, which the keyboard's present (equal) table would overwrite.
+    const bool same = same_table(old, wanted);
+    if (!same || platform::name_kind(backup) == platform::NameKind::kMissing) {
+        if (platform::write_file_atomic(backup, old) != 0) {
+            err(format("Can't write the backup '%s': nothing written.\n", backup.c_str()));
+            return kExitOldTable;
+        }
+        out(format("Old table kept in '%s'.\n", backup.c_str()));
     }
-    out(format("Old table kept in '%s'.\n", backup.c_str()));
-    if (same_table(old, wanted)) {
+    if (same) {
         out("The keyboard holds this table already: nothing written.\n");
         return 0;
     }
