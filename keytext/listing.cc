@@ -78,6 +78,7 @@ bool hotkey_text_reads_back(const std::string& text, uint8_t value, uint8_t mask
 // The hot key's scan code as the text typed on its levels; where no text reads back the same
 // on those levels, as the byte itself ("%58H").
 std::string hotkey_content(uint8_t value, uint8_t mask, uint8_t code) {
+    if (code == 0) return "\"\"";
     const uint8_t bytes[1] = {code};
     const std::string text = bin2ascii(bytes, static_cast<uint8_t>(value & mask & 0x7E));
     if (hotkey_text_reads_back(text, value, mask, code)) return "\"" + escape_quotes(text) + "\"";
@@ -237,11 +238,8 @@ std::string setup_header(std::string_view name, int& lines) {
     h += format("%1.0f,%1.0f\n", sound_parameter[2] / 2.55, sound_parameter[3] * 20.0);
     for (int i = 0; i < 2; ++i) {
         const uint8_t* k = hotkey.data() + 3 * i;
-        // A hot key without a scan code has no text the compiler takes ("" is refused), so
-        // it stands as a comment and the line count stays.
-        h += std::string(k[2] == 0 ? "! " : "") + "HOTKEY" +
-             std::string(1, static_cast<char>('0' + i)) + " " + hotkey_signs(k[0], k[1]) + ": " +
-             (k[2] == 0 ? std::string("no key") : hotkey_content(k[0], k[1], k[2])) + "\n";
+        h += "HOTKEY" + std::string(1, static_cast<char>('0' + i)) + " " +
+             hotkey_signs(k[0], k[1]) + ": " + hotkey_content(k[0], k[1], k[2]) + "\n";
     }
     const uint16_t dm = default_device_mode;
     auto sign = [](bool on, const char* name) {

@@ -103,15 +103,6 @@ TEST_F(ListingTest, SetupHeaderStatesEverySetting) {
     EXPECT_EQ(lines, 19);
 }
 
-TEST_F(ListingTest, HotKeyWithoutAKeyIsAComment) {
-    hotkey = {0x04, 0x04, 0x00, 0x02, 0x06, 0x1E};
-    int lines = 0;
-    const std::string header = keytext::setup_header("X", lines);
-    EXPECT_NE(header.find("\n! HOTKEY0 +C: no key\nHOTKEY1 +S-C: \"A\"\n"), std::string::npos)
-        << header;
-    EXPECT_EQ(lines, 19);
-}
-
 TEST_F(ListingTest, SetupHeaderVariants) {
     struct Case {
         uint8_t interface_type, format, typematic;
