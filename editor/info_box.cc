@@ -1,7 +1,6 @@
 // The information box.
 #include "editor/info_box.h"
 
-#include <string_view>
 
 #include "editor/messages.h"
 #include "kblink/protocol.h"
@@ -18,24 +17,13 @@ namespace {
 constexpr int kHeight = 14, kWidth = 40;
 
 void centre(int box, int row, const char* text) {
-    if (!text) return;
-    std::string_view t = text;
-    const size_t room = kWidth - 4;
-    if (t.size() > room) t = t.substr(0, room);
-    locate(box, row, (kWidth - static_cast<int>(t.size())) / 2 + 1);
-    printl_n(box, kColText, t.data(), t.size());
+    if (text) print_centred(box, row, text);
 }
 
 }  // namespace
 
 int Display_Info() {
-    FrameDescriptor d;
-    d.height = kHeight;
-    d.width = kWidth;
-    d.text_attr = 0x1E;
-    d.border_attr = 0x1E;
-    d.flags = kBorderDouble | kCentre;
-    const int box = _frame(kOpOpen, &d, 0);
+    const int box = open_box(kHeight, kWidth, 0x1E, 0x1E);
     centre(box, 3, GetMenuText(1));
     locate(box, 4, 13);
     _printh(box, "Version 4.1.09");
@@ -51,10 +39,7 @@ int Display_Info() {
     } else {
         _printh(box, "????");
     }
-    int key;
-    do {
-        key = _taste(kTastePlain, nullptr);
-    } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+    const int key = wait_box_answer();
     frame(box, kOpClose, nullptr, 0);
     return key;
 }

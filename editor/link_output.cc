@@ -38,13 +38,7 @@ class EditorOutput : public kblink::Output {
     void text(std::string_view) override {}
 
     void learn_begin() override {
-        FrameDescriptor d;
-        d.height = kLearnHeight;
-        d.width = kLearnWidth;
-        d.text_attr = 0x1F;
-        d.border_attr = 0x1F;
-        d.flags = kBorderSingle | kCentre;
-        learn_window_ = _frame(kOpOpen, &d, 0);
+        learn_window_ = open_box(kLearnHeight, kLearnWidth, 0x1F, 0x1F, kBorderSingle);
         locate(learn_window_, 2, 2);
         platform::console().present();
     }
@@ -67,10 +61,7 @@ class EditorOutput : public kblink::Output {
         setze_Maus_Taste(learn_window_, kLearnHeight, 0, " Ok ", kKeyEsc);
         const uint16_t saved_wait = tastenwartezeit;
         tastenwartezeit = 5;
-        int key;
-        do {
-            key = _taste(kTastePlain, nullptr);
-        } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+        wait_box_answer();
         tastenwartezeit = saved_wait;
         frame(learn_window_, kOpClose, nullptr, 0);
         learn_window_ = 0;

@@ -1,6 +1,7 @@
 // Message boxes, question box, clickable labels and the function-key line.
 #include "editor/messages.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,39 +17,43 @@
 
 using namespace tui;
 
-namespace {
-
-int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr) {
+int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr, uint8_t border) {
     FrameDescriptor d;
     d.height = static_cast<uint8_t>(height);
     d.width = static_cast<uint8_t>(width);
     d.text_attr = text_attr;
     d.border_attr = border_attr;
-    d.flags = kBorderDouble | kCentre;
+    d.flags = static_cast<uint8_t>(border | kCentre);
     return _frame(kOpOpen, &d, 0);
 }
 
-// Prints `text` centred on `row` of `frame`, cut to the inside width less two on each side.
-void print_centred(int frame, int row, std::string_view text, int width) {
+void print_centred(int handle, int row, std::string_view text) {
+    const int width = fenster[handle >= 0 && handle < kFrames ? handle : 0].width;
     const int room = width - 4;
-    if (static_cast<int>(text.size()) > room) text = text.substr(0, static_cast<size_t>(room));
-    const int column = (width - static_cast<int>(text.size())) / 2 + 1;
-    locate(frame, row, column);
-    const std::string s(text);
-    printl(frame, kColText, s.c_str());
+    if (static_cast<int>(text.size()) > room)
+        text = text.substr(0, static_cast<size_t>(std::max(room, 0)));
+    locate(handle, row, (width - static_cast<int>(text.size())) / 2 + 1);
+    printl_n(handle, kColText, text.data(), text.size());
 }
+
+int wait_box_answer() {
+    int key;
+    do {
+        key = _taste(kTastePlain, nullptr);
+    } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+    return key;
+}
+
+namespace {
 
 int message_box(uint8_t attr, const char* format, va_list args) {
     char text[100];
     std::vsnprintf(text, sizeof text, format, args);
     constexpr int kHeight = 5, kWidth = 74;
     const int box = open_box(kHeight, kWidth, attr, attr);
-    print_centred(box, 2, text, kWidth);
+    print_centred(box, 2, text);
     setze_Maus_Taste(box, 4, 35, " Ok ", kKeyEsc);
-    int key;
-    do {
-        key = _taste(kTastePlain, nullptr);
-    } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
+    const int key = wait_box_answer();
     frame(box, kOpClose, nullptr, 0);
     return key;
 }
@@ -87,7 +92,7 @@ int Ask_YesNo(const char* text) {
     while (!rest.empty() && row < kHeight - 1) {
         size_t end = 0;
         while (end < rest.size() && static_cast<unsigned char>(rest[end]) >= 32) ++end;
-        print_centred(box, row++, rest.substr(0, end), kWidth);
+        print_centred(box, row++, rest.substr(0, end));
         rest.remove_prefix(end < rest.size() ? end + 1 : end);
     }
     setze_Maus_Taste(box, 6, 5, " RETURN = Yes ", kKeyEnter);

@@ -2,6 +2,20 @@
 // function-key line of the status row.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "tui/frame.h"
+
+// Opens a box centred on the screen with a double border (or `border`); returns its handle.
+int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr,
+             uint8_t border = tui::kBorderDouble);
+// Prints `text` centred on `row` of box `frame`, cut to the box's width less four.
+void print_centred(int frame, int row, std::string_view text);
+// Waits until Enter, Esc (the boxes' " Ok " buttons) or the key time-out answers a box; returns
+// that code.
+int wait_box_answer();
+
 // Message boxes: the text (printf format, at most 99 characters) centred in a box of 5 rows by
 // 74 columns, with an " Ok " button that acts as Esc. Each waits for Enter, Esc, the button
 // or the key time-out and returns that key code. Yellow on blue, white on red, white on brown.

@@ -37,13 +37,7 @@ class TransferBox {
   public:
     explicit TransferBox(const char* title) {
         install_link_output();
-        FrameDescriptor d;
-        d.height = kBoxHeight;
-        d.width = kBoxWidth;
-        d.text_attr = 0x1E;
-        d.border_attr = 0x1E;
-        d.flags = kBorderDouble | kCentre;
-        handle_ = _frame(kOpOpen, &d, 0);
+        handle_ = open_box(kBoxHeight, kBoxWidth, 0x1E, 0x1E);
         print_at(2, 3, title);
         print_at(3, 2, "\xDA" + std::string(kProgressInner, '\xC4') + "\xBF");
         print_at(4, 2, "\xB3");
@@ -72,11 +66,7 @@ class TransferBox {
     int wait() {
         set_progress_frame(0);
         setze_Maus_Taste(handle_, 6, 18, " Ok ", kKeyEsc);
-        int key;
-        do {
-            key = _taste(kTastePlain, nullptr);
-        } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
-        return key;
+        return wait_box_answer();
     }
 
   private:
