@@ -1,12 +1,15 @@
 // Reads the image file, runs the decompiler and writes the source or the reasons it cannot.
 #include "compiler/decompile_main.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/decompiler.h"
 #include "core/image_layout.h"
+#include "ktb_version.h"
 #include "platform/files.h"
 
 namespace ktbc {
@@ -16,21 +19,27 @@ constexpr const char* kUsage =
     "Usage: ktbc --decompile IMAGE [-o SOURCE] [--same-table]\n"
     "  writes a source that ktbc compiles back into IMAGE byte for byte;\n"
     "  --same-table: into an image of the same table, whatever its layout\n";
+constexpr std::string_view kUsageLine =
+    "Usage: ktbc --decompile IMAGE [-o SOURCE] [--same-table]\n";
 constexpr size_t kMaxRead = 65536;  // far beyond any keyboard's EEPROM
 
 bool read_image(const std::string& name, std::vector<uint8_t>& bytes, FILE* err) {
     FILE* f = platform::fopen_dos(name, "rb");
     if (f == nullptr) {
-        std::fprintf(err, "ktbc: cannot open '%s'\n", name.c_str());
+        std::fprintf(err, "ktbc: cannot open '%s': %s\n", name.c_str(), std::strerror(errno));
         return false;
     }
     bytes.resize(kMaxRead + 1);
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
     const bool failed = std::ferror(f) != 0;
+    const int why = errno;
     std::fclose(f);
-    if (failed || n > kMaxRead) {
-        std::fprintf(err, "ktbc: '%s' %s\n", name.c_str(),
-                     failed ? "cannot be read" : "is too large for a key-table image");
+    if (failed) {
+        std::fprintf(err, "ktbc: '%s' cannot be read: %s\n", name.c_str(), std::strerror(why));
+        return false;
+    }
+    if (n > kMaxRead) {
+        std::fprintf(err, "ktbc: '%s' is too large for a key-table image\n", name.c_str());
         return false;
     }
     bytes.resize(n);
@@ -54,6 +63,15 @@ int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
             source_name = argv[++i];
         } else if (a == "--same-table") {
             match = Match::kTable;
+        } else if (a == "--help") {
+            std::fputs(kUsage, out);
+            return 0;
+        } else if (a == "--version") {
+            std::fprintf(out, "ktbc %s\n", KTB_VERSION);
+            return 0;
+        } else if (a.starts_with("--")) {
+            std::fprintf(err, "ktbc: unknown option '%s'\n%s", argv[i], kUsageLine.data());
+            return 2;
         } else if (!a.empty() && a[0] != '-' && image_name.empty()) {
             image_name = a;
         } else {
@@ -74,12 +92,15 @@ int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
         return 1;
     }
     if (source_name.empty()) {
-        std::fwrite(d.source.data(), 1, d.source.size(), out);
-        return std::fflush(out) == 0 ? 0 : 2;
+        if (std::fwrite(d.source.data(), 1, d.source.size(), out) == d.source.size() &&
+            std::fflush(out) == 0)
+            return 0;
+        std::fprintf(err, "ktbc: the source could not be written: %s\n", std::strerror(errno));
+        return 2;
     }
-    if (platform::write_file_atomic(source_name,
-                                    std::vector<uint8_t>(d.source.begin(), d.source.end())) != 0) {
-        std::fprintf(err, "ktbc: cannot write '%s'\n", source_name.c_str());
+    if (const int e = platform::write_file_atomic(
+            source_name, std::vector<uint8_t>(d.source.begin(), d.source.end()))) {
+        std::fprintf(err, "ktbc: cannot write '%s': %s\n", source_name.c_str(), std::strerror(e));
         return 2;
     }
     return 0;

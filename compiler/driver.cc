@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "compiler/image_writer.h"
@@ -24,11 +26,19 @@ bool is_key_line(std::string_view word) {
     return third == 'H' || third == 'T' || (third >= '0' && third <= '9');
 }
 
-// Opens the source by its DOS name; directories do not count as sources.
+// Opens the source by its DOS name; directories do not count as sources. Null with errno set
+// on failure.
 std::unique_ptr<FILE, int (*)(FILE*)> open_source(const std::string& name) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(platform::fopen_dos(name, "rb"), std::fclose);
     struct stat st;
-    if (f && (::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode))) f.reset();
+    if (f && ::fstat(::fileno(f.get()), &st) != 0) {
+        const int why = errno;
+        f.reset();
+        errno = why;
+    } else if (f && S_ISDIR(st.st_mode)) {
+        f.reset();
+        errno = EISDIR;
+    }
     return f;
 }
 
@@ -93,7 +103,11 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
 
     std::unique_ptr<FILE, int (*)(FILE*)> source = open_source(name);
     if (!source) {
-        std::fprintf(err, msg::kSourceNotFound, name.c_str());
+        // A source that is there but cannot be read: the system's reason after the message.
+        if (errno == ENOENT)
+            std::fprintf(err, msg::kSourceNotFound, name.c_str());
+        else
+            std::fprintf(err, msg::kSourceUnreadable, name.c_str(), std::strerror(errno));
         return 1;
     }
     compile_source(*c, source.get());
@@ -101,12 +115,14 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
     if (c->errors != 0) std::fprintf(out, msg::kErrorTotal, c->errors);
 
     const std::string target = output_name(name);
-    switch (write_image_file(c->image, target)) {
+    int error = 0;
+    switch (write_image_file(c->image, target, error)) {
         case WriteResult::kTooLong:
             std::fputs(msg::kImageTooLong, out);
             return 1;
         case WriteResult::kCantOpen:
             std::fprintf(out, msg::kCantOpenOutput, target.c_str());
+            std::fprintf(out, msg::kSystemReason, std::strerror(error));
             return 1;
         case WriteResult::kOk:
             break;

@@ -84,11 +84,11 @@ bool layout_image(const ImageState& s, std::vector<uint8_t>& out) {
     return true;
 }
 
-WriteResult write_image_file(const ImageState& s, const std::string& path) {
+WriteResult write_image_file(const ImageState& s, const std::string& path, int& error) {
     std::vector<uint8_t> bytes;
     if (!layout_image(s, bytes)) return WriteResult::kTooLong;
-    return platform::write_file_atomic(path, bytes) == 0 ? WriteResult::kOk
-                                                         : WriteResult::kCantOpen;
+    error = platform::write_file_atomic(path, bytes);
+    return error == 0 ? WriteResult::kOk : WriteResult::kCantOpen;
 }
 
 }  // namespace ktbc

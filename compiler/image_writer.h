@@ -21,7 +21,8 @@ bool layout_image(const ImageState& s, std::vector<uint8_t>& out);
 enum class WriteResult { kOk, kTooLong, kCantOpen };
 
 // Lays out `s` and writes it to `path`, replacing an existing file only when writing
-// succeeded. Nothing is written when the image does not fit.
-WriteResult write_image_file(const ImageState& s, const std::string& path);
+// succeeded. Nothing is written when the image does not fit. After kCantOpen `error` holds the
+// errno value of the failure.
+WriteResult write_image_file(const ImageState& s, const std::string& path, int& error);
 
 }  // namespace ktbc

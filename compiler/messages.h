@@ -7,8 +7,12 @@ namespace ktbc::msg {
 inline constexpr const char* kBanner = "HALV KTB-COMPILER Version 4.60 (8132) \n";
 inline constexpr const char* kUsage = "FATAL: filename expected\n  ktbc <filename[.kts]>";
 inline constexpr const char* kSourceNotFound = "FATAL: '%s' not found\n";
+// The same for a source that exists but cannot be read, with the system's reason.
+inline constexpr const char* kSourceUnreadable = "FATAL: '%s' not found: %s\n";
 inline constexpr const char* kImageTooLong = "FATAL: ktb-file to long\n";
 inline constexpr const char* kCantOpenOutput = "FATAL: can't open file '%s'";
+// Follows kCantOpenOutput: why the image could not be written.
+inline constexpr const char* kSystemReason = ": %s\n";
 inline constexpr const char* kOk = "OK\n";
 inline constexpr const char* kErrorTotal = "%ld error(s)\n";
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "core/image_layout.h"
@@ -13,6 +14,7 @@
 #include "editor/state.h"
 #include "kblink/learn.h"
 #include "kblink/link.h"
+#include "platform/program_cli.h"
 #include "tui/rk.h"
 
 namespace {
@@ -29,6 +31,18 @@ constexpr const char* kUsage[] = {
     "  load existing KTB file ----------------------------------------+\n",
 };
 
+// What --help adds to the usage text.
+constexpr const char* kHelpTail =
+    "  /M /X /J /I /C  models Alder, Birch, Dogwood, Elm, Fir;  /K  no extended keyboard\n"
+    "  services;  /!  free memory after every command;  --help, --version\n"
+    "  Environment: KTBKBD, KTBCOM1, KTBCOM2 (the keyboard), KTBCFG, KTBHELP, KTBPRN\n";
+
+std::string usage_line(size_t i) {
+    char line[160];
+    std::snprintf(line, sizeof line, kUsage[i], program_base_name().c_str());
+    return line;
+}
+
 // An option begins with "-", or with "/" when the word holds no further "/" (so absolute
 // paths stay file names).
 bool is_option(std::string_view w) {
@@ -36,9 +50,9 @@ bool is_option(std::string_view w) {
     return w[0] == '-' || (w[0] == '/' && w.find('/', 1) == std::string_view::npos);
 }
 
-// The option's text after its sign, upper case; "-h" and "--help" become "?".
+// The option's text after its sign, upper case; "-h" becomes "?".
 std::string option_text(std::string_view w) {
-    if (w == "-h" || w == "--help") return "?";
+    if (w == "-h") return "?";
     std::string s(w.substr(1));
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -48,8 +62,10 @@ void set_model(int model) {
     matrix_size = static_cast<uint16_t>(model);
 }
 
-// Applies one option; false when it asks for the usage text.
-bool apply_option(const std::string& o) {
+// Applies one option; false when it asks for the usage text. An option the editor does not
+// know is ignored with a warning.
+bool apply_option(const std::string& word) {
+    const std::string o = option_text(word);
     if (o == "?" || o == "H") return false;
     for (int i = 0; i < image::kLanguageCount; ++i) {
         if (o == image::kLanguageNames[static_cast<size_t>(i)]) {
@@ -63,7 +79,10 @@ bool apply_option(const std::string& o) {
         GetUseInterface(UseInterface, com_parameter_string);
         return true;
     }
-    if (o.size() != 1) return true;  // unknown options are ignored
+    if (o.size() != 1) {
+        cli::warn_ignored_option(word);
+        return true;
+    }
     switch (o[0]) {
         case 'E':
             expert_mode = 1;
@@ -99,6 +118,7 @@ bool apply_option(const std::string& o) {
             display_mem_info = 1;
             break;
         default:
+            cli::warn_ignored_option(word);
             break;
     }
     return true;
@@ -107,14 +127,25 @@ bool apply_option(const std::string& o) {
 }  // namespace
 
 void print_usage() {
-    const std::string base = program_base_name();
-    for (const char* line : kUsage) std::fprintf(stderr, line, base.c_str());
+    for (size_t i = 0; i < std::size(kUsage); ++i) std::fputs(usage_line(i).c_str(), stderr);
 }
 
 int process_command_line(const std::vector<std::string>& words) {
+    // The "--" words first: --help and --version, and one the editor does not know, end the
+    // program before any option takes effect or any file is loaded.
+    std::vector<const char*> argv{"KTBEDIT"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    std::string help;
+    for (size_t i = 0; i < std::size(kUsage); ++i) help += usage_line(i);
+    help += kHelpTail;
+    const std::string first = usage_line(0);
+    if (const int rc =
+            cli::long_options(static_cast<int>(argv.size()), argv.data(), {help, first, 1});
+        rc >= 0)
+        return rc;
     for (const std::string& w : words) {
         if (is_option(w)) {
-            if (!apply_option(option_text(w))) {
+            if (!apply_option(w)) {
                 print_usage();
                 return 1;
             }

@@ -150,6 +150,8 @@ bool may_overwrite(const std::string& name) {
 bool load_table_file(std::string name, bool interactive) {
     name = with_extension(std::move(name));
     if (name.empty()) return false;
+    // Temporary files that a killed save of this file left behind go first.
+    platform::remove_stale_temporaries(platform::resolve_dos_name(name));
     Image buffer{};
     const int count = read_image(name, buffer, interactive);
     if (count < 0) return false;

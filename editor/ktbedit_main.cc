@@ -8,6 +8,7 @@
 
 #include "editor/startup.h"
 #include "platform/console.h"
+#include "platform/program_cli.h"
 #include "platform/terminal_console.h"
 
 #include <cstdio>
@@ -27,6 +28,7 @@ std::string executable_path(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::start("KTBEDIT", 1);
     std::vector<std::string> args(argv, argv + argc);
     if (args.empty()) args.emplace_back();
     args[0] = executable_path(argv[0]);
@@ -49,5 +51,5 @@ int main(int argc, char** argv) {
     platform::set_console(nullptr);
     terminal.reset();
     platform::restore_terminal();
-    return code;
+    return cli::finish(code);
 }

@@ -134,7 +134,7 @@ TEST_F(StartupTest, UsageAndLoadErrorsEndBeforeTheScreenOpens) {
     };
     const Case cases[] = {
         {{"KTBEDIT", "/E", "/?"}, "Syntax:  KTBEDIT [/nn]"},
-        {{"KTBEDIT", "--help"}, "  load existing KTB file ---"},
+        {{"KTBEDIT", "--bogus", "missing"}, "unknown option '--bogus'\nSyntax:"},
         {{"KTBEDIT", "-h", "missing"}, "Syntax:"},
         // An absolute path is a file name, not an option.
         {{"KTBEDIT", "/nonexistent/table.ktb"}, "Unable to open file for reading"},

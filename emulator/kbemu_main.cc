@@ -1,15 +1,17 @@
 // KBEMU: the emulated programmable keyboard, served on the virtual line or a pseudo-terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
 #include "emulator/keyboard.h"
 #include "emulator/server.h"
+#include "platform/files.h"
+#include "platform/program_cli.h"
 
 namespace {
 
@@ -42,12 +44,21 @@ constexpr const char* kHelp =
     "  --silence N        after sending N bytes, send nothing more\n"
     "  --garble N         every N-th hex digit sent is a non-digit make code (1Fh)\n"
     "  --slow US          delay every answer by US microseconds\n"
-    "  --line-errors N    every N-th byte sent arrives with a parity error\n";
+    "  --line-errors N    every N-th byte sent arrives with a parity error\n"
+    "\n"
+    "  --help             this help\n"
+    "  --version          the version\n";
+constexpr const char* kUsageLine = "Usage: KBEMU [--socket PATH | --pty] [options]\n";
+constexpr size_t kMaxFile = 65536;  // beyond the largest capacity
 
-bool read_file(const char* path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+// Reads a file for the keyboard; prints why it cannot and returns false.
+bool read_input(const std::string& path, std::string& out) {
+    std::vector<uint8_t> bytes;
+    if (const int err = platform::read_file(path, bytes, kMaxFile + 1)) {
+        std::fprintf(stderr, "KBEMU: cannot read %s: %s\n", path.c_str(), std::strerror(err));
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -63,9 +74,7 @@ int usage_error(const char* what) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     emulator::Config cfg;
     emulator::ServeOptions opt;
     bool pty = false;
@@ -79,7 +88,10 @@ int main(int argc, char** argv) {
             return ok;
         };
         if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
+            cli::print_help(kHelp);
+            return 0;
+        } else if (a == "--version") {
+            cli::print_version();
             return 0;
         } else if (a == "--pty") {
             pty = true;
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
             cfg.faults.resend_from = n;
             cfg.faults.resend_count = count;
         } else {
-            return usage_error(("unknown option " + a).c_str());
+            cli::report_unknown_option(a, kUsageLine);
+            return 2;
         }
     }
     if (!pty && opt.socket_path.empty())
@@ -140,17 +153,19 @@ int main(int argc, char** argv) {
 
     emulator::Keyboard kb(cfg);
     std::string bytes;
-    if (!opt.eeprom_file.empty() && read_file(opt.eeprom_file.c_str(), bytes)) {
+    // An EEPROM file that is not there yet is made at the first change; one that is there must
+    // be readable, or the emulator would later replace what it could not read.
+    const bool have_eeprom = !opt.eeprom_file.empty() &&
+                             platform::name_kind(opt.eeprom_file) != platform::NameKind::kMissing;
+    if (have_eeprom) {
+        if (!read_input(opt.eeprom_file, bytes)) return 1;
         if (!kb.load_eeprom(bytes)) {
             std::fprintf(stderr, "KBEMU: %s does not hold %zu bytes\n", opt.eeprom_file.c_str(),
                          cfg.capacity);
             return 1;
         }
     } else if (image) {
-        if (!read_file(image, bytes)) {
-            std::fprintf(stderr, "KBEMU: cannot read %s\n", image);
-            return 1;
-        }
+        if (!read_input(image, bytes)) return 1;
         if (!kb.load_image(bytes)) {
             std::fprintf(stderr, "KBEMU: %s is no key-table image that fits\n", image);
             return 1;
@@ -158,4 +173,11 @@ int main(int argc, char** argv) {
     }
     kb.changed = !opt.eeprom_file.empty();
     return emulator::serve(kb, cfg, opt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cli::start("KBEMU", 1);
+    return cli::finish(run(argc, argv));
 }

@@ -114,9 +114,14 @@ class Loop {
         char c;
         return ::read(signal_pipe[0], &c, 1) == 1;
     }
-    void announce(const std::string& path) {
-        std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
+    // The first output line names the path to attach; without it nobody can attach, so a
+    // standard output that cannot take it ends the emulator.
+    static bool announce(const std::string& path) {
+        if (std::printf("%s\n", path.c_str()) >= 0 && std::fflush(stdout) == 0 &&
+            !std::ferror(stdout))
+            return true;
+        std::fprintf(stderr, "KBEMU: standard output: %s\n", std::strerror(errno));
+        return false;
     }
 
     int run_socket();
@@ -147,7 +152,7 @@ int Loop::run_socket() {
                      std::strerror(errno));
         return 1;
     }
-    announce(path);
+    if (!announce(path)) return 1;
     for (;;) {
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0}, {ls, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
@@ -257,7 +262,7 @@ int Loop::run_pty() {
         tcsetattr(keep, TCSANOW, &t);
     }
     set_nonblock(master);
-    announce(path);
+    if (!announce(path)) return 1;
     std::string tx;
     for (;;) {
         collect();

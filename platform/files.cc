@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -59,7 +60,56 @@ int write_all(int fd, std::span<const uint8_t> data) {
     return 0;
 }
 
+// The directory part of a path with its "/" ("" for a bare name) and the name after it.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {"", path};
+    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The process id of a temporary name ".NAME.tmp<pid>.<n>" of `base`; 0 when it is none.
+pid_t temporary_owner(std::string_view entry, std::string_view base) {
+    const std::string prefix = "." + std::string(base) + ".tmp";
+    if (!entry.starts_with(prefix)) return 0;
+    entry.remove_prefix(prefix.size());
+    const size_t dot = entry.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == entry.size()) return 0;
+    auto digits = [](std::string_view d) {
+        return d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(entry.substr(0, dot)) || !digits(entry.substr(dot + 1)) || dot > 9) return 0;
+    return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dot))));
+}
+
 }  // namespace
+
+std::string temporary_name(const std::string& target, pid_t pid, int attempt) {
+    const auto [dir, base] = split_path(target);
+    return dir + "." + base + ".tmp" + std::to_string(pid) + "." + std::to_string(attempt);
+}
+
+void remove_stale_temporaries(const std::string& target) {
+    const auto [dir, base] = split_path(target);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.empty() ? "." : dir.c_str()), closedir);
+    if (!d) return;
+    while (const dirent* e = readdir(d.get())) {
+        const pid_t owner = temporary_owner(e->d_name, base);
+        // A process that still runs may be writing it; kill(0) tells without signalling.
+        if (owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = dir + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(path.c_str());
+    }
+}
+
+int sync_directory_of(const std::string& path) {
+    const std::string dir = split_path(path).first;
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    close(fd);
+    return err;
+}
 
 std::string resolve_dos_name(std::string_view name) {
     std::string whole(name);
@@ -196,13 +246,11 @@ int write_file_atomic(std::string_view name, std::span<const uint8_t> data) {
     }
     if (existed && S_ISDIR(st.st_mode)) return EISDIR;
 
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    remove_stale_temporaries(target);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
+        temp = temporary_name(target, getpid(), attempt);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) return errno;
     }
@@ -211,8 +259,11 @@ int write_file_atomic(std::string_view name, std::span<const uint8_t> data) {
     if (!err && fsync(fd) != 0 && errno != EINVAL) err = errno;
     if (close(fd) != 0 && !err) err = errno;
     if (!err && rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) unlink(temp.c_str());
-    return err;
+    if (err) {
+        unlink(temp.c_str());
+        return err;
+    }
+    return sync_directory_of(target);
 }
 
 }  // namespace platform

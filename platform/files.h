@@ -51,8 +51,22 @@ int read_file(std::string_view name, std::vector<uint8_t>& out, size_t limit);
 // Replaces or creates the file with `data`: writes a temporary file in the same directory,
 // flushes it and renames it over the target, so a failure never destroys the old file. An
 // existing file keeps its permissions; a symbolic link keeps pointing at the replaced file.
-// Returns 0, or the errno value of the failure (EFBIG past the file size limit).
+// The directory is synced after the rename, and temporary files of earlier saves of the file
+// by processes that are gone are removed first. Returns 0, or the errno value of the failure (EFBIG
+// past the file size limit).
 int write_file_atomic(std::string_view name, std::span<const uint8_t> data);
+
+// The temporary file a save of process `pid` writes beside `target` (a resolved path), try
+// number `attempt`: ".NAME.tmp<pid>.<attempt>" in the same directory.
+std::string temporary_name(const std::string& target, pid_t pid, int attempt);
+
+// Removes the temporary files beside `target` (a resolved path) that saves of processes no
+// longer running left behind (killed between writing and renaming).
+void remove_stale_temporaries(const std::string& target);
+
+// Makes a rename in the directory of `path` durable (fsync of the directory). Returns 0, or
+// the errno value of the failure; a file system that cannot sync directories counts as done.
+int sync_directory_of(const std::string& path);
 
 // Makes a write past the process's file size limit (ulimit -f) fail with EFBIG instead of
 // killing the program with SIGXFSZ, so the caller's error path runs and removes its temporary

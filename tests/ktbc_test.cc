@@ -93,7 +93,7 @@ TEST(KtbcCommandLine, OutputFileFailuresKeepTheOldFile) {
     write_file(dir.file("T.KTS"), "TYPE BIR\n");
     RunResult r = run(program("ktbc"), {"T.KTS"}, dir.path);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, std::string(kBanner) + "FATAL: can't open file 'T.ktb'");
+    EXPECT_EQ(r.out, std::string(kBanner) + "FATAL: can't open file 'T.ktb': Is a directory\n");
     std::filesystem::remove(dir.file("T.ktb"));
 
     // A write that fails half-way leaves the older image as it was and no temporary file.
@@ -101,7 +101,7 @@ TEST(KtbcCommandLine, OutputFileFailuresKeepTheOldFile) {
     write_file(dir.file("T.ktb"), "old image");
     r = run(program("ktbc"), {"T.KTS"}, dir.path, {.file_size_limit = 100});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, std::string(kBanner) + "FATAL: can't open file 'T.ktb'");
+    EXPECT_EQ(r.out, std::string(kBanner) + "FATAL: can't open file 'T.ktb': File too large\n");
     EXPECT_TRUE(read_file(dir.file("T.ktb")) == "old image");
     auto files = std::distance(std::filesystem::directory_iterator(dir.path),
                                std::filesystem::directory_iterator());

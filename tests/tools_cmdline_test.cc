@@ -41,14 +41,16 @@ TEST(ToolCommandLines, UsageAndArgumentErrors) {
         {"KBSEND", {}, kKbsendUsage, 1},
         {"KBSEND", {"/?"}, kKbsendUsage, 1},
         {"KBSEND", {"/h"}, kKbsendUsage, 1},
-        {"KBSEND", {"--help"}, kKbsendUsage, 1},
         {"KTBREAD", {}, kKtbreadUsage, 1},
         {"KTBREAD", {"/h"}, kKtbreadUsage, 1},
         {"KTBREAD", {"x", "-h"}, kKtbreadUsage, 1},
         {"KTBREAD", {"/COM1:9600,O,8,1"}, kNoName, 2},
         {"KTBREAD", {"/COM3", "x"}, "Error: Invalid parameter 'COM3'\n", 2},
         {"KTBREAD", {"/com1:9600,S,8,1", "x"}, "Error: Invalid parameter 'com1:9600,S,8,1'\n", 2},
-        {"KTBREAD", {"nodir/x"}, "File 'NODIR/X.KTB' creation failed.\n", 1},
+        {"KTBREAD",
+         {"nodir/x"},
+         "File 'NODIR/X.KTB' creation failed.\nNODIR/X.KTB: No such file or directory\n",
+         1},
         {"KBREAD", {}, kKbreadUsage, 1},
         {"KBREAD", {"/H"}, kKbreadUsage, 1},
         {"KBCOPY", {"/?"}, kKbcopyHelp, 1},
@@ -60,7 +62,10 @@ TEST(ToolCommandLines, UsageAndArgumentErrors) {
         {"KBCOPY", {"/COM1:1000", "f"}, "Error: Invalid parameter 'COM1:1000'\n", 2},
         {"KTBCOPY", {}, kKtbcopyUsage, 1},
         {"KTBCOPY", {"/h"}, kKtbcopyUsage, 1},
-        {"KTBCOPY", {"/V", "/W", "x"}, "File 'X.KTB' not found.\n", 1},
+        {"KTBCOPY",
+         {"/V", "/W", "x"},
+         "KTBCOPY: option '/V' ignored\nKTBCOPY: option '/W' ignored\nFile 'X.KTB' not found.\n",
+         1},
         {"KTBCOPY", {"/X"}, kNoName, 2},
         {"KTBCOPY-LED", {}, kKtbcopyUsage, 1},
         {"KTBCOPY-LED", {"/?"}, kKtbcopyUsage, 1},
@@ -106,14 +111,22 @@ TEST(ToolCommandLines, FileFormatCheck) {
     bad[0] = 'h';
     write_file(dir.file("bad.ktb"), bad);
     write_file(dir.file("least.ktb"), image(302));
+    ASSERT_EQ(::mkdir(dir.file("dir.ktb").c_str(), 0755), 0);
+    // The described message, then a line that names the file and what is wrong with it.
+    const std::pair<const char*, const char*> refused[] = {
+        {"short", "SHORT.KTB: 301 bytes; a key-table image holds at least 302\n"},
+        {"bad", "BAD.KTB: no key-table image (it does not start with \"Halv\")\n"},
+        {"dir", "DIR.KTB: Is a directory\n"},
+    };
     for (const char* tool : {"KBCOPY", "KTBCOPY", "KTBCOPY-LED"}) {
-        for (const char* name : {"short", "bad"}) {
+        for (const auto& [name, reason] : refused) {
             const Result r = run(tool, {name}, kb.path(), dir.path());
-            EXPECT_EQ(r.err, "Fileformat is not correct.\n") << tool << " " << name;
+            EXPECT_EQ(r.err, std::string("Fileformat is not correct.\n") + reason)
+                << tool << " " << name;
             EXPECT_EQ(r.exit_code, 1);
         }
         const Result ok = run(tool, {"LEAST"}, kb.path(), dir.path());
-        EXPECT_EQ(ok.out, download_progress(302) + "\bdone.\n") << tool;
+        EXPECT_EQ(ok.out, download_progress(302) + "done.\n") << tool;
         EXPECT_EQ(ok.exit_code, 0);
     }
     const auto e = kb.eeprom();
@@ -133,7 +146,7 @@ TEST(ToolCommandLines, MissingDevices) {
     EXPECT_EQ(learn.exit_code, 2);
 
     const Result copy = run("KBCOPY", {"t"}, "", dir.path());
-    EXPECT_EQ(copy.out, "Downloading ( )\b\b\bnot possible.\n");
+    EXPECT_EQ(copy.out, "Downloading not possible.\n");
     EXPECT_NE(copy.err.find("no-such-device: No such file or directory\n"), std::string::npos);
     EXPECT_EQ(copy.exit_code, 5);
 
@@ -143,7 +156,7 @@ TEST(ToolCommandLines, MissingDevices) {
     EXPECT_EQ(send.exit_code, 2);
 
     const Result read = run("KBREAD", {"a"}, "", dir.path());
-    EXPECT_EQ(read.out, "Uploading ( )\b\b\bnot possible. 1\n");
+    EXPECT_EQ(read.out, "Uploading not possible. 1\n");
     EXPECT_EQ(read.exit_code, 5);
     EXPECT_EQ(read_file(dir.file("A.KTB")), std::vector<uint8_t>({'H', 'a', 'l', 'v'}));
 }
@@ -189,14 +202,14 @@ TEST(ToolCommandLines, KbreadOrder) {
     Keyboard kb({"--image", dir.file("t.ktb")});
     ASSERT_EQ(::mkdir(dir.file("sub.d").c_str(), 0755), 0);
     const Result r = run("KBREAD", {"./sub.d/first", "/?", "second"}, kb.path(), dir.path());
-    EXPECT_EQ(r.out, kbread_progress(396) + "\bdone.\n");
+    EXPECT_EQ(r.out, kbread_progress(396) + "done.\n");
     EXPECT_EQ(r.err, kKbreadUsage);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(read_file(dir.file("sub.d/FIRST")), table);
     EXPECT_TRUE(read_file(dir.file("SECOND.KTB")).empty());
 
     const Result dumps = run("KBREAD", {"/@", "x", "y"}, kb.path(), dir.path());
-    EXPECT_EQ(dumps.out, kbread_progress(8192) + "\bdone.\n" + kbread_progress(8192) + "\bdone.\n");
+    EXPECT_EQ(dumps.out, kbread_progress(8192) + "done.\n" + kbread_progress(8192) + "done.\n");
     EXPECT_EQ(dumps.exit_code, 0);
     EXPECT_EQ(read_file(dir.file("X.KTB")), kb.eeprom());
     EXPECT_EQ(read_file(dir.file("Y.KTB")), kb.eeprom());

@@ -68,7 +68,7 @@ TEST_F(Faults, DownloadAborts) {
         args.push_back(c.size == 302 ? "least" : "t");
         const Result r = run(c.tool, args, kb.path(), dir_.path());
         const std::string line = std::string(c.tool) + " " + c.kbemu[0] + " " + c.kbemu[1];
-        EXPECT_EQ(r.out, download_progress(c.counter) + "\baborted after sending " +
+        EXPECT_EQ(r.out, download_progress(c.counter) + "aborted after sending " +
                              std::to_string(c.counter) + " of " + std::to_string(c.size) +
                              " bytes.\n")
             << line;
@@ -85,7 +85,7 @@ TEST_F(Faults, ResendThenAcknowledge) {
     for (const char* tool : {"KTBCOPY", "KBCOPY", "KTBCOPY-LED"}) {
         Keyboard kb({"--resend", "10,2"});
         const Result r = run(tool, {"t"}, kb.path(), dir_.path());
-        EXPECT_EQ(r.out, download_progress(400) + "\bdone.\n") << tool;
+        EXPECT_EQ(r.out, download_progress(400) + "done.\n") << tool;
         EXPECT_EQ(r.exit_code, 0);
         const auto e = kb.eeprom();
         EXPECT_TRUE(std::equal(table_.begin() + 4, table_.end(), e.begin() + 4)) << tool;
@@ -97,7 +97,7 @@ TEST_F(Faults, OrdinaryKeyboard) {
     Keyboard kb({"--ordinary"});
     for (const char* tool : {"KBCOPY", "KTBCOPY", "KTBCOPY-LED"}) {
         const Result r = run(tool, {"t"}, kb.path(), dir_.path());
-        EXPECT_EQ(r.out, "Downloading ( )\b\b\bnot possible.\n") << tool;
+        EXPECT_EQ(r.out, "Downloading not possible.\n") << tool;
         EXPECT_EQ(r.exit_code, 5) << tool;
         EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4) << tool;
     }
@@ -145,7 +145,7 @@ TEST_F(Faults, GarbledDigits) {
 
     Keyboard kb3({"--image", file("t.ktb"), "--garble", "100"});
     const Result dump = run("KBREAD", {"/@", "d"}, kb3.path(), dir_.path());
-    EXPECT_EQ(dump.out, kbread_progress(49) + "\bdone.\nEEPROM-Checksum not ok\n");
+    EXPECT_EQ(dump.out, kbread_progress(49) + "done.\nEEPROM-Checksum not ok\n");
     EXPECT_EQ(dump.exit_code, 4);
     EXPECT_EQ(read_file(file("D.KTB")).size(), 49u);
 }
@@ -155,11 +155,11 @@ TEST_F(Faults, GarbledDigits) {
 TEST_F(Faults, KbreadNotPossible) {
     Keyboard kb({"--drop-ack", "1"});
     const Result table = run("KBREAD", {"a"}, kb.path(), dir_.path());
-    EXPECT_EQ(table.out, "Uploading ( )\b\b\bnot possible. 1\n");
+    EXPECT_EQ(table.out, "Uploading not possible. 1\n");
     EXPECT_EQ(table.exit_code, 5);
     EXPECT_EQ(read_file(file("A.KTB")), kMagicOnly);
     const Result dump = run("KBREAD", {"/@", "b"}, kb.path(), dir_.path());
-    EXPECT_EQ(dump.out, "Uploading ( )\b\b\bnot possible. 1\nEEPROM-Checksum not ok\n");
+    EXPECT_EQ(dump.out, "Uploading not possible. 1\nEEPROM-Checksum not ok\n");
     EXPECT_EQ(dump.exit_code, 4);
     EXPECT_TRUE(read_file(file("B.KTB")).empty());
 }
@@ -291,7 +291,9 @@ TEST_F(Faults, UploadThatCannotBeWritten) {
             r = run(c.tool, c.args, kb.path(), dir_.path());
         }
         EXPECT_EQ(r.exit_code, c.exit_code) << c.tool << r.out;
-        EXPECT_EQ(r.err, std::string("Can't write into file '") + c.name + "'.\n") << c.tool;
+        EXPECT_EQ(r.err, std::string("Can't write into file '") + c.name + "'.\n" + c.name +
+                             ": File too large\n")
+            << c.tool;
         EXPECT_EQ(read_file(file(c.name)), old) << c.tool;
         for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos)
@@ -322,7 +324,7 @@ TEST_F(Faults, Learning) {
             expect += std::string("\nTesting 'COM1:") + candidates[i] + "' not ok ";
         expect += std::string("\nTesting 'COM1:") + c.format + "' ok\nSet COM " +
                   (upload ? "parameters" : "parameter") + " to 'COM1:" + c.format + "'\n";
-        expect += upload ? ktbread_progress(796) + "done.\n" : download_progress(400) + "\bdone.\n";
+        expect += upload ? ktbread_progress(796) + "done.\n" : download_progress(400) + "done.\n";
         EXPECT_EQ(r.out, expect) << c.tool;
         EXPECT_EQ(r.exit_code, 0) << c.tool;
         if (upload) {
@@ -338,7 +340,7 @@ TEST_F(Faults, SignalsEndThroughTheAbortPath) {
         Keyboard kb({"--slow", "3000"});
         const Result r = run_signalled(tool, {"t"}, kb.path(), dir_.path(), SIGINT, kb, 20);
         EXPECT_EQ(r.out.rfind(download_progress(4).substr(0, 17), 0), 0u) << tool;
-        EXPECT_NE(r.out.find("\baborted after sending "), std::string::npos) << tool << r.out;
+        EXPECT_NE(r.out.find("aborted after sending "), std::string::npos) << tool << r.out;
         EXPECT_EQ(r.out.substr(r.out.size() - 15), " of 400 bytes.\n") << tool;
         EXPECT_EQ(r.exit_code, 5) << tool;
         EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4) << tool;
@@ -355,7 +357,7 @@ TEST_F(Faults, PseudoTerminals) {
         const Result aborted = run("KTBCOPY", {"/COM1:9600,O,8,1", "t"}, kb.path(), dir_.path());
         EXPECT_EQ(aborted.exit_code, 5);
         const Result copy = run("KTBCOPY", {"/COM1:9600,O,8,1", "t"}, kb.path(), dir_.path());
-        EXPECT_EQ(copy.out, download_progress(400) + "\bdone.\n");
+        EXPECT_EQ(copy.out, download_progress(400) + "done.\n");
         const Result up = run("KTBREAD", {"/COM1:9600,O,8,1", "p"}, kb.path(), dir_.path());
         EXPECT_EQ(up.out, ktbread_progress(796) + "done.\n");
         EXPECT_EQ(read_file(file("P.KTB")), table_);
@@ -371,7 +373,7 @@ TEST_F(Faults, PseudoTerminals) {
         EXPECT_EQ(up.exit_code, 0) << up.out;
         EXPECT_EQ(read_file(file("Q.KTB")), image(1000, 3));
         const Result copy = run("KTBCOPY-LED", {"t"}, kb.path(), dir_.path());
-        EXPECT_EQ(copy.out, download_progress(400) + "\bdone.\n");
+        EXPECT_EQ(copy.out, download_progress(400) + "done.\n");
         const Result cable = run("KTBREAD", {"c"}, kb.path(), dir_.path());
         EXPECT_EQ(cable.exit_code, 0) << cable.out;
         EXPECT_EQ(read_file(file("C.KTB")), table_);

@@ -210,25 +210,31 @@ std::vector<uint8_t> image(size_t size, uint8_t seed) {
     return img;
 }
 
-std::string download_progress(long counter) {
+std::string download_progress(long counter, bool terminal) {
+    if (!terminal) return "Downloading ";
     std::string s = "Downloading ( )\b\b";
     for (long c = 5; c <= counter; ++c)
         if (c % 32 == 0) s += {kSpinner[(c / 32) % 4], '\b'};
     return s;
 }
 
-std::string ktbread_progress(long l) {
+std::string ktbread_progress(long l, bool terminal) {
     std::string s = "Uploading ";
-    for (long c = 5; c <= l; ++c)
+    for (long c = 5; terminal && c <= l; ++c)
         if (c % 32 == 0) s += {kSpinner[(c / 32) % 4], '\b'};
     return s;
 }
 
-std::string kbread_progress(long n) {
+std::string kbread_progress(long n, bool terminal) {
+    if (!terminal) return "Uploading ";
     std::string s = "Uploading ( )\b\b";
     for (long c = 1; c <= n; ++c)
         if (c % 64 == 0) s += {kSpinner[(c / 64) % 4], '\b'};
     return s;
+}
+
+std::string end_on_terminal(const std::string& text) {
+    return "\b" + text;
 }
 
 }  // namespace tools_e2e

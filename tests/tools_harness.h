@@ -79,10 +79,13 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // A key-table image of `size` bytes (magic, size field, patterned data).
 std::vector<uint8_t> image(size_t size, uint8_t seed = 1);
 
-// The progress texts: a download whose counter reached `counter` (4 + data bytes sent), an
-// upload of KTBREAD that counted `l` (4 + digits), one of KBREAD that stored `n` bytes.
-std::string download_progress(long counter);
-std::string ktbread_progress(long l);
-std::string kbread_progress(long n);
+// The progress texts before the end text: a download whose counter reached `counter` (4 + data
+// bytes sent), an upload of KTBREAD that counted `l` (4 + digits), one of KBREAD that stored
+// `n` bytes. On a terminal the marks turn between brackets and `end_on_terminal` gives the end
+// text its backspace; elsewhere the line is the label, a blank and the end text.
+std::string download_progress(long counter, bool terminal = false);
+std::string ktbread_progress(long l, bool terminal = false);
+std::string kbread_progress(long n, bool terminal = false);
+std::string end_on_terminal(const std::string& text);
 
 }  // namespace tools_e2e

@@ -56,7 +56,7 @@ class Examples : public ::testing::Test {
         auto args = route.options;
         args.push_back(name);  // lower case, no extension: BIRCH_US.KTB is found
         const Result r = run(route.tool, args, kb.path(), dir());
-        EXPECT_EQ(r.out, download_progress(static_cast<long>(file.size())) + "\bdone.\n")
+        EXPECT_EQ(r.out, download_progress(static_cast<long>(file.size())) + "done.\n")
             << route.name << " " << name;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_code, 0);
@@ -109,7 +109,7 @@ TEST_P(ReadBack, Example) {
     const std::string table = "TABLE_" + upper(name), dump = "DUMP_" + upper(name);
     const Result kbread = run("KBREAD", {table, "/@", dump}, kb.path(), dir());
     EXPECT_EQ(kbread.out,
-              kbread_progress(size - 4) + "\bdone.\n" + kbread_progress(8192) + "\bdone.\n");
+              kbread_progress(size - 4) + "done.\n" + kbread_progress(8192) + "done.\n");
     EXPECT_EQ(kbread.err, "");
     EXPECT_EQ(kbread.exit_code, 0);
     EXPECT_EQ(read_file(dir() + "/" + table + ".KTB"), file);

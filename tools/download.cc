@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
 #include "platform/files.h"
+#include "platform/program_cli.h"
 #include "tools/safe_write.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
@@ -20,7 +22,6 @@ namespace {
 
 using kblink::Program;
 
-constexpr const char* kSpinner = "-\\|/";
 constexpr long kMinimumSize = 302;  // the header up to its block chain start, at least
 
 constexpr const char* kKbcopyNoArgs =
@@ -33,6 +34,11 @@ constexpr const char* kKbcopyHelp =
     "    /V      show version \n";
 constexpr const char* kKbcopyVersion = "V2.20, 15.05.97  KTB key-table tools\n";
 constexpr const char* kKtbcopyUsage = "Syntax: KTBCOPY [/[?|H|X]] [/COMn:9600,N,8,1] [filename]\n";
+// What --help adds to the described texts.
+constexpr const char* kHelpTail =
+    "    /S[:backup] safe write: the keyboard's table kept in backup (.BAK), then read back\n"
+    "    --help      this help;  --version  the version\n"
+    "  The keyboard: KTBKBD (the cable), KTBCOM1 and KTBCOM2 (the serial ports).\n";
 
 struct Options {
     std::string file;
@@ -41,6 +47,10 @@ struct Options {
     bool safe = false;
     std::string backup;  // the safe write's backup file; empty: the file's name with .BAK
 };
+
+std::string_view first_line(std::string_view text) {
+    return text.substr(0, text.find('\n') + 1);
+}
 
 // Reads the command line; returns -1 to go on, else the exit code.
 int parse(Program p, int argc, char** argv, Options& o) {
@@ -65,9 +75,16 @@ int parse(Program p, int argc, char** argv, Options& o) {
             err(kKbcopyVersion);
             return 1;
         }
-        if (kbcopy && c == 'W') msdos_mode = 0;
-        if (c == 'X') o.checksum_test = true;
-        if (c == 'C') o.com = w.text;
+        bool used = true;
+        if (kbcopy && c == 'W')
+            msdos_mode = 0;
+        else if (c == 'X')
+            o.checksum_test = true;
+        else if (c == 'C')
+            o.com = w.text;
+        else if (c != 'S')
+            used = false;
+        if (!used) cli::warn_ignored_option(argv[i]);
         if (c == 'S') {
             o.safe = true;
             if (w.text.size() > 2 && w.text[1] == ':')
@@ -75,10 +92,6 @@ int parse(Program p, int argc, char** argv, Options& o) {
         }
     }
     return -1;
-}
-
-void spin(long counter) {
-    if (counter % 32 == 0) out(format("%c%c", kSpinner[(counter / 32) % 4], '\b'));
 }
 
 // Close (F4h) with the plain send, abort bit cleared.
@@ -96,11 +109,11 @@ bool aborted() {
 DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool serial,
                          int give_up_after) {
     long counter = 4;
-    out("Downloading ( )\b\b");
+    Progress progress("Downloading");
     KbFlag2 = 0;
     if (!kblink::tool_open_download()) {
         close_exchange();
-        out("\bnot possible.\n");
+        progress.end("not possible.\n");
         if (!serial) report_cable_reason();
         return {};
     }
@@ -125,7 +138,7 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
         if (abort) break;
         kblink::console_key();  // a key waiting at the console is read and dropped
         ++counter;
-        spin(counter);
+        if (counter % 32 == 0) progress.mark(counter / 32);
         // KBCOPY goes on after unacknowledged bytes; only a signal stops it early.
         if (interrupted()) abort = true;
     }
@@ -142,15 +155,22 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
     }
     if (abort) {
         close_exchange();
-        out(format("\baborted after sending %ld of %ld bytes.\n", counter, size));
+        progress.end(format("aborted after sending %ld of %ld bytes.\n", counter, size));
         return {counter, true};
     }
-    out(counter == size ? "\bdone.\n" : "\bnot ok.\n");
+    progress.end(counter == size ? "done.\n" : "not ok.\n");
     close_exchange();
     return {counter, false};
 }
 
 int run_download_tool(Program p, int argc, char** argv) {
+    const bool kbcopy = p == Program::kbcopy;
+    const std::string help = std::string(kbcopy ? kKbcopyHelp : kKtbcopyUsage) + kHelpTail;
+    const char* name = kbcopy ? "KBCOPY" : p == Program::ktbcopy ? "KTBCOPY" : "KTBCOPY-LED";
+    if (const int rc =
+            start_tool(name, help, first_line(kbcopy ? kKbcopyHelp : kKtbcopyUsage), 1, argc, argv);
+        rc >= 0)
+        return rc;
     kblink::set_program(p);
     catch_signals();
     if (p == Program::kbcopy) {
@@ -172,17 +192,30 @@ int run_download_tool(Program p, int argc, char** argv) {
 
     FILE* f = platform::fopen_dos(o.file, "rb");
     if (!f) {
+        const int why = errno;
         err(format("File '%s' not found.\n", o.file.c_str()));
+        // A file that is there but cannot be read: the system's reason, on a line of its own.
+        if (why != ENOENT) report_file_reason(o.file, std::strerror(why));
         return 1;
     }
     struct stat st {};
-    const long size =
-        ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : 0;
+    const bool stat_ok = ::fstat(fileno(f), &st) == 0;
+    const long size = stat_ok && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : 0;
     char magic[4] = {};
-    if (size < kMinimumSize || std::fread(magic, 1, 4, f) != 4 ||
-        std::string_view(magic, 4) != image::kMagic) {
+    const bool read_ok = size >= kMinimumSize && std::fread(magic, 1, 4, f) == 4;
+    const int read_errno = errno;
+    if (!read_ok || std::string_view(magic, 4) != image::kMagic) {
         std::fclose(f);
         err("Fileformat is not correct.\n");
+        if (stat_ok && S_ISDIR(st.st_mode))
+            report_file_reason(o.file, std::strerror(EISDIR));
+        else if (size >= kMinimumSize && !read_ok)
+            report_file_reason(o.file, std::strerror(read_errno));
+        else if (size < kMinimumSize)
+            report_file_reason(o.file, format("%ld bytes; a key-table image holds at least %ld",
+                                              size, kMinimumSize));
+        else
+            report_file_reason(o.file, "no key-table image (it does not start with \"Halv\")");
         return 1;
     }
     if (o.safe) {

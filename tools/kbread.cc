@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
 #include "platform/files.h"
+#include "platform/program_cli.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
@@ -20,7 +22,11 @@ using tools::format;
 using tools::out;
 
 constexpr const char* kUsage = "Syntax: KBREAD [/[?|H]] [filename]\n";
-constexpr const char* kSpinner = "-\\|/";
+// What --help adds to the described text.
+constexpr const char* kHelpTail =
+    "    /@      the following files get the whole EEPROM, its checksum tested\n"
+    "    --help  this help;  --version  the version\n"
+    "  The keyboard: KTBKBD (the cable).\n";
 constexpr size_t kBufferSize = 8192;  // the largest EEPROM
 
 constexpr int kExitFile = 1;
@@ -47,10 +53,10 @@ int digit_value(uint8_t c) {
 }
 
 // Fails the upload at its start: close, abort bit cleared, the message.
-void not_possible(const char* text) {
+void not_possible(tools::Progress& progress, const char* text) {
     snd_data(kblink::kClose);
     KbFlag2 &= 0x7F;
-    out(text);
+    progress.end(text);
     tools::report_cable_reason();
 }
 
@@ -64,15 +70,15 @@ int upload(std::vector<uint8_t>& buf) {
         }
         keyboard_open = true;
     }
-    out("Uploading ( )\b\b");
+    tools::Progress progress("Uploading");
     KbFlag2 &= 0x7F;
     // The LED carrier of upload table (01h) or upload EEPROM (06h), spelt out by hand.
     if (snd_data(kblink::kLedCommand) != 0) {
-        not_possible("\bnot possible. 1\n");
+        not_possible(progress, "not possible. 1\n");
         return -1;
     }
     if (snd_data(readall ? 0x16 : 0x11) != 0) {
-        not_possible("\bnot possible. 2\n");
+        not_possible(progress, "not possible. 2\n");
         return -1;
     }
     snd_data(kblink::kLedCommand);
@@ -88,9 +94,9 @@ int upload(std::vector<uint8_t>& buf) {
         }
         buf[n++] = static_cast<uint8_t>(high << 4 | v);
         high = -1;
-        if (n % 64 == 0) out(format("%c%c", kSpinner[(n / 64) % 4], '\b'));
+        if (n % 64 == 0) progress.mark(static_cast<long>(n / 64));
     }
-    out("\bdone.\n");
+    progress.end("done.\n");
     return static_cast<int>(n);
 }
 
@@ -98,7 +104,9 @@ int upload(std::vector<uint8_t>& buf) {
 int ktb_check(const std::string& name) {
     FILE* f = platform::fopen_dos(name, "rb");
     if (!f) {
+        const int why = errno;
         err(format("File '%s' open failed.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(why));
         return kExitFile;
     }
     uint8_t header[4];
@@ -118,12 +126,15 @@ int ktb_read(const std::string& name) {
     const int n = upload(buf);
     tools::OutputFile file;
     if (!file.create(name)) {
+        const int why = errno;
         err(format("File '%s' creation failed.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(why));
         return kExitFile;
     }
     // An EEPROM dump carries its own header in place of the magic.
     if (!readall && !file.write(image::kMagic.data(), image::kMagicSize)) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(file.error()));
         return kExitFile;
     }
     // An upload the keyboard did not take leaves an older file of the name as it was.
@@ -135,6 +146,7 @@ int ktb_read(const std::string& name) {
     const bool written = file.write(buf.data(), count);
     if (!file.commit() || !written) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(file.error()));
         return kExitIncomplete;
     }
     if (readall)
@@ -143,6 +155,10 @@ int ktb_read(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
+    if (const int rc =
+            tools::start_tool("KBREAD", std::string(kUsage) + kHelpTail, kUsage, 1, argc, argv);
+        rc >= 0)
+        return rc;
     kblink::set_program(kblink::Program::kbread);
     tools::catch_signals();
     if (argc < 2) {
@@ -157,7 +173,10 @@ int run(int argc, char** argv) {
                 err(kUsage);
                 return 1;
             }
-            if (w.text == "@") readall = true;
+            if (w.text == "@")
+                readall = true;
+            else
+                cli::warn_ignored_option(argv[i]);
             continue;
         }
         const int rc = ktb_read(tools::form_file_name(w.text, tools::ExtensionRule::any_point));
@@ -173,5 +192,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run(argc, argv);
+    return cli::finish(run(argc, argv));
 }

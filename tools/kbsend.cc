@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kblink/kblink.h"
+#include "platform/program_cli.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 
@@ -17,6 +18,11 @@ constexpr const char* kUsage =
     "    /?      this Help\n"
     "    /W      send with ED commands (Windows)\n"
     "    /X      checksum testing enabled\n";
+
+// What --help adds to the described text.
+constexpr const char* kHelpTail =
+    "    --help  this help;  --version  the version\n"
+    "  The keyboard: KTBKBD (the cable).\n";
 
 constexpr int kExitUsage = 1;
 constexpr int kExitNotAcknowledged = 2;
@@ -66,6 +72,12 @@ void close_exchange() {
 }
 
 int run(int argc, char** argv) {
+    const std::string_view usage = kUsage;
+    if (const int rc =
+            tools::start_tool("KBSEND", std::string(kUsage) + kHelpTail,
+                              usage.substr(0, usage.find('\n') + 1), kExitBadOption, argc, argv);
+        rc >= 0)
+        return rc;
     kblink::set_program(kblink::Program::kbsend);
     if (argc < 2) {
         err(kUsage);
@@ -116,5 +128,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run(argc, argv);
+    return cli::finish(run(argc, argv));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/table_snapshot.h"
+#include "platform/program_cli.h"
 #include "tools/table_diff.h"
 
 namespace {
@@ -14,10 +15,19 @@ constexpr const char* kUsage =
     "Usage: KTBDIFF [--quiet] A B\n"
     "  compares two key tables, each an image (.KTB) or a source (.KTS)\n"
     "  exit code 0 equal, 1 different, 2 error\n";
+constexpr const char* kHelp =
+    "Usage: KTBDIFF [--quiet] A B\n"
+    "  compares two key tables, each an image (.KTB) or a source (.KTS)\n"
+    "  exit code 0 equal, 1 different, 2 error\n"
+    "  --quiet, -q  print nothing\n"
+    "  --help       this help;  --version  the version\n";
+constexpr const char* kUsageLine = "Usage: KTBDIFF [--quiet] A B\n";
+constexpr int kExitError = 2;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+    if (const int rc = cli::long_options(argc, argv, {kHelp, kUsageLine, kExitError}, {"--quiet"});
+        rc >= 0)
+        return rc;
     bool quiet = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -51,5 +61,12 @@ int main(int argc, char** argv) {
         if (lines.empty() && images[0] != images[1])
             std::printf("Same table; the images differ in their layout.\n");
     }
-    return std::fflush(stdout) == 0 ? (lines.empty() ? 0 : 1) : 2;
+    return lines.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cli::start("KTBDIFF", kExitError);
+    return cli::finish(run(argc, argv));
 }

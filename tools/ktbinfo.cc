@@ -17,6 +17,7 @@
 #include "keytext/content_to_text.h"
 #include "keytext/text_to_content.h"
 #include "platform/files.h"
+#include "platform/program_cli.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ constexpr int kExitFile = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9)\n";
+constexpr const char* kHelp =
+    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9)\n"
+    "  FILE         print the table in FILE as the editor loads it\n"
+    "  -s IN OUT    load IN and save it again as the editor does\n"
+    "  -n MODEL OUT create a new table for model 0-9 and save it\n"
+    "  --help       this help;  --version  the version\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -118,13 +125,13 @@ void show(int size) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
+    if (const int rc = cli::long_options(argc, argv, {kHelp, kUsage, kExitUsage}); rc >= 0)
+        return rc;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     reset_settings();
     Clear_Table();
-    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help" || args[0] == "/?")) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "/?")) {
         std::fputs(kUsage, stderr);
         return 0;
     }
@@ -145,4 +152,11 @@ int main(int argc, char** argv) {
         return save(args[2]);
     }
     return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    cli::start("KTBINFO", kExitFile);
+    return cli::finish(run(argc, argv));
 }

@@ -3,11 +3,14 @@
 // against the size field of the image.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
 #include "platform/files.h"
+#include "platform/program_cli.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
@@ -19,9 +22,13 @@ using tools::format;
 using tools::out;
 
 constexpr const char* kUsage = "Syntax: KTBREAD [/[?|H]] [[/COMn:]9600,O,8,1] [filename]\n";
-constexpr const char* kSpinner = "-\\|/";
+// What --help adds to the described text.
+constexpr const char* kHelpTail =
+    "    --help  this help;  --version  the version\n"
+    "  The keyboard: KTBKBD (the cable), KTBCOM1 and KTBCOM2 (the serial ports).\n";
 
 bool use_rs232 = false;
+std::optional<tools::Progress> progress;  // the line of the upload under way
 
 // The abort bit of the path in use: the own flag byte on the serial port, the BIOS byte on
 // the cable.
@@ -35,7 +42,7 @@ bool send_command(uint8_t b) {
     if (!(abort_flags() & 0x80)) return true;
     snd_data(kblink::kClose);
     abort_flags() &= 0x7F;
-    out("not possible.\n");
+    progress->end("not possible.\n");
     if (!use_rs232) tools::report_cable_reason();
     return false;
 }
@@ -77,7 +84,7 @@ struct Received {
 // The upload; every byte goes to the file at once.
 Received upload(tools::OutputFile& file) {
     Received r;
-    out("Uploading ");
+    progress.emplace("Uploading", false);
     abort_flags() &= 0x7F;
     if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable)) return r;
     r.l = 4;
@@ -100,18 +107,22 @@ Received upload(tools::OutputFile& file) {
             if (at == image::kSizeField + 1) r.size_field |= byte;
         }
         ++r.l;
-        if (r.l % 32 == 0) out(format("%c%c", kSpinner[(r.l / 32) % 4], '\b'));
+        if (r.l % 32 == 0) progress->mark(r.l / 32);
     }
 }
 
 int ktb_read(const std::string& name) {
     tools::OutputFile file;
     if (!file.create(name)) {
+        const int why = errno;
         err(format("File '%s' creation failed.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(why));
         return 1;
     }
     if (!file.write(image::kMagic.data(), image::kMagicSize)) {
+        const int why = errno;
         err(format("Can't write into file '%s'.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(why));
         return 1;
     }
     const Received r = upload(file);
@@ -122,11 +133,13 @@ int ktb_read(const std::string& name) {
     // keeps what arrived.
     const bool keep_old = !complete && file.existed();
     if (!keep_old && !file.commit()) {
+        const int why = file.error();
         err(format("Can't write into file '%s'.\n", name.c_str()));
+        tools::report_file_reason(name, std::strerror(why));
         return 1;
     }
     if (complete) {
-        out("done.\n");
+        progress->end("done.\n");
         return 0;
     }
     // Without a size field in the file there is no size to show.
@@ -136,6 +149,10 @@ int ktb_read(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
+    if (const int rc =
+            tools::start_tool("KTBREAD", std::string(kUsage) + kHelpTail, kUsage, 1, argc, argv);
+        rc >= 0)
+        return rc;
     kblink::set_program(kblink::Program::ktbread);
     tools::catch_signals();
     if (argc < 2) {
@@ -152,6 +169,8 @@ int run(int argc, char** argv) {
             return 1;
         } else if (w.letter() == 'C') {
             com_parameter_string = w.text;
+        } else {
+            cli::warn_ignored_option(argv[i]);
         }
     }
     if (name.empty()) {
@@ -168,5 +187,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run(argc, argv);
+    return cli::finish(run(argc, argv));
 }

@@ -21,7 +21,6 @@ using Image = std::vector<uint8_t>;
 constexpr int kReadTries = 2;    // a read that fails is harmless: it is tried again
 constexpr int kGiveUpAfter = 4;  // KBCOPY: characters in a row unacknowledged, the link is lost
 constexpr size_t kMinimumSize = 302;  // as the download tools demand of a file
-constexpr const char* kSpinner = "-\\|/";
 
 // True when the tool sends on the LED carrier (the keyboard hangs behind a layer that passes
 // only LED commands).
@@ -66,7 +65,7 @@ void drain_upload(bool serial) {
 
 // One upload of the keyboard's table, the magic put in front. False when the keyboard did
 // not take the command or stopped before the image was complete.
-bool upload_once(Program p, bool serial, Image& img) {
+bool upload_once(Program p, bool serial, Image& img, Progress& progress) {
     img.assign(image::kMagic.begin(), image::kMagic.end());
     if (!serial) OpenKeyboard();
     KbFlag2 = 0;
@@ -92,7 +91,7 @@ bool upload_once(Program p, bool serial, Image& img) {
         }
         img.push_back(static_cast<uint8_t>(high << 4 | v));
         high = -1;
-        if (img.size() % 32 == 0) out(format("%c%c", kSpinner[(img.size() / 32) % 4], '\b'));
+        if (img.size() % 32 == 0) progress.mark(static_cast<long>(img.size() / 32));
         if (img.size() == image::kKeyTable) {
             size = image::get16(img.data() + image::kSizeField);
             if (size < kMinimumSize || size > image::kMaxImageSize) return false;
@@ -105,12 +104,12 @@ bool upload_once(Program p, bool serial, Image& img) {
 // Reads the keyboard's table, trying again after a failure; prints one progress line.
 bool read_keyboard(Program p, bool serial, const char* what, Image& img) {
     for (int attempt = 0; attempt < kReadTries && !interrupted(); ++attempt) {
-        out(format("%s ( )\b\b", what));
-        if (upload_once(p, serial, img)) {
-            out("\bdone.\n");
+        Progress progress(what);
+        if (upload_once(p, serial, img, progress)) {
+            progress.end("done.\n");
             return true;
         }
-        out("\bnot possible.\n");
+        progress.end("not possible.\n");
     }
     return false;
 }

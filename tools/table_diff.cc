@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "compiler/compile_text.h"
@@ -254,15 +256,18 @@ bool load_table(const std::string& path, Snapshot& snapshot, std::vector<uint8_t
                 std::string& error) {
     FILE* f = platform::fopen_dos(path, "rb");
     if (f == nullptr) {
-        error = "cannot open '" + path + "'";
+        error = "cannot open '" + path + "': " + std::strerror(errno);
         return false;
     }
     std::vector<uint8_t> bytes(kMaxRead + 1);
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
     const bool failed = std::ferror(f) != 0;
+    const int why = errno;
     std::fclose(f);
     if (failed || n > kMaxRead) {
-        error = "'" + path + "' " + (failed ? "cannot be read" : "is too large for a table");
+        error = "'" + path + "' " +
+                (failed ? "cannot be read: " + std::string(std::strerror(why))
+                        : "is too large for a table");
         return false;
     }
     bytes.resize(n);

@@ -12,6 +12,7 @@
 
 #include "kblink/kblink.h"
 #include "platform/files.h"
+#include "platform/program_cli.h"
 
 namespace tools {
 
@@ -24,13 +25,41 @@ void on_signal(int) {
 }  // namespace
 
 void out(std::string_view s) {
-    std::fwrite(s.data(), 1, s.size(), stdout);
-    std::fflush(stdout);
+    cli::write_out(s);
 }
 
 void err(std::string_view s) {
     std::fwrite(s.data(), 1, s.size(), stderr);
     std::fflush(stderr);
+}
+
+namespace {
+constexpr const char* kSpinner = "-\\|/";
+
+bool on_terminal() {
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    return terminal;
+}
+}  // namespace
+
+Progress::Progress(std::string_view label, bool brackets) : brackets_(brackets) {
+    std::string s(label);
+    s += on_terminal() && brackets_ ? " ( )\b\b" : " ";
+    out(s);
+}
+
+void Progress::mark(long n) {
+    if (on_terminal()) out(format("%c%c", kSpinner[n % 4], '\b'));
+}
+
+void Progress::end(std::string_view text) {
+    out(on_terminal() && brackets_ ? "\b" + std::string(text) : std::string(text));
+}
+
+int start_tool(std::string_view name, std::string_view help, std::string_view usage_line,
+               int bad_option_exit, int argc, char** argv) {
+    cli::start(name, 1);
+    return cli::long_options(argc, argv, {help, usage_line, bad_option_exit});
 }
 
 std::string format(const char* fmt, ...) {
@@ -61,6 +90,10 @@ void catch_signals() {
 
 bool interrupted() {
     return stop_flag != 0;
+}
+
+void report_file_reason(std::string_view name, std::string_view reason) {
+    err(std::string(name) + ": " + std::string(reason) + "\n");
 }
 
 void report_cable_reason() {
@@ -116,12 +149,9 @@ bool OutputFile::create(std::string_view name) {
             std::free(real);
         }
     }
-    const size_t slash = target_.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    platform::remove_stale_temporaries(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ =
-            dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(attempt);
+        temp_ = platform::temporary_name(target_, getpid(), attempt);
         const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             f_ = ::fdopen(fd, "wb");
@@ -135,20 +165,33 @@ bool OutputFile::create(std::string_view name) {
 
 bool OutputFile::write(const void* data, size_t n) {
     if (f_ && std::fwrite(data, 1, n, f_) == n) return true;
+    if (!failed_) error_ = errno;
     failed_ = true;
     return false;
 }
 
 bool OutputFile::commit() {
     if (!f_) return false;
-    bool ok = !failed_ && std::fflush(f_) == 0;
-    if (ok && existed_) ok = ::fchmod(fileno(f_), mode_) == 0;
-    if (ok && ::fsync(fileno(f_)) != 0 && errno != EINVAL) ok = false;
-    ok = std::fclose(f_) == 0 && ok;
+    // The first failure's reason is kept for error().
+    auto fail = [this](bool ok) {
+        if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    bool ok = fail(!failed_) && fail(std::fflush(f_) == 0);
+    if (ok && existed_) ok = fail(::fchmod(fileno(f_), mode_) == 0);
+    if (ok && ::fsync(fileno(f_)) != 0 && errno != EINVAL) ok = fail(false);
+    ok = fail(std::fclose(f_) == 0) && ok;
     f_ = nullptr;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) ::unlink(temp_.c_str());
-    return ok;
+    if (ok) ok = fail(std::rename(temp_.c_str(), target_.c_str()) == 0);
+    if (!ok) {
+        ::unlink(temp_.c_str());
+        return false;
+    }
+    if (const int e = platform::sync_directory_of(target_); e != 0) {
+        error_ = e;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tools

@@ -12,14 +12,41 @@ namespace tools {
 // Standard output (progress, results) and error output (usage, errors), flushed at once.
 void out(std::string_view s);
 void err(std::string_view s);
+// The progress line of a transfer, "LABEL ( )": on a terminal a mark turns between the
+// brackets and the end text takes their place; elsewhere (a log, a pipe) the line is
+// "LABEL END" without marks and backspaces. Without brackets (KTBREAD) the marks turn right
+// after "LABEL ".
+class Progress {
+  public:
+    explicit Progress(std::string_view label, bool brackets = true);
+    // Shows mark number n (of "-\|/", turning).
+    void mark(long n);
+    // Ends the line with `text` (which ends with its line end).
+    void end(std::string_view text);
+
+  private:
+    bool brackets_;
+};
+
 // printf into a string.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The shared start of every transfer tool's main: the name for messages and the exit code for
+// a standard output that could not be written (cli::start), then the "--" words: --help prints
+// `help`, --version the version, any other is an error with `usage_line` and `bad_option_exit`.
+// Returns -1 to go on, else the exit code.
+int start_tool(std::string_view name, std::string_view help, std::string_view usage_line,
+               int bad_option_exit, int argc, char** argv);
 
 // SIGINT, SIGTERM and SIGHUP only raise a flag, so a running transfer ends through its abort
 // path and the keyboard gets its close byte; a second signal ends the program at once. SIGXFSZ
 // is ignored, so a file past the size limit is a failed write.
 void catch_signals();
 bool interrupted();
+
+// "NAME: REASON" on the error output: the line after a described message about a file that
+// names no file or a wrong reason.
+void report_file_reason(std::string_view name, std::string_view reason);
 
 // One line on the error output with the system's reason why the keyboard cable, or the
 // serial port, could not be opened; nothing when there is none.
@@ -51,12 +78,15 @@ class OutputFile {
     const std::string& target() const { return target_; }
     // Whether a file of that name was there before.
     bool existed() const { return existed_; }
+    // The errno value of the first failed write or of a failed commit.
+    int error() const { return error_; }
 
   private:
     FILE* f_ = nullptr;
     std::string target_, temp_;
     bool existed_ = false;
     bool failed_ = false;
+    int error_ = 0;
     unsigned mode_ = 0;
 };
 
