@@ -19,9 +19,10 @@ std::string name = "ktb";
 int failure = 1;
 int write_errno = 0;  // the reason of the first failed write through write_out
 bool checked = false;
+bool reported = false;
 
-// Flushes and closes standard output once; true when everything written to it arrived.
-bool close_stdout(int& reason) {
+// Flushes standard output; false with the reason when anything written to it was lost.
+bool flushed(int& reason) {
     reason = write_errno;
     bool ok = std::ferror(stdout) == 0 && write_errno == 0;
     errno = 0;
@@ -29,24 +30,31 @@ bool close_stdout(int& reason) {
         ok = false;
         if (reason == 0) reason = errno;
     }
-    errno = 0;
-    if (std::fclose(stdout) != 0 && errno != EBADF) {
-        ok = false;
-        if (reason == 0) reason = errno;
-    }
     return ok;
 }
 
-// Checks standard output; returns the exit code to use instead of `exit_code`.
+void report(int reason) {
+    if (reported) return;
+    reported = true;
+    std::fprintf(stderr, "%s: standard output: %s\n", name.c_str(),
+                 reason != 0 ? std::strerror(reason) : "write error");
+}
+
+// Flushes and closes standard output once; returns the exit code to use instead of
+// `exit_code`.
 int check(int exit_code) {
     if (checked) return exit_code;
     checked = true;
     int reason = 0;
-    if (close_stdout(reason)) return exit_code;
+    bool ok = flushed(reason);
+    errno = 0;
+    if (std::fclose(stdout) != 0 && errno != EBADF) {
+        if (ok) reason = errno;
+        ok = false;
+    }
     // A program that failed has said so itself; its exit code stands.
-    if (exit_code != 0) return exit_code;
-    std::fprintf(stderr, "%s: standard output: %s\n", name.c_str(),
-                 reason != 0 ? std::strerror(reason) : "write error");
+    if (ok || exit_code != 0) return exit_code;
+    report(reason);
     return failure;
 }
 
@@ -79,6 +87,13 @@ void set_failure_code(int failure_code) {
 
 int finish(int exit_code) {
     return check(exit_code);
+}
+
+bool stdout_written() {
+    int reason = 0;
+    if (flushed(reason)) return true;
+    report(reason);
+    return false;
 }
 
 bool write_out(std::string_view s) {

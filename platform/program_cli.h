@@ -39,6 +39,10 @@ struct Usage {
 int long_options(int argc, const char* const* argv, const Usage& usage,
                  std::initializer_list<std::string_view> known = {});
 
+// Flushes standard output; false, after the message, when anything written to it was lost.
+// For a program whose non-zero exit codes do not all mean failure.
+bool stdout_written();
+
 // Writes to standard output at once; false when it failed (the reason is kept for the check).
 bool write_out(std::string_view s);
 

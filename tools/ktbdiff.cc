@@ -61,6 +61,8 @@ int run(int argc, char** argv) {
         if (lines.empty() && images[0] != images[1])
             std::printf("Same table; the images differ in their layout.\n");
     }
+    // "They differ" must not stand for a difference that could not be shown.
+    if (!cli::stdout_written()) return kExitError;
     return lines.empty() ? 0 : 1;
 }
 
