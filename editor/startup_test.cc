@@ -1,6 +1,9 @@
 // Start-up: configuration file, command line, usage text, the first screen and leaving.
 #include "editor/startup.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include "core/models.h"
@@ -9,6 +12,7 @@
 #include "editor/config_file.h"
 #include "editor/spine_test_support.h"
 #include "kblink/learn.h"
+#include "platform/files.h"
 #include "tui/frame.h"
 #include "tui/rk.h"
 
@@ -125,6 +129,19 @@ TEST_F(StartupTest, FileAndModelOptionsApplyInOrder) {
     reset_settings();
     ASSERT_EQ(process_command_line({stem, "/P"}), -1);
     EXPECT_EQ(matrix_size, kModelCedar);
+}
+
+// Loading a file at start-up removes what a killed save of it left behind.
+TEST_F(StartupTest, StartUpOnAFileRemovesTemporariesOfKilledSaves) {
+    const std::string path = write_table("TABLE.KTB");
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string stale = platform::temporary_name(path, gone, 0);
+    std::ofstream(stale) << "half a table";
+    ASSERT_EQ(process_command_line({path}), -1);
+    EXPECT_EQ(access(stale.c_str(), F_OK), -1);
 }
 
 TEST_F(StartupTest, UsageAndLoadErrorsEndBeforeTheScreenOpens) {

@@ -159,4 +159,36 @@ TEST_F(FilesTest, WriteOverTheFileSizeLimitFailsCleanly) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
+// Only temporary files of the file's own pattern whose process is gone are removed: not those
+// of a running process, of another file, or names that merely look alike.
+TEST_F(FilesTest, StaleTemporariesOfGoneProcessesAreRemoved) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string target = path("T.KTB");
+    make("T.KTB", "table");
+    const std::string stale = platform::temporary_name(target, gone, 0);
+    EXPECT_EQ(stale, path(".T.KTB.tmp" + std::to_string(gone) + ".0"));
+    const std::string kept[] = {
+        platform::temporary_name(target, getpid(), 3),     // this process runs
+        platform::temporary_name(path("U.KTB"), gone, 0),  // another file
+        path(".T.KTB.tmp" + std::to_string(gone) + ".x"),  // no try number
+        path(".T.KTB.tmp" + std::to_string(gone)),         // no try number at all
+        path("T.KTB.tmp" + std::to_string(gone) + ".0"),   // not hidden
+    };
+    make(fs::path(stale).filename().string(), "half");
+    for (const std::string& k : kept) make(fs::path(k).filename().string(), "keep");
+    platform::remove_stale_temporaries(target);
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& k : kept) EXPECT_TRUE(fs::exists(k)) << k;
+
+    // A save of the file does the same, and leaves its own nowhere.
+    make(fs::path(stale).filename().string(), "half");
+    EXPECT_EQ(platform::write_file_atomic(target, bytes("new")), 0);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_EQ(slurp(target), "new");
+    EXPECT_EQ(platform::sync_directory_of(target), 0);
+}
+
 }  // namespace
