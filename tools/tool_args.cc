@@ -22,7 +22,7 @@ char Word::letter() const {
 }
 
 Word classify(std::string_view arg) {
-    if (arg == "-h" || arg == "--help") return {true, "?"};
+    if (arg == "-h") return {true, "?"};
     if (!arg.empty() && arg[0] == '-') return {true, std::string(arg.substr(1))};
     if (!arg.empty() && arg[0] == '/' && arg.find('/', 1) == std::string_view::npos)
         return {true, std::string(arg.substr(1))};

@@ -10,7 +10,8 @@
 namespace tools {
 
 // One command-line word. An option begins with "-", or with "/" when the word holds no
-// further "/" (so "/tmp/a.ktb" stays a file name); "-h" and "--help" stand for "/?".
+// further "/" (so "/tmp/a.ktb" stays a file name); "-h" stands for "/?". The "--" words are
+// the shared start's (cli::long_options), before any word is classified.
 struct Word {
     bool option = false;
     std::string text;  // an option without its leading "/" or "-"; else the word itself

@@ -18,7 +18,6 @@ TEST(Classify, OptionRule) {
         {"-com2:*", true, "com2:*", 'C'},
         {"/v", true, "v", 'V'},
         {"-h", true, "?", '?'},
-        {"--help", true, "?", '?'},
         {"/", true, "", '\0'},
         {"/tmp/a.ktb", false, "/tmp/a.ktb", 'T'},
         {"a/b", false, "a/b", 'A'},
