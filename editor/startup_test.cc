@@ -131,6 +131,18 @@ TEST_F(StartupTest, FileAndModelOptionsApplyInOrder) {
     EXPECT_EQ(matrix_size, kModelCedar);
 }
 
+// Options the editor does not know are ignored, each with a warning; the known ones apply.
+TEST_F(StartupTest, IgnoredOptionsWarn) {
+    reset_settings();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(process_command_line({"/Q", "/E", "-zz"}), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("option '/Q' ignored\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("option '-zz' ignored\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    EXPECT_EQ(expert_mode, 1);
+}
+
 // Loading a file at start-up removes what a killed save of it left behind.
 TEST_F(StartupTest, StartUpOnAFileRemovesTemporariesOfKilledSaves) {
     const std::string path = write_table("TABLE.KTB");

@@ -147,6 +147,7 @@ TEST_F(Faults, GarbledDigits) {
     const Result dump = run("KBREAD", {"/@", "d"}, kb3.path(), dir_.path());
     EXPECT_EQ(dump.out, kbread_progress(49) + "done.\nEEPROM-Checksum not ok\n");
     EXPECT_EQ(dump.exit_code, 4);
+    EXPECT_EQ(dump.err.rfind("D.KTB: the bytes from offset 4 add up to ", 0), 0u) << dump.err;
     EXPECT_EQ(read_file(file("D.KTB")).size(), 49u);
 }
 
@@ -161,6 +162,7 @@ TEST_F(Faults, KbreadNotPossible) {
     const Result dump = run("KBREAD", {"/@", "b"}, kb.path(), dir_.path());
     EXPECT_EQ(dump.out, "Uploading not possible. 1\nEEPROM-Checksum not ok\n");
     EXPECT_EQ(dump.exit_code, 4);
+    EXPECT_EQ(dump.err, "B.KTB: shorter than its 4-byte header\n");
     EXPECT_TRUE(read_file(file("B.KTB")).empty());
 }
 

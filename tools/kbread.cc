@@ -114,8 +114,14 @@ int ktb_check(const std::string& name) {
     uint16_t sum = 0;
     for (int c; ok && (c = std::getc(f)) != EOF;) sum = static_cast<uint16_t>(sum + c);
     std::fclose(f);
-    if (ok && sum == (header[2] << 8 | header[3])) return 0;
+    const unsigned stated = header[2] << 8 | header[3];
+    if (ok && sum == stated) return 0;
     out("EEPROM-Checksum not ok\n");
+    // Which dump, and why.
+    tools::report_file_reason(
+        name, ok ? format("the bytes from offset 4 add up to %04Xh, its header says %04Xh",
+                          static_cast<unsigned>(sum), stated)
+                 : std::string("shorter than its 4-byte header"));
     return kExitChecksum;
 }
 
