@@ -67,6 +67,10 @@ Outcome launch(const std::string& tool, const std::vector<std::string>& args, co
     // The error output through a pipe: the file size limit must not cut it.
     int errors[2];
     if (pipe(errors) != 0) return {};
+    const std::string exe = KbemuProcess::bin_dir() + "/" + tool;
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (!l.cwd.empty() && chdir(l.cwd.c_str()) != 0) _exit(126);
@@ -93,10 +97,6 @@ Outcome launch(const std::string& tool, const std::vector<std::string>& args, co
         setrlimit(RLIMIT_FSIZE, &limit);
         if (l.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
-        const std::string exe = KbemuProcess::bin_dir() + "/" + tool;
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
