@@ -1,0 +1,239 @@
+# -*- coding: utf-8 -*-
+# Runs the key-table tools on a till for the modules: where the tools and the keyboard are,
+# reading the keyboard's table, turning src into an image, comparing, KTBDIFF's differences
+# and the safe write.
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+import hashlib
+import os
+import re
+import shutil
+import tempfile
+
+MAGIC = b"Halv"
+SIZE_FIELD = 6        # the image's 16-bit size field, big-endian
+MIN_IMAGE_SIZE = 302  # the download tools refuse anything shorter
+
+# The environment variable that names the device of each port.
+PORT_ENV = {"cable": "KTBKBD", "COM1": "KTBCOM1", "COM2": "KTBCOM2"}
+
+# Options every module shares.
+CONNECTION_ARGS = dict(
+    port=dict(type="str", default="cable", choices=["cable", "COM1", "COM2"]),
+    line=dict(type="str", default="9600,O,8,1"),
+    device=dict(type="str"),
+    bin_dir=dict(type="path"),
+)
+
+# Work files, named as the tools form names (upper case, .KTB) so what they write is found.
+CURRENT = "CURRENT.KTB"
+WANTED = "WANTED.KTB"
+SOURCE = "WANTED.KTS"
+BACKUP = "BACKUP.KTB"
+EEPROM = "EEPROM.BIN"
+
+LEARNED_RE = re.compile(r"Set COM parameters to 'COM\d:([^']*)'")
+ERRORS_RE = re.compile(r"^\s*(\d+) error\(s\)", re.MULTILINE)
+
+
+def image_size(img):
+    """The size field of an image."""
+    return img[SIZE_FIELD] << 8 | img[SIZE_FIELD + 1]
+
+
+def same_table(got, want):
+    """True when the keyboard gave back `want`: the same bytes after the magic."""
+    return len(got) == len(want) and got[len(MAGIC):] == want[len(MAGIC):]
+
+
+def digest(img):
+    return hashlib.sha256(img).hexdigest()
+
+
+def last_line(text):
+    lines = [l.strip() for l in (text or "").splitlines() if l.strip()]
+    return lines[-1] if lines else ""
+
+
+def tool_text(out, err):
+    """What a tool printed, as a terminal shows it: backspaces step back over the spinner."""
+    lines = []
+    for raw in ((out or "") + (err or "")).splitlines():
+        cells, at = [], 0
+        for ch in raw:
+            if ch == "\b":
+                at = max(0, at - 1)
+                continue
+            if at < len(cells):
+                cells[at] = ch
+            else:
+                cells.append(ch)
+            at += 1
+        lines.append("".join(cells).rstrip())
+    return "\n".join(l for l in lines if l)
+
+
+def split_difference(line):
+    """One KTBDIFF line as (before, after); either may be None."""
+    head, sep, rest = line.partition(": ")
+    if not sep:
+        return line, line
+    if rest.startswith("added "):
+        return None, head + ": " + rest[len("added "):]
+    if rest.startswith("removed "):
+        return head + ": " + rest[len("removed "):], None
+    # Contents are quoted with every quote inside written as \x22, so the arrow after a
+    # closing quote is the separator.
+    at = -1
+    if rest.startswith('"'):
+        close = rest.find('"', 1)
+        if close > 0 and rest.startswith(" -> ", close + 1):
+            at = close + 1
+    if at < 0:
+        at = rest.find(" -> ")
+    if at < 0:
+        return line, line
+    return head + ": " + rest[:at], head + ": " + rest[at + len(" -> "):]
+
+
+def diff_texts(lines):
+    """KTBDIFF's lines as the before and after texts of a diff."""
+    before, after = [], []
+    for line in lines:
+        b, a = split_difference(line)
+        if b is not None:
+            before.append(b)
+        if a is not None:
+            after.append(a)
+    return "".join(l + "\n" for l in before), "".join(l + "\n" for l in after)
+
+
+class Tools(object):
+    """The tools as one module run uses them, in a scratch directory of its own."""
+
+    def __init__(self, module):
+        self.module = module
+        p = module.params
+        self.bin_dir = p.get("bin_dir")
+        self.port = p["port"]
+        self.line = p["line"]
+        self.env = {}
+        if p.get("device"):
+            self.env[PORT_ENV[self.port]] = p["device"]
+        self.work = tempfile.mkdtemp(prefix="ktb-", dir=module.tmpdir)
+
+    def path(self, tool):
+        if self.bin_dir:
+            candidate = os.path.join(self.bin_dir, tool)
+            if not (os.path.isfile(candidate) and os.access(candidate, os.X_OK)):
+                self.module.fail_json(msg="%s not found in bin_dir %s" % (tool, self.bin_dir),
+                                      state=None)
+            return candidate
+        found = self.module.get_bin_path(tool)
+        if found is None:
+            self.module.fail_json(msg="%s not found on PATH (or set bin_dir)" % tool, state=None)
+        return found
+
+    def run(self, tool, args):
+        """Runs a tool in the scratch directory: (rc, stdout, stderr)."""
+        return self.module.run_command([self.path(tool)] + list(args), cwd=self.work,
+                                       environ_update=self.env)
+
+    def file(self, name):
+        return os.path.join(self.work, name)
+
+    def com_option(self):
+        """The /COM option of the port, empty on the cable."""
+        if self.port == "cable":
+            return []
+        return ["/%s:%s" % (self.port, self.line)]
+
+    def note_learned(self, out):
+        """After a run that learned the serial format: keep it for the next exchange."""
+        m = LEARNED_RE.search(out or "")
+        if m and self.port != "cable":
+            self.line = m.group(1)
+
+    def read_keyboard(self):
+        """Reads the keyboard's table with KTBREAD: (image bytes or None, message)."""
+        rc, out, err = self.run("KTBREAD", self.com_option() + [CURRENT])
+        self.note_learned(out)
+        text = tool_text(out, err)
+        if rc != 0 or not os.path.exists(self.file(CURRENT)):
+            return None, "KTBREAD exit %d: %s" % (rc, text)
+        with open(self.file(CURRENT), "rb") as f:
+            return f.read(), text
+
+    def read_eeprom(self):
+        """Reads the whole EEPROM with KBREAD /@ (cable only): (bytes or None, message)."""
+        rc, out, err = self.run("KBREAD", ["/@", EEPROM])
+        if rc != 0 or not os.path.exists(self.file(EEPROM)):
+            return None, "KBREAD exit %d: %s" % (rc, tool_text(out, err))
+        with open(self.file(EEPROM), "rb") as f:
+            return f.read(), ""
+
+    def load_src(self, src):
+        """src as an image in the scratch directory (a source is compiled first):
+        (image bytes, compiler warnings). Fails the module on a src that gives no image."""
+        if not os.path.isfile(src):
+            self.module.fail_json(msg="src %s does not exist" % src, state=None)
+        with open(src, "rb") as f:
+            data = f.read()
+        warnings = []
+        if not data.startswith(MAGIC):
+            if src.lower().endswith(".ktb"):
+                self.module.fail_json(msg="src %s is no key-table image" % src, state=None)
+            shutil.copyfile(src, self.file(SOURCE))
+            rc, out, err = self.run("ktbc", [SOURCE])
+            text = (out or "") + (err or "")
+            m = ERRORS_RE.search(text)
+            errors = int(m.group(1)) if m else 0
+            diagnostics = [l for l in text.splitlines() if l.startswith(("ERROR", "WARNING"))]
+            if rc != 0 or errors > 0:
+                self.module.fail_json(
+                    msg="src %s does not compile: %s" % (
+                        src, "%d error(s)" % errors if errors else last_line(text)),
+                    diagnostics=diagnostics, state=None)
+            warnings = [l for l in diagnostics if l.startswith("WARNING")]
+            image = self.find(WANTED)
+            if image is None:
+                self.module.fail_json(msg="ktbc wrote no image for %s" % src, state=None)
+            with open(image, "rb") as f:
+                data = f.read()
+            if image != self.file(WANTED):
+                os.rename(image, self.file(WANTED))
+        else:
+            shutil.copyfile(src, self.file(WANTED))
+        if len(data) < MIN_IMAGE_SIZE:
+            self.module.fail_json(msg="src %s is no key-table image: %d bytes" % (src, len(data)),
+                                  state=None)
+        # The keyboard gives back as many bytes as the size field says: an image of another
+        # length would never read back equal, and every run would write it in vain.
+        if image_size(data) != len(data):
+            self.module.fail_json(
+                msg="src %s: its size field says %d bytes, the image holds %d" % (
+                    src, image_size(data), len(data)), state=None)
+        return data, warnings
+
+    def find(self, name):
+        """The file of this name in the scratch directory, found in any case of letters."""
+        for entry in os.listdir(self.work):
+            if entry.lower() == name.lower():
+                return self.file(entry)
+        return None
+
+    def differences(self):
+        """KTBDIFF's lines from the keyboard's table to the wanted one; None when it failed."""
+        rc, out, err = self.run("KTBDIFF", [CURRENT, WANTED])
+        if rc not in (0, 1):
+            return None
+        return [l for l in out.splitlines() if not l.startswith(("--- ", "+++ "))]
+
+    def safe_write(self, led):
+        """Writes the wanted image with the safe write: (exit code, tool output)."""
+        tool = "KTBCOPY-LED" if led else "KTBCOPY"
+        rc, out, err = self.run(tool, self.com_option() + ["/S:" + BACKUP, WANTED])
+        return rc, tool_text(out, err)

@@ -1,0 +1,300 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Puts a key table into a till's programmable keyboard: reads the keyboard's table, compares it
+# with src and writes src with the safe write only when they differ.
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+DOCUMENTATION = r"""
+---
+module: table
+short_description: Put a key table into a till's programmable keyboard
+version_added: "1.0.0"
+description:
+  - Reads the key table of the keyboard attached to the till with C(KTBREAD) and compares it
+    byte for byte with I(src), as the safe write compares what it reads back.
+  - Writes I(src) only when the tables differ, with the safe write of C(KTBCOPY) or
+    C(KTBCOPY-LED). The safe write reads the keyboard's table again and keeps it as a backup,
+    writes the new table, reads it back and compares it, and on a mismatch writes the backup
+    back and checks it in its turn.
+  - The result says where the keyboard stands in I(state), also when the task fails.
+  - Check mode reads and compares and writes nothing. Diff mode returns the key-by-key
+    difference that C(KTBDIFF) shows, as before and after text.
+options:
+  src:
+    description:
+      - The table on the till, a C(.KTB) image (a file that starts with the image magic) or a
+        C(.KTS) source, which is compiled with C(ktbc).
+      - A source with errors is refused and nothing is written; its diagnostics are returned.
+    type: path
+    required: true
+  port:
+    description: Where the keyboard hangs, the keyboard cable or a serial port.
+    type: str
+    choices: [cable, COM1, COM2]
+    default: cable
+  line:
+    description:
+      - The serial format of I(port) C(COM1) or C(COM2), rate,parity,data bits,stop bits.
+      - C(?) learns the format first (the tools try 24 formats until the keyboard answers);
+        the learned format is used for the write and returned in I(line).
+      - Not used on the cable.
+    type: str
+    default: "9600,O,8,1"
+  device:
+    description:
+      - The device of I(port), a raw PS/2 port, a tty, a pty or the socket of C(KBEMU).
+      - Without it the tools choose as they always do, from the environment variable of the
+        port (C(KTBKBD), C(KTBCOM1), C(KTBCOM2)) or its default (C(/dev/serio_raw0),
+        C(/dev/ttyS0), C(/dev/ttyS1)).
+    type: str
+  led:
+    description:
+      - Write with C(KTBCOPY-LED), which carries every byte in LED commands (a keyboard behind
+        a layer that passes only those) and first checks that the keyboard is a programmable
+        one. The keyboard's table is read on the plain carrier in either case.
+    type: bool
+    default: false
+  backup:
+    description:
+      - Where to keep the table the keyboard held before a write, a path, or C(true) for the
+        name of I(src) with the extension C(.bak) beside it.
+      - Written only when the table is written. Without it the table read first is kept only
+        when the keyboard's state is unknown afterwards (beside I(src) as with C(true), else in
+        the temporary directory), since that is then the only copy of the old table.
+    type: raw
+  bin_dir:
+    description:
+      - The directory of C(ktbc), C(KTBREAD), C(KTBDIFF), C(KTBCOPY) and C(KTBCOPY-LED).
+      - Without it they are looked up on C(PATH).
+    type: path
+notes:
+  - Every tool runs from an argument list, never through a shell.
+  - Reading a table on the cable ends after a second without a digit, so a run takes at least
+    a second per read; a write reads the table three times in all.
+  - No command-line tool reports the keyboard's identification number; I(firmware) is returned
+    as null.
+seealso:
+  - module: ktb.keyboard.facts
+author:
+  - KTB tools team
+attributes:
+  check_mode:
+    support: full
+  diff_mode:
+    support: full
+"""
+
+EXAMPLES = r"""
+- name: Put the shop's table into the keyboard on the cable
+  ktb.keyboard.table:
+    src: /var/lib/ktb/till.kts
+    backup: true
+
+- name: A keyboard on COM1 whose serial format is not known
+  ktb.keyboard.table:
+    src: /var/lib/ktb/till.ktb
+    port: COM1
+    line: "?"
+    device: /dev/ttyUSB0
+
+- name: Tools installed outside PATH, keyboard behind an LED-only layer
+  ktb.keyboard.table:
+    src: /var/lib/ktb/till.ktb
+    led: true
+    bin_dir: /opt/ktb/bin
+  register: keyboard
+
+- name: Show what a change would do, writing nothing
+  ktb.keyboard.table:
+    src: /var/lib/ktb/till.kts
+  check_mode: true
+  diff: true
+"""
+
+RETURN = r"""
+changed:
+  description: True when the keyboard's table differed from I(src) (in check mode, it would be
+    written).
+  returned: always
+  type: bool
+state:
+  description:
+    - Which table the keyboard holds.
+    - C(new) the table of I(src) (checked by reading it back, or it was there already).
+    - C(old) the table it held before (nothing was written, the write was not taken, or the
+      backup was written back and checked).
+    - C(unknown) neither table could be checked (the keyboard stopped answering); the old
+      table is in I(backup_file).
+    - Null when the task failed before the keyboard was asked (a bad I(src)).
+  returned: always
+  type: str
+  sample: new
+firmware:
+  description: The keyboard's firmware number; null, since no command-line tool reports it.
+  returned: always
+  type: str
+  sample: null
+backup_file:
+  description: The file that holds the table the keyboard held before the write.
+  returned: when a table was read and kept
+  type: str
+  sample: /var/lib/ktb/till.bak
+line:
+  description: The serial format used, the learned one when I(line) was C(?).
+  returned: when I(port) is a serial port
+  type: str
+  sample: "9600,O,8,1"
+differences:
+  description: C(KTBDIFF)'s lines from the keyboard's table to I(src), settings then keys.
+  returned: when the tables differ
+  type: list
+  elements: str
+  sample: ['A01: "Hello" -> "{F1}"', 'A07: removed "Total{Tab}{Return}"']
+size:
+  description: The size of the table of I(src) in bytes.
+  returned: when I(src) gave an image
+  type: int
+  sample: 517
+sha256:
+  description: The SHA-256 digest of the image of I(src).
+  returned: when I(src) gave an image
+  type: str
+compile_warnings:
+  description: The compiler's warnings for a C(.KTS) I(src).
+  returned: when I(src) is a source
+  type: list
+  elements: str
+rc:
+  description: The exit code of the safe write (0 new table, 6 old table, 7 unknown).
+  returned: when the table was written
+  type: int
+output:
+  description: What the tool that decided the result printed.
+  returned: when a tool ran
+  type: str
+msg:
+  description: What happened; on failure it says which table the keyboard holds.
+  returned: always
+  type: str
+"""
+
+import os
+import tempfile
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.parsing.convert_bool import BOOLEANS, boolean
+
+from ansible_collections.ktb.keyboard.plugins.module_utils import ktb_tools
+
+# What each exit code of the safe write says about the keyboard.
+SAFE_WRITE_STATES = {
+    0: "new",
+    6: "old",
+    7: "unknown",
+    1: "old",  # usage or file: nothing was sent
+    2: "old",  # no file name or a bad serial parameter: nothing was sent
+}
+
+
+def default_backup(src):
+    return os.path.splitext(src)[0] + ".bak"
+
+
+def keep_backup(tools, wanted_path):
+    """Puts the table the safe write read first at wanted_path (written beside it and renamed
+    over it); returns where it is, or None when the tool read none. A path that cannot be
+    written gives a file in the temporary directory instead."""
+    found = tools.find(ktb_tools.BACKUP)
+    if found is None:
+        return None
+    for directory in (os.path.dirname(wanted_path) or ".", None):
+        try:
+            fd, temporary = tempfile.mkstemp(prefix=".ktb-", suffix=".tmp", dir=directory)
+            with os.fdopen(fd, "wb") as f, open(found, "rb") as old:
+                f.write(old.read())
+            target = wanted_path if directory is not None else temporary[:-4] + ".ktb"
+            os.replace(temporary, target)
+            return target
+        except OSError:
+            continue
+    return None
+
+
+def main():
+    args = dict(
+        src=dict(type="path", required=True),
+        led=dict(type="bool", default=False),
+        backup=dict(type="raw"),
+    )
+    args.update(ktb_tools.CONNECTION_ARGS)
+    module = AnsibleModule(argument_spec=args, supports_check_mode=True)
+    p = module.params
+    src = p["src"]
+
+    backup_path = None
+    if p["backup"] is not None:
+        if p["backup"] in BOOLEANS:
+            backup_path = default_backup(src) if boolean(p["backup"]) else None
+        else:
+            backup_path = os.path.abspath(os.path.expanduser(str(p["backup"])))
+
+    tools = ktb_tools.Tools(module)
+    wanted, warnings = tools.load_src(src)
+    result = dict(changed=False, state=None, firmware=None, backup_file=None,
+                  size=len(wanted), sha256=ktb_tools.digest(wanted))
+    if warnings:
+        result["compile_warnings"] = warnings
+
+    def finish(failed, msg, **more):
+        result.update(more)
+        result["msg"] = msg
+        if tools.port != "cable":
+            result["line"] = tools.line
+        if failed:
+            module.fail_json(**result)
+        module.exit_json(**result)
+
+    current, text = tools.read_keyboard()
+    if current is None:
+        finish(True, "Could not read the keyboard's table (%s): nothing was written, the "
+               "keyboard holds its old table." % text, state="old", output=text)
+    if ktb_tools.same_table(current, wanted):
+        finish(False, "The keyboard holds this table already.", state="new")
+
+    result["changed"] = True
+    lines = tools.differences()
+    if lines is not None:
+        result["differences"] = lines
+    if module._diff:
+        before, after = ktb_tools.diff_texts(lines or [])
+        result["diff"] = dict(before=before, after=after,
+                              before_header="keyboard (%s)" % (p["device"] or tools.port),
+                              after_header=src)
+    if module.check_mode:
+        finish(False, "The keyboard holds another table: it would be written.", state="old")
+
+    rc, output = tools.safe_write(p["led"])
+    state = SAFE_WRITE_STATES.get(rc, "unknown")
+    keep_to = backup_path
+    if keep_to is None and state == "unknown":
+        keep_to = default_backup(src)
+    kept = keep_backup(tools, keep_to) if keep_to else None
+    result.update(rc=rc, output=output, state=state, backup_file=kept)
+    summary = ktb_tools.last_line(output)
+    if state == "new":
+        finish(False, "New table written and checked.")
+    if state == "old" and rc in (1, 2):
+        finish(True, "The write could not start (exit %d: %s): nothing was sent, the keyboard "
+               "holds its old table." % (rc, summary))
+    if state == "old":
+        finish(True, "The new table was not written: the keyboard holds its old table (%s)."
+               % summary)
+    finish(True, "The keyboard's table is unknown: neither table could be checked (exit %d: "
+           "%s). The old table is in %s." % (rc, summary, kept or "no file: it was not read"))
+
+
+if __name__ == "__main__":
+    main()
