@@ -8,6 +8,8 @@ ensure_packages() {
     [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
     [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+    # ansible-playbook and ansible-doc, for the collection's tests.
+    command -v ansible-playbook >/dev/null || need+=(ansible-core)
     # clang with libFuzzer and the sanitizer runtimes, for the fuzz build.
     command -v clang++ >/dev/null || need+=(clang)
     have_libfuzzer || need+=(libclang-rt-dev)

@@ -116,8 +116,9 @@ EXAMPLES = r"""
 
 RETURN = r"""
 changed:
-  description: True when the keyboard's table differed from I(src) (in check mode, it would be
-    written).
+  description: True when the keyboard's table differed from I(src) and it now holds I(src) or
+    an unknown table (in check mode, when it would be written). False when it holds its old
+    table, also after a failed write.
   returned: always
   type: bool
 state:
@@ -203,23 +204,31 @@ def default_backup(src):
     return os.path.splitext(src)[0] + ".bak"
 
 
-def keep_backup(tools, wanted_path):
-    """Puts the table the safe write read first at wanted_path (written beside it and renamed
-    over it); returns where it is, or None when the tool read none. A path that cannot be
-    written gives a file in the temporary directory instead."""
+def keep_backup(module, tools, wanted_path):
+    """Puts the table the safe write read first at wanted_path (its directory made when
+    missing; written beside it and renamed over it); returns where it is, or None when the
+    tool read none. A path that cannot be written gives a file in the temporary directory."""
     found = tools.find(ktb_tools.BACKUP)
     if found is None:
         return None
     for directory in (os.path.dirname(wanted_path) or ".", None):
+        temporary = None
         try:
+            if directory is not None and not os.path.isdir(directory):
+                os.makedirs(directory)
             fd, temporary = tempfile.mkstemp(prefix=".ktb-", suffix=".tmp", dir=directory)
             with os.fdopen(fd, "wb") as f, open(found, "rb") as old:
                 f.write(old.read())
             target = wanted_path if directory is not None else temporary[:-4] + ".ktb"
             os.replace(temporary, target)
+            if target != wanted_path:
+                module.warn("The backup could not be written to %s; it is in %s."
+                            % (wanted_path, target))
             return target
         except OSError:
-            continue
+            if temporary is not None and os.path.exists(temporary):
+                os.unlink(temporary)
+    module.warn("The backup could not be written to %s." % wanted_path)
     return None
 
 
@@ -281,8 +290,9 @@ def main():
     keep_to = backup_path
     if keep_to is None and state == "unknown":
         keep_to = default_backup(src)
-    kept = keep_backup(tools, keep_to) if keep_to else None
-    result.update(rc=rc, output=output, state=state, backup_file=kept)
+    kept = keep_backup(module, tools, keep_to) if keep_to else None
+    # A keyboard that holds its old table again has not changed, whatever was sent.
+    result.update(rc=rc, output=output, state=state, backup_file=kept, changed=state != "old")
     summary = ktb_tools.last_line(output)
     if state == "new":
         finish(False, "New table written and checked.")

@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# The roll-out playbook of the ktb.keyboard collection against a fleet of emulated tills on this
+# machine, each a KBEMU of its own, some of them faulty: the faulty tills fail and say which
+# table they hold, the others get the new table; a second run changes nothing; the repaired
+# tills are changed by a third; --check --diff reports exactly the tills that differ and writes
+# nothing; a batch with a failure stops the roll-out before the later batches.
+# Needs KTB_BIN (the programs) and KTB_SRC (the source tree); KTB_FLEET_FORKS sets the forks.
+set -uo pipefail
+
+bin=${KTB_BIN:?KTB_BIN names the programs}
+src=${KTB_SRC:?KTB_SRC names the source tree}
+forks=${KTB_FLEET_FORKS:-16}
+tills=50
+command -v ansible-playbook >/dev/null || { echo "ansible-playbook missing (Debian: ansible-core)"; exit 1; }
+py=$(command -v /usr/bin/python3 || command -v python3)
+
+work=$(mktemp -d /tmp/ktb-fleet-XXXXXX)
+declare -A emu_pid=()
+failures=0
+
+cleanup() {
+    for pid in "${emu_pid[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${emu_pid[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+name() { printf 'till%02d' "$1"; }
+sock() { printf '%s/t%02d.sock' "$work" "$1"; }
+eeprom() { printf '%s/t%02d.eeprom' "$work" "$1"; }
+
+# Starts till N's keyboard with the fault options given; it keeps its EEPROM in its file and
+# starts from the old table while it has none.
+start_till() {
+    local n=$1 s
+    shift
+    s=$(sock "$n")
+    rm -f "$s"
+    "$bin/KBEMU" --socket "$s" --image "$work/OLD.KTB" --eeprom "$(eeprom "$n")" "$@" \
+        >/dev/null 2>&1 &
+    emu_pid[$n]=$!
+    for _ in $(seq 100); do [ -S "$s" ] && return 0; sleep 0.05; done
+    fail "$(name "$n"): KBEMU did not start"
+}
+
+stop_till() {
+    local pid=${emu_pid[$1]:-}
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    unset "emu_pid[$1]"
+}
+
+# A socket nobody listens on: the till whose keyboard is gone.
+dead_till() {
+    stop_till "$1"
+    rm -f "$(sock "$1")"
+    "$py" -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$(sock "$1")"
+}
+
+# The tables: the old one in every keyboard, the new one to roll out, another for three tills.
+mkdir -p "$work/tables" "$work/read"
+cp "$src/examples/birch_us.kts" "$work/tables/old.kts"
+cp "$src/examples/cedar.kts" "$work/tables/new.kts"
+cp "$src/examples/hazel.kts" "$work/tables/other.kts"
+for t in old new other; do
+    (cd "$work/tables" && "$bin/ktbc" "$t.kts" >/dev/null) || { echo "ktbc $t failed"; exit 1; }
+done
+cp "$work/tables/old.ktb" "$work/OLD.KTB"
+cp "$work/tables/new.ktb" "$work/NEW.KTB"
+cp "$work/tables/other.ktb" "$work/OTHER.KTB"
+
+# Bytes a keyboard sends for one read of the old table: two acknowledgements, two digits a
+# byte after the magic, the end code.
+old_size=$(stat -c %s "$work/OLD.KTB")
+upload=$((2 + 2 * (old_size - 4) + 1))
+
+# The faulty tills and their faults. Dead: no keyboard answers (3 no socket at all, 4 nobody
+# listening). Silent from the start: the first read fails. Silent after one read: the module
+# reads, the safe write cannot. Resend storms during the download: the write is not taken, or
+# the backup is written back. Silent during the download: the table is unknown.
+declare -A faults=(
+    [7]="--silence 60" [8]="--silence 60"
+    [11]="--silence $((upload + 20))" [12]="--silence $((upload + 20))"
+    [15]="--resend 300,6" [16]="--resend 300,6" [19]="--resend 300,20"
+    [22]="--silence $((2 * upload + 100))"
+)
+dead=(3 4)
+declare -A expect_state=([3]=old [4]=old [7]=old [8]=old [11]=old [12]=old [15]=old [16]=old
+    [19]=old [22]=unknown)
+faulty() { [ -n "${expect_state[$1]:-}" ]; }
+
+start_faulty() {
+    local n
+    for n in "${!faults[@]}"; do
+        stop_till "$n"
+        # shellcheck disable=SC2086 # the fault options are words
+        start_till "$n" ${faults[$n]}
+    done
+    for n in "${dead[@]}"; do dead_till "$n"; done
+}
+
+inventory=$work/inventory.yml
+{
+    echo "all:"
+    echo "  vars:"
+    echo "    ansible_connection: local"
+    echo "    ansible_python_interpreter: \"{{ ansible_playbook_python }}\""
+    echo "    ktb_install: none"
+    echo "    ktb_bin_dir: $bin"
+    echo "  children:"
+    echo "    tills:"
+    echo "      hosts:"
+    for n in $(seq "$tills"); do
+        echo "        $(name "$n"): {ktb_device: $(sock "$n"), ktb_table_dest: $work/$(name "$n")/till.kts}"
+    done
+} >"$inventory"
+
+for n in $(seq "$tills"); do faulty "$n" || start_till "$n"; done
+start_faulty
+
+export ANSIBLE_COLLECTIONS_PATH=$src/ansible ANSIBLE_LOCAL_TEMP=$work/ansible-local \
+    ANSIBLE_REMOTE_TEMP=$work/ansible-remote ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 \
+    ANSIBLE_CALLBACKS_ENABLED=tree ANSIBLE_DEPRECATION_WARNINGS=0
+
+# Runs the roll-out playbook as RUN: its output in $work/RUN.log, the last result of every host
+# in $work/RUN.tree/HOST; returns ansible-playbook's exit code.
+roll_out() {
+    local run=$1 start
+    shift
+    start=$(date +%s)
+    ANSIBLE_CALLBACK_TREE_DIR=$work/$run.tree ansible-playbook -i "$inventory" -f "$forks" \
+        ktb.keyboard.rollout "$@" >"$work/$run.log" 2>&1
+    local rc=$?
+    echo "$run: exit $rc in $(($(date +%s) - start)) s"
+    return $rc
+}
+everything=(-e '{"ktb_batches": [50], "ktb_max_fail_percentage": 100}')
+
+# A field of a host's line in the play recap (ok, changed, failed, ...); empty without one.
+recap() {
+    sed -n "s/^$2 *: .*[^a-z]$3=\([0-9]*\).*/\1/p" "$work/$1.log" | tail -1
+}
+# A key of a host's last result.
+result() {
+    "$py" -c 'import json, sys; v = json.load(open(sys.argv[1])).get(sys.argv[2]); print("" if v is None else v)' \
+        "$work/$1.tree/$2" "$3" 2>/dev/null
+}
+
+# Reads every till given with KTBREAD, in parallel, into $work/read/TNN.KTB.
+read_tills() {
+    local n pids=()
+    for n in "$@"; do
+        (cd "$work/read" && rm -f "$(printf 'T%02d.KTB' "$n")" &&
+            KTBKBD=$(sock "$n") "$bin/KTBREAD" "$(printf 'T%02d' "$n")" >/dev/null 2>&1) &
+        pids+=($!)
+    done
+    for n in "${pids[@]}"; do wait "$n"; done
+}
+holds() { cmp -s "$work/read/$(printf 'T%02d.KTB' "$1")" "$work/$2"; }
+show_log() { echo "--- $1.log (last lines)"; tail -n 30 "$work/$1.log"; }
+
+# 1: the roll-out. Faulty tills fail and say which table they hold; the others are changed.
+roll_out run1 -e ktb_table="$work/tables/new.kts" "${everything[@]}"
+for n in $(seq "$tills"); do
+    h=$(name "$n")
+    state=$(result run1 "$h" state)
+    if faulty "$n"; then
+        [ "$(recap run1 "$h" failed)" = 1 ] || fail "run 1: $h should fail"
+        [ "$state" = "${expect_state[$n]}" ] || fail "run 1: $h state '$state', not ${expect_state[$n]}"
+        changed=False
+        if [ "$state" = unknown ]; then changed=True; fi
+        [ "$(result run1 "$h" changed)" = $changed ] || fail "run 1: $h changed should be $changed"
+        msg=$(result run1 "$h" msg)
+        case "${expect_state[$n]}:$msg" in
+            "old:"*"holds its old table"*) ;;
+            "unknown:"*"unknown"*"old table is in"*) ;;
+            *) fail "run 1: $h says '$msg'" ;;
+        esac
+    else
+        { [ "$(recap run1 "$h" failed)" = 0 ] && [ "$(result run1 "$h" changed)" = True ] &&
+            [ "$state" = new ]; } || fail "run 1: $h should be changed (state '$state')"
+    fi
+done
+cmp -s "$work/till01/till.bak" "$work/OLD.KTB" || fail "run 1: till01's backup does not hold the old table"
+cmp -s "$work/till22/till.bak" "$work/OLD.KTB" ||
+    fail "run 1: the unknown till's backup does not hold the old table"
+
+# What the keyboards hold now, the faulty ones asked without their faults.
+for n in "${!faults[@]}"; do stop_till "$n"; start_till "$n"; done
+good=()
+for n in $(seq "$tills"); do faulty "$n" || good+=("$n"); done
+read_tills "${good[@]}" "${!faults[@]}"
+for n in "${good[@]}"; do holds "$n" NEW.KTB || fail "after run 1: $(name "$n") lacks the new table"; done
+for n in "${!faults[@]}"; do
+    if [ "${expect_state[$n]}" = old ]; then
+        holds "$n" OLD.KTB || fail "after run 1: $(name "$n") should hold the old table"
+    else
+        holds "$n" OLD.KTB || holds "$n" NEW.KTB || fail "after run 1: $(name "$n") holds neither table"
+    fi
+done
+
+# 2: the same roll-out again, with the same faults: nothing changes.
+start_faulty
+roll_out run2 -e ktb_table="$work/tables/new.kts" "${everything[@]}"
+changed=$(sed -n 's/^till[0-9]* *: .*changed=\([0-9]*\).*/\1/p' "$work/run2.log" |
+    awk '{ n += $1 } END { print n + 0 }')
+[ "$changed" = 0 ] || { fail "run 2: $changed tasks changed"; show_log run2; }
+for n in "${good[@]}"; do
+    [ "$(recap run2 "$(name "$n")" failed)" = 0 ] || fail "run 2: $(name "$n") failed"
+done
+
+# 3: the faults mended, the roll-out changes exactly the tills that failed.
+for n in "${!faults[@]}" "${dead[@]}"; do stop_till "$n"; start_till "$n"; done
+roll_out run3 -e ktb_table="$work/tables/new.kts" "${everything[@]}"
+for n in $(seq "$tills"); do
+    h=$(name "$n")
+    want=False
+    if faulty "$n"; then want=True; fi
+    { [ "$(recap run3 "$h" failed)" = 0 ] && [ "$(result run3 "$h" changed)" = $want ]; } ||
+        fail "run 3: $h changed '$(result run3 "$h" changed)', expected $want"
+done
+
+# 4: three tills hold another table; --check --diff reports exactly those with their key
+# differences and writes nothing.
+three=(5 25 45)
+for n in "${three[@]}"; do
+    (cd "$work" && KTBKBD=$(sock "$n") "$bin/KTBCOPY" OTHER.KTB >/dev/null) || fail "KTBCOPY $(name "$n")"
+done
+sums_before=$(cd "$work" && sha256sum t*.eeprom)
+[ "$(echo "$sums_before" | wc -l)" = "$tills" ] || fail "not every till has its EEPROM file"
+roll_out check --check --diff -e ktb_table="$work/tables/new.kts" "${everything[@]}"
+for n in $(seq "$tills"); do
+    h=$(name "$n")
+    want=False
+    case " ${three[*]} " in *" $n "*) want=True ;; esac
+    { [ "$(recap check "$h" failed)" = 0 ] && [ "$(result check "$h" changed)" = $want ]; } ||
+        fail "check: $h changed '$(result check "$h" changed)', expected $want"
+done
+[ "$(grep -c '^--- before: keyboard (' "$work/check.log")" = 3 ] || fail "check: not three diffs"
+for n in "${three[@]}"; do
+    grep -qF -- "--- before: keyboard ($(sock "$n"))" "$work/check.log" || fail "check: no diff for $(name "$n")"
+done
+# Each of KTBDIFF's lines from the other table to the new one, split into its two sides,
+# shows up once for each of the three tills.
+mapfile -t lines < <("$bin/KTBDIFF" "$work/OTHER.KTB" "$work/NEW.KTB" | sed 1,2d)
+[ "${#lines[@]}" -gt 3 ] || fail "KTBDIFF finds too few differences"
+for line in "${lines[@]:0:4}"; do
+    key=${line%%: *}
+    rest=${line#*: }
+    case "$rest" in
+        "added "*) pattern="+$key: ${rest#added }" ;;
+        "removed "*) pattern="-$key: ${rest#removed }" ;;
+        *) pattern="+$key: ${rest##* -> }" ;;
+    esac
+    [ "$(grep -cxF -- "$pattern" "$work/check.log")" = 3 ] || fail "check: '$pattern' not three times"
+done
+sums_after=$(cd "$work" && sha256sum t*.eeprom)
+[ "$sums_before" = "$sums_after" ] || fail "check: an EEPROM file changed"
+read_tills "${three[@]}"
+for n in "${three[@]}"; do holds "$n" OTHER.KTB || fail "check: $(name "$n") lost its table"; done
+
+# 5: rolling the old table back in the example's batches (1, 10 %, 25 %) with no failure
+# allowed: till 2 fails in the second batch, so that batch is the last.
+stop_till 2
+start_till 2 --silence 60
+sums_before=$(cd "$work" && sha256sum t*.eeprom | sed -n '7,$p')
+roll_out stop -e ktb_table="$work/tables/old.kts" && fail "stop: the roll-out should fail"
+[ "$(recap stop till02 failed)" = 1 ] || fail "stop: till02 should fail"
+for n in 1 3 4 5 6; do
+    [ "$(result stop "$(name "$n")" state)" = new ] || fail "stop: $(name "$n") should hold the old table again"
+done
+grep -q '^till07 ' "$work/stop.log" && fail "stop: the third batch ran"
+sums_after=$(cd "$work" && sha256sum t*.eeprom | sed -n '7,$p')
+[ "$sums_before" = "$sums_after" ] || fail "stop: a till of a later batch was written"
+
+if [ "$failures" -ne 0 ]; then
+    for run in run1 run3 check stop; do [ -f "$work/$run.log" ] && show_log "$run"; done
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "fleet of $tills tills: every check passed"
