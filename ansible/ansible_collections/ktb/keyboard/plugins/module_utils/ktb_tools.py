@@ -157,15 +157,26 @@ class Tools(object):
         if m and self.port != "cable":
             self.line = m.group(1)
 
-    def read_keyboard(self):
-        """Reads the keyboard's table with KTBREAD: (image bytes or None, message)."""
-        rc, out, err = self.run("KTBREAD", self.com_option() + [CURRENT])
-        self.note_learned(out)
+    def read_keyboard(self, led=False):
+        """Reads the keyboard's table: (image bytes or None, message). KTBREAD reads on the
+        plain carrier; with `led` on the cable KBREAD reads, whose command travels in LED
+        commands as the LED build writes. A table that is not whole counts as not read."""
+        if led and self.port == "cable":
+            rc, out, err = self.run("KBREAD", [CURRENT])
+            tool = "KBREAD"
+        else:
+            rc, out, err = self.run("KTBREAD", self.com_option() + [CURRENT])
+            tool = "KTBREAD"
+            self.note_learned(out)
         text = tool_text(out, err)
-        if rc != 0 or not os.path.exists(self.file(CURRENT)):
-            return None, "KTBREAD exit %d: %s" % (rc, text)
-        with open(self.file(CURRENT), "rb") as f:
-            return f.read(), text
+        path = self.find(CURRENT)
+        if rc != 0 or path is None:
+            return None, "%s exit %d: %s" % (tool, rc, text)
+        with open(path, "rb") as f:
+            img = f.read()
+        if len(img) < MIN_IMAGE_SIZE or not img.startswith(MAGIC) or image_size(img) != len(img):
+            return None, "%s: the table arrived incomplete (%d bytes): %s" % (tool, len(img), text)
+        return img, text
 
     def read_eeprom(self):
         """Reads the whole EEPROM with KBREAD /@ (cable only): (bytes or None, message)."""

@@ -54,7 +54,8 @@ options:
     description:
       - Write with C(KTBCOPY-LED), which carries every byte in LED commands (a keyboard behind
         a layer that passes only those) and first checks that the keyboard is a programmable
-        one. The keyboard's table is read on the plain carrier in either case.
+        one. On the cable the table is then read with C(KBREAD), whose upload command travels
+        in LED commands too; on a serial port C(KTBREAD) reads it on the plain carrier.
     type: bool
     default: false
   backup:
@@ -266,7 +267,7 @@ def main():
             module.fail_json(**result)
         module.exit_json(**result)
 
-    current, text = tools.read_keyboard()
+    current, text = tools.read_keyboard(p["led"])
     if current is None:
         finish(True, "Could not read the keyboard's table (%s): nothing was written, the "
                "keyboard holds its old table." % text, state="old", output=text)
