@@ -80,7 +80,8 @@ def split_difference(line):
     """One KTBDIFF line as (before, after); either may be None."""
     head, sep, rest = line.partition(": ")
     if not sep:
-        return line, line
+        # "Same table; the images differ in their layout.": only the bytes differ.
+        return None, line
     if rest.startswith("added "):
         return None, head + ": " + rest[len("added "):]
     if rest.startswith("removed "):

@@ -278,6 +278,8 @@ def main():
     lines = tools.differences()
     if lines is not None:
         result["differences"] = lines
+    else:
+        module.warn("KTBDIFF could not compare the keyboard's table with src.")
     if module._diff:
         before, after = ktb_tools.diff_texts(lines or [])
         result["diff"] = dict(before=before, after=after,
