@@ -77,6 +77,8 @@ notes:
     a second per read; a write reads the table three times in all.
   - No command-line tool reports the keyboard's identification number; I(firmware) is returned
     as null.
+  - The tools end every exchange with a keyboard that stops answering within seconds; the task
+    keyword C(timeout) bounds a task all the same.
 seealso:
   - module: ktb.keyboard.facts
 author:
