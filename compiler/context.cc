@@ -2,10 +2,34 @@
 #include "compiler/context.h"
 
 #include <cstdarg>
+#include <string>
 
+#include "compiler/check_log.h"
 #include "compiler/messages.h"
 
 namespace ktbc {
+namespace {
+
+// Prints one diagnostic line and hands it to the checker's log.
+void report(Compiler& c, bool error, const char* format, va_list args) {
+    std::fprintf(c.out, error ? msg::kErrorPrefix : msg::kWarningPrefix, c.line_number);
+    if (c.log == nullptr) {
+        std::vfprintf(c.out, format, args);
+        return;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::fputs(text.c_str(), c.out);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    c.log->diagnostics.push_back(
+        {error, format, std::move(text), c.line.place(c.line.word()), c.line.place(c.field)});
+}
+
+}  // namespace
 
 void reset_compiler(Compiler& c) {
     c.line = SourceLine{};
@@ -18,19 +42,17 @@ void reset_compiler(Compiler& c) {
 }
 
 void report_error(Compiler& c, const char* format, ...) {
-    std::fprintf(c.out, msg::kErrorPrefix, c.line_number);
     va_list args;
     va_start(args, format);
-    std::vfprintf(c.out, format, args);
+    report(c, true, format, args);
     va_end(args);
     ++c.errors;
 }
 
 void report_warning(Compiler& c, const char* format, ...) {
-    std::fprintf(c.out, msg::kWarningPrefix, c.line_number);
     va_list args;
     va_start(args, format);
-    std::vfprintf(c.out, format, args);
+    report(c, false, format, args);
     va_end(args);
 }
 

@@ -10,6 +10,10 @@
 #include "compiler/line_reader.h"
 
 namespace ktbc {
+struct CheckLog;
+}
+
+namespace ktbc {
 
 // The two text conversions a key string uses. Each writes a zero-terminated result of at most
 // `out_size` bytes and returns the number of text characters it consumed.
@@ -29,6 +33,7 @@ struct Compiler {
     long line_number = 0;   // of the logical line being compiled
     long errors = 0;        // ERROR lines printed
     ImageState image;
+    CheckLog* log = nullptr;  // filled for the source checker when set
 };
 
 // Puts `c` back to the start of a run (keeps its output and converter).

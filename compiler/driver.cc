@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "compiler/check_log.h"
 #include "compiler/image_writer.h"
 #include "compiler/key_line.h"
 #include "compiler/key_position.h"
@@ -85,6 +86,7 @@ void compile_source(Compiler& c, FILE* source) {
         c.scan = c.line.operand_text();
         c.field = c.scan;
         ++c.line_number;
+        if (c.log != nullptr && c.line.comment.line != 0) c.log->comments.push_back(c.line.comment);
         compile_line(c);
     }
 }

@@ -6,16 +6,32 @@
 namespace ktbc {
 namespace {
 
-// getc in text mode: CR LF reads as LF.
-int text_getc(FILE* f) {
-    int c = getc_unlocked(f);
-    if (c == '\r') {
-        int next = getc_unlocked(f);
-        if (next == '\n') return '\n';
-        if (next != EOF) ungetc(next, f);
+// The source in text mode (CR LF reads as LF), with the place of the character read last.
+struct Source {
+    FILE* f;
+    SourcePos& next;
+    SourcePos at{};
+
+    int get() {
+        at = next;
+        int c = getc_unlocked(f);
+        if (c == '\r') {
+            int after = getc_unlocked(f);
+            if (after == '\n') {
+                c = '\n';
+            } else if (after != EOF) {
+                ungetc(after, f);
+            }
+        }
+        if (c == '\n') {
+            ++next.line;
+            next.column = 1;
+        } else if (c != EOF) {
+            ++next.column;
+        }
+        return c;
     }
-    return c;
-}
+};
 
 bool is_alnum(int c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -28,25 +44,30 @@ char upper(int c) {
 // Appends characters to the line and tells when the limit is reached.
 struct Writer {
     SourceLine& line;
+    const Source& source;
     int pos = 0;     // next index in line.text
     int stored = 0;  // characters stored, terminators not counted
 
     bool full() const { return stored == kMaxLineChars; }
     void put(int c) {
+        line.where[pos] = source.at;
         line.text[pos++] = static_cast<char>(c);
         ++stored;
     }
-    void terminate() { line.text[pos++] = '\0'; }
+    void terminate() {
+        line.where[pos] = source.at;
+        line.text[pos++] = '\0';
+    }
 };
 
 enum class End { kNewline, kEof, kCut };
 
 // Reads a quoted string after its opening quote, up to and including the closing quote. An
 // open string takes in newlines; end of file inside it stores FF and ends the line.
-bool read_quoted(FILE* f, Writer& w, End& end) {
+bool read_quoted(Source& f, Writer& w, End& end) {
     // Takes the next character into the line; false (with `end` set) where the line ends.
     auto take = [&](int& c) {
-        c = text_getc(f);
+        c = f.get();
         if (c == EOF) {
             if (!w.full()) w.put(0xFF);
             end = End::kEof;
@@ -68,11 +89,13 @@ bool read_quoted(FILE* f, Writer& w, End& end) {
 
 }  // namespace
 
-bool read_source_line(FILE* f, SourceLine& line) {
-    Writer w{line};
+bool read_source_line(FILE* file, SourceLine& line) {
+    Source f{file, line.next};
+    Writer w{line, f};
     End end = End::kNewline;
-    int c = text_getc(f);
-    while (c == ' ' || c == '\t') c = text_getc(f);
+    line.comment = {};
+    int c = f.get();
+    while (c == ' ' || c == '\t') c = f.get();
 
     while (is_alnum(c)) {
         if (w.full()) {
@@ -80,14 +103,14 @@ bool read_source_line(FILE* f, SourceLine& line) {
             break;
         }
         w.put(upper(c));
-        c = text_getc(f);
+        c = f.get();
     }
     w.terminate();
     line.operands = w.pos;
 
     if (end != End::kCut) {
         // c is the first character after the statement word.
-        for (;; c = text_getc(f)) {
+        for (;; c = f.get()) {
             if (c == '\n') {
                 end = End::kNewline;
                 break;
@@ -101,7 +124,8 @@ bool read_source_line(FILE* f, SourceLine& line) {
                 break;
             }
             if (c == '!') {
-                do c = text_getc(f);
+                line.comment = f.at;
+                do c = f.get();
                 while (c != '\n' && c != EOF);
                 end = c == EOF ? End::kEof : End::kNewline;
                 break;
@@ -117,7 +141,10 @@ bool read_source_line(FILE* f, SourceLine& line) {
     }
     w.terminate();
     // Clear what a longer earlier line left behind the terminators.
-    while (w.pos < static_cast<int>(line.text.size())) line.text[w.pos++] = '\0';
+    while (w.pos < static_cast<int>(line.text.size())) {
+        line.where[w.pos] = f.at;
+        line.text[w.pos++] = '\0';
+    }
     return end == End::kEof;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 
 namespace ktbc {
@@ -10,15 +11,32 @@ namespace ktbc {
 // Characters of one logical line that are kept, not counting the two terminators.
 inline constexpr int kMaxLineChars = 200;
 
+// A place in the source file: physical line and column (byte), both from 1.
+struct SourcePos {
+    int line = 0;
+    int column = 0;
+    bool operator==(const SourcePos&) const = default;
+};
+
 // One logical line as two consecutive NUL-terminated strings: the statement word (upper case)
 // and the operand text (blanks dropped, upper case outside double quotes). Spare zero bytes
 // after the text keep every scan that looks one character ahead inside the buffer.
 struct SourceLine {
     std::array<char, kMaxLineChars + 4> text{};
     int operands = 1;  // index of the operand text in `text`
+    // Where each character of `text` stood in the file; a terminator stands where the line
+    // ended (its newline, comment or end of file).
+    std::array<SourcePos, kMaxLineChars + 4> where{};
+    SourcePos comment;     // the '!' that ended the line; line 0 when there was none
+    SourcePos next{1, 1};  // where the reader goes on: the place of the next character
 
     const char* word() const { return text.data(); }
     char* operand_text() { return text.data() + operands; }
+    // The place of a character of `text`; the start of the line for any other pointer.
+    SourcePos place(const char* p) const {
+        const ptrdiff_t i = p - text.data();
+        return i >= 0 && i < static_cast<ptrdiff_t>(text.size()) ? where[i] : where[0];
+    }
 };
 
 // Reads the next logical line from `source`, which is read as a text file (CR LF counts as one

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "compiler/check_log.h"
 #include "compiler/key_line.h"
 #include "compiler/messages.h"
 #include "compiler/operands.h"
@@ -43,6 +44,7 @@ void handle_type(Compiler& c) {
     }
     model_block(c)[kModelByte] = static_cast<uint8_t>(type);
     c.image.type = type;
+    if (c.log != nullptr) c.log->last_type = c.line.place(c.line.word());
     c.image.capacity = type == 5 || type == 6 ? kSmallCapacity : kDefaultCapacity;
 }
 
@@ -149,6 +151,8 @@ void handle_hotkey(Compiler& c, std::string_view word) {
     }
     LevelTriple level{0, 0, 0};
     if (!read_signs(c, level)) return;
+    if (c.log != nullptr)
+        c.log->hotkeys.push_back({c.line.place(c.line.word()), last - '0', level});
     level.mask &= ~image::kLevelBreak;
     level.value &= ~image::kLevelBreak;
     std::vector<uint8_t> content = read_key_strings(c, level);
@@ -276,6 +280,7 @@ void handle_msr(Compiler& c) {
     const char* first = std::strchr(c.scan, '"');
     const char* last = first ? std::strrchr(first, '"') : nullptr;
     if (first == nullptr || last == first) return;
+    if (c.log != nullptr) c.log->strings.push_back({LoggedString::kBadRead, c.line.place(first)});
     set_block(c.image.block(image::kBlockBadRead), reinterpret_cast<const uint8_t*>(first + 1),
               last - first - 1);
 }
@@ -371,6 +376,8 @@ void handle_port(Compiler& c) {
     if (first == nullptr) return;
     const char* last = std::strrchr(first, '"');
     if (last == first) return;
+    if (c.log != nullptr)
+        c.log->strings.push_back({LoggedString::kInitString, c.line.place(first)});
     std::vector<uint8_t> bytes = unescape_init_string(first + 1, last);
     set_block(init, bytes.data(), bytes.size());
 }
