@@ -91,7 +91,8 @@ void compile_source(Compiler& c, FILE* source) {
     }
 }
 
-int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert) {
+int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
+             bool strict) {
     std::fputs(msg::kBanner, out);
     if (argc != 2) {
         std::fputs(msg::kUsage, err);
@@ -115,6 +116,10 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
     compile_source(*c, source.get());
     source.reset();
     if (c->errors != 0) std::fprintf(out, msg::kErrorTotal, c->errors);
+    if (strict && c->errors != 0) {
+        std::fputs(msg::kNotWritten, out);
+        return 1;
+    }
 
     const std::string target = output_name(name);
     int error = 0;

@@ -27,7 +27,9 @@ void compile_line(Compiler& c);
 void compile_source(Compiler& c, FILE* source);
 
 // Runs ktbc with its arguments (argv[0] is the program). Results and diagnostics go to `out`,
-// command-line and source-file faults to `err`. Returns the exit code.
-int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert);
+// command-line and source-file faults to `err`. Returns the exit code. With `strict` a source
+// with errors gives no image (an existing one stays as it was) and exit code 1.
+int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
+             bool strict = false);
 
 }  // namespace ktbc

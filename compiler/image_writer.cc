@@ -84,6 +84,22 @@ bool layout_image(const ImageState& s, std::vector<uint8_t>& out) {
     return true;
 }
 
+int image_size(const ImageState& s) {
+    int size = image::kHeaderSize;
+    for (int type = 1; type <= kBlockCount; ++type) {
+        const BlockBuffer& b = s.block(type);
+        if (b.length != 0 && type != image::kBlockAsciiConversion)
+            size += b.length + image::kBlockData;
+    }
+    for (const KeyList& list : s.keys) {
+        uint16_t short_value = 0;
+        if (list.size() == 1 && short_entry(list.begin()->second, short_value)) continue;
+        for (const auto& [order, r] : list)
+            size += static_cast<int>(r.content.size()) + image::kRecordOverhead;
+    }
+    return size;
+}
+
 WriteResult write_image_file(const ImageState& s, const std::string& path, int& error) {
     std::vector<uint8_t> bytes;
     if (!layout_image(s, bytes)) return WriteResult::kTooLong;

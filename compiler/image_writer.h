@@ -18,6 +18,9 @@ bool short_entry(const LevelRecord& record, uint16_t& entry);
 // Lays out `s` into `out`. Returns false when a record does not fit the type's capacity.
 bool layout_image(const ImageState& s, std::vector<uint8_t>& out);
 
+// The size the laid-out image has, whether it fits the type's capacity or not.
+int image_size(const ImageState& s);
+
 enum class WriteResult { kOk, kTooLong, kCantOpen };
 
 // Lays out `s` and writes it to `path`, replacing an existing file only when writing

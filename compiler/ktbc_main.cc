@@ -1,8 +1,10 @@
 // ktbc: compiles a .KTS key-table source into a .KTB image; with --decompile writes the source
-// of an image.
+// of an image, with --check checks sources, with --strict compiles without an image after
+// errors.
 #include <cstdio>
 #include <string_view>
 
+#include "compiler/check_main.h"
 #include "compiler/decompile_main.h"
 #include "compiler/driver.h"
 #include "keytext/text_to_content.h"
@@ -12,9 +14,13 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: ktbc <filename[.kts]>\n"
+    "       ktbc --strict <filename[.kts]>\n"
     "       ktbc --decompile IMAGE [-o SOURCE] [--same-table]\n"
-    "  compiles a key-table source into an image (.ktb beside it), or writes the source of an\n"
-    "  image, to SOURCE or the standard output\n"
+    "       ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE...\n"
+    "       ktbc --list-rules\n"
+    "  compiles a key-table source into an image (.ktb beside it; with --strict none after an\n"
+    "  error), writes the source of an image, to SOURCE or the standard output, or checks\n"
+    "  sources and reports FILE:LINE:COLUMN: error|warning: message [rule]\n"
     "  --help     this help\n"
     "  --version  the version\n";
 constexpr std::string_view kUsageLine = "Usage: ktbc <filename[.kts]>\n";
@@ -27,21 +33,43 @@ struct Mode {
     int failure;
 };
 
+ktbc::Converter converter() {
+    ktbc::Converter convert;
+    convert.scan_codes = ASCII_to_Scancode;
+    convert.characters = ASCII_String_to_BIN;
+    return convert;
+}
+
 int decompile(int argc, char** argv) {
     return ktbc::run_decompile(argc, argv, stdout, stderr);
 }
 
+int check(int argc, char** argv) {
+    return ktbc::run_check(argc, argv, stdout, stderr, converter());
+}
+
+int strict(int argc, char** argv) {
+    // As the compiler: a "--" word after the mode is an option it does not know.
+    if (const int rc = cli::long_options(argc - 1, argv + 1, {kHelp, kUsageLine, 1}); rc >= 0)
+        return rc;
+    return ktbc::run_strict(argc, argv, stdout, stderr, converter());
+}
+
+int list_rules(int, char**) {
+    return ktbc::run_list_rules(stdout);
+}
+
 constexpr Mode kModes[] = {
     {"--decompile", decompile, 2},
+    {"--check", check, 2},
+    {"--strict", strict, 1},
+    {"--list-rules", list_rules, 2},
 };
 
 int compile(int argc, char** argv) {
     // The compiler takes one file name: a "--" word anywhere is an option it does not know.
     if (const int rc = cli::long_options(argc, argv, {kHelp, kUsageLine, 1}); rc >= 0) return rc;
-    ktbc::Converter convert;
-    convert.scan_codes = ASCII_to_Scancode;
-    convert.characters = ASCII_String_to_BIN;
-    return ktbc::run_ktbc(argc, argv, stdout, stderr, convert);
+    return ktbc::run_ktbc(argc, argv, stdout, stderr, converter());
 }
 
 int run(int argc, char** argv) {

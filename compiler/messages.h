@@ -14,6 +14,7 @@ inline constexpr const char* kCantOpenOutput = "FATAL: can't open file '%s'";
 // Follows kCantOpenOutput: why the image could not be written.
 inline constexpr const char* kSystemReason = ": %s\n";
 inline constexpr const char* kOk = "OK\n";
+inline constexpr const char* kNotWritten = "FATAL: errors reported, no ktb-file written\n";
 inline constexpr const char* kErrorTotal = "%ld error(s)\n";
 
 inline constexpr const char* kErrorPrefix = "ERROR (line %ld): ";

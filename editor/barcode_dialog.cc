@@ -40,7 +40,7 @@ const char* const kLines[] = {
     "           @Enter=OK) @Esc=Cancel]",
 };
 constexpr int kLineCount = sizeof kLines / sizeof kLines[0];
-constexpr int kInitLength = 40;
+constexpr int kInitLength = kInitStringColumns;
 
 struct BarcodeForm {
     BarcodeChoices choices;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "keytext/caret.h"
+
 // Choices of the setup form, each "1" + the option index.
 struct BarcodeChoices {
     char baud[2] = "6";       // 300, 600, 1200, 2400, 4800, 9600, 19200
@@ -21,9 +23,3 @@ std::string make_barcode_params(const BarcodeChoices& choices);
 // searched from the last option to the first (baud and RTS in the whole string, the others
 // after its first ","); none found gives the first option.
 BarcodeChoices read_barcode_params(std::string_view params);
-
-// Caret notation: a control character c is "^" and c + 64, a "^" is "^^".
-std::string to_caret(std::string_view text);
-// Back from caret notation: "^^" is "^", "^" and a character x from "@" to "_" (either case)
-// is x - 64; a "^" before anything else stays as it is.
-std::string from_caret(std::string_view text);

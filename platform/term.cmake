@@ -6,7 +6,6 @@ find_package(Curses REQUIRED)
 
 add_library(platform_term
   console.cc
-  cp437.cc
   bios_keys.cc
   term_input.cc
   headless_console.cc

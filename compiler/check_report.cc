@@ -1,0 +1,172 @@
+// Text, JSON and SARIF forms of the diagnostics. Messages quote source text, which is code
+// page 437; JSON and SARIF carry it as UTF-8.
+#include "compiler/check_report.h"
+
+#include <string_view>
+
+#include "ktb_version.h"
+#include "platform/cp437.h"
+
+namespace ktbc::check {
+namespace {
+
+const char* severity_word(Severity s) {
+    switch (s) {
+        case Severity::kError:
+            return "error";
+        case Severity::kWarning:
+            return "warning";
+        case Severity::kNote:
+            break;
+    }
+    return "note";
+}
+
+std::string_view rule_name(const Diagnostic& d) {
+    return d.rule ? d.rule->name : std::string_view("ktbc");
+}
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A JSON string: code page 437 bytes as their characters, a file name as it is when it is
+// UTF-8 already.
+std::string json_string(std::string_view s, bool cp437) {
+    const bool raw = !cp437 && valid_utf8(s);
+    std::string out = "\"";
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else if (c < 0x80 || raw) {
+            out += ch;
+        } else {
+            platform::append_utf8(out, platform::cp437_to_unicode(c));
+        }
+    }
+    return out + "\"";
+}
+
+// A URI reference for a file name: a relative path stays relative.
+std::string uri_of(std::string_view file) {
+    std::string out;
+    if (!file.empty() && file[0] == '/') out = "file://";
+    for (const char ch : file) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            std::string_view("-._~/").find(ch) != std::string_view::npos) {
+            out += ch;
+        } else if (ch == '\\') {
+            out += '/';
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+void json_line(FILE* f, const std::string& file, SourcePos at, Severity s, std::string_view rule,
+               std::string_view message) {
+    std::fprintf(f,
+                 "{\"file\":%s,\"line\":%d,\"column\":%d,\"severity\":\"%s\",\"rule\":%s,"
+                 "\"message\":%s}\n",
+                 json_string(file, false).c_str(), at.line, at.column, severity_word(s),
+                 json_string(rule, false).c_str(), json_string(message, true).c_str());
+}
+
+std::string sarif_location(const std::string& file, SourcePos at) {
+    return "{\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
+           json_string(uri_of(file), false) +
+           "},\"region\":{\"startLine\":" + std::to_string(at.line) +
+           ",\"startColumn\":" + std::to_string(at.column) + "}}}";
+}
+
+}  // namespace
+
+Severity shown_severity(Severity s, bool werror) {
+    return werror && s == Severity::kWarning ? Severity::kError : s;
+}
+
+void write_text(FILE* f, const FileResult& result, bool werror) {
+    for (const Diagnostic& d : result.diagnostics) {
+        const std::string name(rule_name(d));
+        std::fprintf(f, "%s:%d:%d: %s: %s [%s]\n", result.file.c_str(), d.at.line, d.at.column,
+                     severity_word(shown_severity(d.severity, werror)), d.message.c_str(),
+                     name.c_str());
+        for (const Note& n : d.notes)
+            std::fprintf(f, "%s:%d:%d: note: %s [%s]\n", result.file.c_str(), n.at.line,
+                         n.at.column, n.message.c_str(), name.c_str());
+    }
+}
+
+void write_json(FILE* f, const FileResult& result, bool werror) {
+    for (const Diagnostic& d : result.diagnostics) {
+        json_line(f, result.file, d.at, shown_severity(d.severity, werror), rule_name(d),
+                  d.message);
+        for (const Note& n : d.notes)
+            json_line(f, result.file, n.at, Severity::kNote, rule_name(d), n.message);
+    }
+}
+
+void write_sarif(FILE* f, std::span<const FileResult> results, bool werror) {
+    std::fputs(
+        "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":"
+        "\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"ktbc\",\"version\":\"" KTB_VERSION
+        "\",\"rules\":[",
+        f);
+    const std::span<const Rule> all = rules();
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::fprintf(f,
+                     "%s{\"id\":%s,\"shortDescription\":{\"text\":%s},"
+                     "\"defaultConfiguration\":{\"level\":\"%s\"}}",
+                     i ? "," : "", json_string(all[i].name, false).c_str(),
+                     json_string(all[i].explanation, false).c_str(),
+                     severity_word(all[i].severity));
+    }
+    std::fputs("]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[", f);
+    bool first = true;
+    for (const FileResult& result : results) {
+        for (const Diagnostic& d : result.diagnostics) {
+            std::string related;
+            for (size_t i = 0; i < d.notes.size(); ++i) {
+                std::string loc = sarif_location(result.file, d.notes[i].at);
+                loc.insert(1, "\"id\":" + std::to_string(i) + ",\"message\":{\"text\":" +
+                                  json_string(d.notes[i].message, true) + "},");
+                related += (i ? "," : "") + loc;
+            }
+            std::string entry = "{\"ruleId\":" + json_string(rule_name(d), false);
+            if (d.rule != nullptr) entry += ",\"ruleIndex\":" + std::to_string(d.rule - all.data());
+            entry += std::string(",\"level\":\"") +
+                     severity_word(shown_severity(d.severity, werror)) +
+                     "\",\"message\":{\"text\":" + json_string(d.message, true) +
+                     "},\"locations\":[" + sarif_location(result.file, d.at) + "]";
+            if (!related.empty()) entry += ",\"relatedLocations\":[" + related + "]";
+            entry += "}";
+            std::fprintf(f, "%s%s", first ? "" : ",", entry.c_str());
+            first = false;
+        }
+    }
+    std::fputs("]}]}\n", f);
+}
+
+}  // namespace ktbc::check

@@ -1,0 +1,336 @@
+// The checker's rules. Each looks at the records that stay in the image (a later line for the
+// same key and level replaces an earlier one) or at the image's settings.
+#include "compiler/lint_rules.h"
+
+#include <cstdio>
+#include <map>
+#include <span>
+#include <string>
+#include <tuple>
+
+#include "compiler/image_writer.h"
+#include "compiler/keywords.h"
+#include "core/image_layout.h"
+#include "core/key_position.h"
+#include "core/models.h"
+#include "core/settings.h"
+#include "keytext/caret.h"
+#include "keytext/content_to_text.h"
+#include "keytext/text_to_content.h"
+
+namespace ktbc::check {
+namespace {
+
+constexpr uint8_t kHeldKeys = image::kLevelShift | image::kLevelCtrl | image::kLevelAlt;
+constexpr uint8_t kLevelModifiers = 0x7E;  // Shift, Ctrl, Alt and the locks
+constexpr uint8_t kShiftMake = 0x2A, kCtrlMake = 0x1D, kAltMake = 0x38;
+
+template <typename... Args>
+std::string format(const char* f, Args... args) {
+    const int n = std::snprintf(nullptr, 0, f, args...);
+    std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    std::snprintf(s.data(), s.size() + 1, f, args...);
+    return s;
+}
+
+Diagnostic make(SourcePos at, std::string_view name, std::string message) {
+    const Rule* r = find_rule(name);
+    return {at, r->severity, r, std::move(message), {}};
+}
+
+// "Birch" for the TYPE code word "BIRCH".
+std::string type_name(int type) {
+    std::string s(kw::kTypeWords[type]);
+    for (size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(s[i] - 'A' + 'a');
+    return s;
+}
+
+std::string line_of(SourcePos p) {
+    return p.line != 0 ? format("line %d", p.line) : std::string("the default");
+}
+
+// A key stroke as the host sees it: the key's make code and the Shift, Ctrl, Alt and AltGr
+// keys held at the time.
+enum : uint8_t { kHeldShift = 1, kHeldCtrl = 2, kHeldAlt = 4, kHeldAltGr = 8 };
+struct Stroke {
+    uint8_t code;
+    bool extended;
+    uint8_t held;
+    bool operator==(const Stroke&) const = default;
+};
+
+// The strokes of `content` sent while the level's keys `level_held` (level bits) are down.
+std::vector<Stroke> strokes(std::span<const uint8_t> content, uint8_t level_held) {
+    bool shift = level_held & image::kLevelShift, rshift = false;
+    bool ctrl = level_held & image::kLevelCtrl, rctrl = false;
+    bool alt = level_held & image::kLevelAlt, altgr = false;
+    bool e0 = false, e1 = false;
+    std::vector<Stroke> out;
+    for (const uint8_t b : content) {
+        if (b == 0xE0 || b == 0xE1) {
+            (b == 0xE0 ? e0 : e1) = true;
+            continue;
+        }
+        const bool make = (b & 0x80) == 0 || b >= 0xFB;  // FB-FF are the control bytes
+        const uint8_t k = b >= 0xFB ? b : b & 0x7F;
+        if (e1) {  // the Pause sequence: its Ctrl codes are part of it
+            if (k != kCtrlMake) e1 = false;
+            if (k != kCtrlMake && make) out.push_back({k, true, 0});
+            continue;
+        }
+        const uint8_t held = static_cast<uint8_t>((shift || rshift ? kHeldShift : 0) |
+                                                  (ctrl || rctrl ? kHeldCtrl : 0) |
+                                                  (alt ? kHeldAlt : 0) | (altgr ? kHeldAltGr : 0));
+        if (e0) {
+            e0 = false;
+            if (k == 0x2A || k == 0x36) continue;  // the extended keys' own Shift codes
+            if (k == kCtrlMake)
+                rctrl = make;
+            else if (k == kAltMake)
+                altgr = make;
+            else if (make)
+                out.push_back({k, true, held});
+            continue;
+        }
+        if (k == kShiftMake)
+            shift = make;
+        else if (k == 0x36)
+            rshift = make;
+        else if (k == kCtrlMake)
+            ctrl = make;
+        else if (k == kAltMake)
+            alt = make;
+        else if (make)
+            out.push_back({k, false, held});
+    }
+    return out;
+}
+
+// "Shift", "Ctrl+Alt", ... for level bits.
+std::string held_names(uint8_t level) {
+    std::string s;
+    for (const auto& [bit, name] :
+         {std::pair{image::kLevelShift, "Shift"}, std::pair{image::kLevelCtrl, "Ctrl"},
+          std::pair{image::kLevelAlt, "Alt"}}) {
+        if ((level & bit) == 0) continue;
+        if (!s.empty()) s += '+';
+        s += name;
+    }
+    return s;
+}
+
+bool is_characters(const LoggedRecord& r) {
+    return (r.level.attributes & image::kAttrCharacters) != 0;
+}
+
+uint8_t modifiers_of(const LevelTriple& t) {
+    return t.value & t.mask & kLevelModifiers;
+}
+
+// The text of one stroke without the held Ctrl and Alt: its key under Shift and AltGr as held.
+std::string stroke_item(const Stroke& s) {
+    std::vector<uint8_t> bytes;
+    if (s.held & kHeldShift) bytes.push_back(kShiftMake);
+    if (s.held & kHeldAltGr) bytes.insert(bytes.end(), {0xE0, kAltMake});
+    if (s.extended) bytes.push_back(0xE0);
+    bytes.push_back(s.code);
+    if (s.code < 0x80) {
+        if (s.extended) bytes.push_back(0xE0);
+        bytes.push_back(s.code | 0x80);
+    }
+    std::string text = bin2ascii(bytes, 0);
+    // One group, such as "{F5}", gives its item "F5".
+    if (text.size() > 2 && text.front() == '{' && text.back() == '}' &&
+        text.find('{', 1) == std::string::npos)
+        text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// What a content types on its level, in the text notation: the key dialog's text on a Shift
+// level; with Ctrl or Alt held, each run of strokes under them as one group ("{Ctrl+a+b}").
+std::string typed_text(const LoggedRecord& r) {
+    language = r.language;
+    shiftlock = r.shiftlock;
+    const uint8_t modifiers = modifiers_of(r.level);
+    const uint8_t held = modifiers & kHeldKeys;
+    if (held == image::kLevelShift) return bin2ascii(r.content, modifiers);
+    std::string text;
+    uint8_t group = 0;  // Ctrl and Alt of the open group
+    for (const Stroke& s : strokes(r.content, held)) {
+        const uint8_t chord = s.held & (kHeldCtrl | kHeldAlt);
+        if (chord != group && group != 0) text += '}';
+        if (chord != group && chord != 0)
+            text += chord == kHeldCtrl ? "{Ctrl+" : chord == kHeldAlt ? "{Alt+" : "{Ctrl+Alt+";
+        else if (chord != 0)
+            text += '+';
+        group = chord;
+        const std::string item = stroke_item(s);
+        text += chord != 0 || item.size() == 1 ? item : "{" + item + "}";
+    }
+    if (group != 0) text += '}';
+    return text;
+}
+
+void modifier_text(const LoggedRecord& r, std::vector<Diagnostic>& out) {
+    const uint8_t held = modifiers_of(r.level) & kHeldKeys;
+    if (held == 0 || r.content.empty() || is_characters(r) ||
+        (r.level.attributes & image::kAttrMakeBreak) != 0)
+        return;
+    if (strokes(r.content, held) == strokes(r.intended, 0)) return;
+    out.push_back(make(r.at, rule::kModifierText,
+                       format("the held %s changes what this text types: \"%s\"",
+                              held_names(held).c_str(), typed_text(r).c_str())));
+}
+
+void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diagnostic>& out) {
+    if (r.content.empty() || is_characters(r)) return;
+    language = image.language;
+    shiftlock = image.shiftlock;
+    const uint8_t modifiers = modifiers_of(r.level);
+    if (bin2ascii(r.content, modifiers) == vbin2ascii(r.content, modifiers)) return;
+    out.push_back(make(r.at, rule::kBytesOnly,
+                       "the key dialog can show this content only as bytes: no text gives it "
+                       "back"));
+}
+
+void position_model(const LoggedRecord& r, const ImageState& image, SourcePos type_line,
+                    std::vector<Diagnostic>& out) {
+    const int model = image.type;
+    if (r.key >= image::kFirstModuleKey || r.type == model) return;
+    const keypos::Name read = keypos::name_of(r.type, r.key);
+    const keypos::Name here = keypos::name_of(keypos::type_of_model(model), r.key);
+    if (here == read) return;
+    std::string message;
+    if (here[0] == 0) {
+        message = format(
+            "'%s' was read as a %s position; the %s keyboard (TYPE on %s) has no such key, "
+            "the editor cannot reach it",
+            read.data(), type_name(r.type).c_str(), type_name(model).c_str(),
+            line_of(type_line).c_str());
+    } else {
+        message = format(
+            "'%s' was read as a %s position; on the %s keyboard (TYPE on %s) "
+            "this key is %s",
+            read.data(), type_name(r.type).c_str(), type_name(model).c_str(),
+            line_of(type_line).c_str(), here.data());
+    }
+    out.push_back(make(r.at, rule::kPositionModel, std::move(message)));
+}
+
+// The hot keys as the image holds them, with the statement that set each.
+struct Hotkey {
+    uint8_t value, mask, scan;
+    SourcePos at;
+};
+
+bool types_hotkey(const LoggedRecord& r, const Hotkey& h) {
+    if (h.scan == 0 || is_characters(r)) return false;
+    for (const Stroke& s : strokes(r.content, modifiers_of(r.level) & kHeldKeys)) {
+        if (s.code != h.scan) continue;
+        bool match = true;
+        for (const auto& [bit, held] :
+             {std::pair{image::kLevelShift, kHeldShift}, std::pair{image::kLevelCtrl, kHeldCtrl},
+              std::pair{image::kLevelAlt, kHeldAlt}}) {
+            if ((h.mask & bit) != 0 && ((h.value & bit) != 0) != ((s.held & held) != 0))
+                match = false;
+        }
+        if (match) return true;
+    }
+    return false;
+}
+
+void hotkey_conflict(const LoggedRecord& r, std::span<const Hotkey, 2> hotkeys,
+                     std::vector<Diagnostic>& out) {
+    for (int i = 0; i < 2; ++i) {
+        const Hotkey& h = hotkeys[i];
+        if (!types_hotkey(r, h)) continue;
+        Diagnostic d = make(r.at, rule::kHotkeyConflict,
+                            format("this content types hot key %d (%s)", i, line_of(h.at).c_str()));
+        if (h.at.line != 0) d.notes.push_back({h.at, format("hot key %d is set here", i)});
+        out.push_back(std::move(d));
+    }
+}
+
+void level_mask(const LoggedHotkey& h, std::vector<Diagnostic>& out) {
+    if ((h.asked.value & image::kLevelBreak) == 0) return;
+    out.push_back(make(h.at, rule::kLevelMask,
+                       format("level value %02Xh has bits outside its mask %02Xh: a hot key "
+                              "never tests the key event, so -K is dropped",
+                              h.asked.value, h.asked.mask & ~image::kLevelBreak & 0xFF)));
+}
+
+void table_size(const ImageState& image, SourcePos type_line, std::vector<Diagnostic>& out) {
+    const int size = image_size(image);
+    const int capacity = ktb_capacity(static_cast<uint16_t>(image.type));
+    if (size <= capacity || size > image.capacity) return;  // the second is the compiler's
+    out.push_back(make(type_line.line != 0 ? type_line : SourcePos{1, 1}, rule::kTableSize,
+                       format("the table is %d bytes; a %s keyboard holds %d (%d bytes over)", size,
+                              type_name(image.type).c_str(), capacity, size - capacity)));
+}
+
+std::span<const uint8_t> block_bytes(const ImageState& image, int type) {
+    const BlockBuffer& b = image.block(type);
+    return {b.data.data(), b.length};
+}
+
+void string_length(const CheckLog& log, const ImageState& image, std::vector<Diagnostic>& out) {
+    SourcePos init, bad_read;
+    for (const LoggedString& s : log.strings)
+        (s.kind == LoggedString::kInitString ? init : bad_read) = s.at;
+    if (init.line != 0) {
+        const std::span<const uint8_t> bytes = block_bytes(image, image::kBlockBarcodeInit);
+        const int n = static_cast<int>(
+            to_caret({reinterpret_cast<const char*>(bytes.data()), bytes.size()}).size());
+        if (n > kInitStringColumns)
+            out.push_back(make(init, rule::kStringLength,
+                               format("the init string is %d characters in caret notation; the "
+                                      "bar-code interface setup holds %d (%d over)",
+                                      n, kInitStringColumns, n - kInitStringColumns)));
+    }
+    if (bad_read.line != 0) {
+        const int n =
+            static_cast<int>(BIN_to_ASCII_String(block_bytes(image, image::kBlockBadRead)).size());
+        if (n > image::kMaxContent)
+            out.push_back(make(bad_read, rule::kStringLength,
+                               format("the bad-read string is %d characters as the editor shows "
+                                      "it; its field holds %d (%d over)",
+                                      n, image::kMaxContent, n - image::kMaxContent)));
+    }
+}
+
+}  // namespace
+
+void run_lint_rules(const CheckLog& log, const ImageState& image, std::vector<Diagnostic>& out) {
+    const uint8_t saved_language = language, saved_shiftlock = shiftlock;
+
+    // The records that stay: the last one for each key and level.
+    std::map<std::tuple<int, uint8_t, uint8_t>, size_t> last;
+    for (size_t i = 0; i < log.records.size(); ++i) {
+        const LoggedRecord& r = log.records[i];
+        last[{r.key, r.level.mask, r.level.value}] = i;
+    }
+    std::array<Hotkey, 2> hotkeys{};
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* h = image.header.data() + image::kHotkeys + 3 * i;
+        hotkeys[i] = {h[0], h[1], h[2], {}};
+    }
+    for (const LoggedHotkey& h : log.hotkeys) {
+        hotkeys[h.index].at = h.at;
+        level_mask(h, out);
+    }
+
+    for (const auto& [level, index] : last) {
+        const LoggedRecord& r = log.records[index];
+        modifier_text(r, out);
+        bytes_only(r, image, out);
+        position_model(r, image, log.last_type, out);
+        hotkey_conflict(r, hotkeys, out);
+    }
+    table_size(image, log.last_type, out);
+    string_length(log, image, out);
+
+    language = saved_language;
+    shiftlock = saved_shiftlock;
+}
+
+}  // namespace ktbc::check
