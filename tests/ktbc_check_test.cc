@@ -1,0 +1,198 @@
+// ktbc --check, --strict and --list-rules as programs: exit codes, where the diagnostics go,
+// that no image is written, the JSON and SARIF forms, and the examples.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ktbc_harness.h"
+
+namespace ktbc_test {
+namespace {
+
+constexpr const char* kClean = "TYPE BIR\nA01: \"a\"\n";
+constexpr const char* kWarning = "A01+S: \"1\"\n";
+constexpr const char* kError = "A01: \"a\"\nFOO\n";
+
+RunResult ktbc(const ScratchDir& dir, const std::vector<std::string>& args) {
+    return run(program("ktbc"), args, dir.path);
+}
+
+TEST(KtbcCheck, ExitCodesAndOutput) {
+    ScratchDir dir;
+    write_file(dir.file("clean.kts"), kClean);
+    write_file(dir.file("warn.kts"), kWarning);
+    write_file(dir.file("bad.kts"), kError);
+    const std::string warning =
+        "warn.kts:1:1: warning: the held Shift changes what this text types: \"!\" "
+        "[modifier-text]\n";
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"--check", "clean.kts"}, 0, ""},
+        {{"--check", "clean"}, 0, ""},  // .kts is added as ktbc adds it
+        {{"--check", "warn.kts"}, 0, warning},
+        {{"--check", "--werror", "warn.kts"},
+         1,
+         "warn.kts:1:1: error: the held Shift changes what this text types: \"!\" "
+         "[modifier-text]\n"},
+        {{"--check", "warn.kts", "--disable", "modifier-text"}, 0, ""},
+        {{"--check", "--disable=modifier-text", "--werror", "warn.kts"}, 0, ""},
+        {{"--check", "bad.kts", "warn.kts"},
+         1,
+         "bad.kts:2:1: error: 'FOO' unknown command [unknown-command]\n" + warning},
+        // An unreadable file: the others are still checked, and it decides the exit code.
+        {{"--check", "missing.kts", "bad.kts"},
+         2,
+         "ktbc: cannot read 'missing.kts'\nbad.kts:2:1: error: 'FOO' unknown command "
+         "[unknown-command]\n"},
+        {{"--check", "."}, 2, "ktbc: cannot read '.'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        const RunResult r = ktbc(dir, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    // The checker writes no image.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("clean.ktb")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.ktb")));
+}
+
+TEST(KtbcCheck, BadCommandLines) {
+    ScratchDir dir;
+    write_file(dir.file("t.kts"), kClean);
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    } cases[] = {
+        {{"--check"},
+         "Usage: ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE..."},
+        {{"--check", "--format=xml", "t.kts"}, "ktbc: unknown format 'xml'"},
+        {{"--check", "--disable", "no-such-rule", "t.kts"}, "ktbc: unknown rule 'no-such-rule'"},
+        {{"--check", "--disable=unknown-command", "t.kts"},
+         "ktbc: a compiler error cannot be disabled: 'unknown-command'"},
+        {{"--check", "t.kts", "--disable"}, "ktbc: a rule name must follow '--disable'"},
+        {{"--check", "--wrong", "t.kts"}, "ktbc: unknown option '--wrong'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const RunResult r = ktbc(dir, c.args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    }
+}
+
+TEST(KtbcStrict, NoImageAfterErrors) {
+    ScratchDir dir;
+    // Clean: the image and the output of a plain ktbc run.
+    write_file(dir.file("t.kts"), kClean);
+    RunResult plain = ktbc(dir, {"t.kts"});
+    const auto plain_image = read_file(dir.file("t.ktb"));
+    std::filesystem::remove(dir.file("t.ktb"));
+    RunResult strict = ktbc(dir, {"--strict", "t.kts"});
+    EXPECT_EQ(strict.exit_code, 0);
+    EXPECT_EQ(strict.out, plain.out);
+    EXPECT_EQ(read_file(dir.file("t.ktb")), plain_image);
+
+    // Errors: exit 1, the existing image stays as it was.
+    write_file(dir.file("t.kts"), kError);
+    strict = ktbc(dir, {"--strict", "t.kts"});
+    EXPECT_EQ(strict.exit_code, 1);
+    EXPECT_EQ(strict.out, std::string(kBanner) +
+                              "ERROR (line 2): 'FOO' unknown command\n1 error(s)\n"
+                              "FATAL: errors reported, no ktb-file written\n");
+    EXPECT_EQ(read_file(dir.file("t.ktb")), plain_image);
+    // Warnings alone do not stop it; plain ktbc still writes after errors.
+    write_file(dir.file("t.kts"), "A01: \"a\"\nA01: \"b\"\n");
+    EXPECT_EQ(ktbc(dir, {"--strict", "t.kts"}).exit_code, 0);
+    EXPECT_NE(read_file(dir.file("t.ktb")), plain_image);
+    write_file(dir.file("t.kts"), kError);
+    EXPECT_EQ(ktbc(dir, {"t.kts"}).exit_code, 0);
+    // No file or two: ktbc's own usage.
+    EXPECT_EQ(ktbc(dir, {"--strict"}).exit_code, 1);
+}
+
+TEST(KtbcCheck, ListRulesNamesEveryRule) {
+    ScratchDir dir;
+    const RunResult r = ktbc(dir, {"--list-rules"});
+    EXPECT_EQ(r.exit_code, 0);
+    for (const char* rule : {"unknown-command", "too-long", "duplicate-level", "modifier-text",
+                             "position-model", "level-mask", "bytes-only", "table-size",
+                             "hotkey-conflict", "string-length", "unknown-rule"})
+        EXPECT_NE(r.out.find(std::string("  ") + rule + " "), std::string::npos) << rule;
+}
+
+// Runs a Python check over a file; returns its exit code (0: valid) and prints its complaint.
+int python_check(const ScratchDir& dir, const std::string& script, const std::string& file) {
+    const RunResult r = run("/usr/bin/python3", {script, file}, dir.path);
+    EXPECT_EQ(r.err, "");
+    return r.exit_code;
+}
+
+// A source with an error, a warning with a note, and a CP437 character in a quoted message.
+constexpr const char* kMixed = "FOO\nA01: \"\x84{XYZ}\"\nA02: \"a\"\nA02: \"b\"\n";
+
+TEST(KtbcCheck, JsonLinesValidate) {
+    ScratchDir dir;
+    write_file(dir.file("a b.kts"), kMixed);
+    const RunResult r = ktbc(dir, {"--check", "--format=json", "a b.kts"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    write_file(dir.file("out.jsonl"), r.out);
+    EXPECT_EQ(python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_json.py", "out.jsonl"),
+              0)
+        << r.out;
+    // The quoted source text is code page 437: \x84 is U+00E4.
+    EXPECT_NE(r.out.find("{\"file\":\"a b.kts\",\"line\":2,\"column\":6,\"severity\":\"error\","
+                         "\"rule\":\"string-conversion\",\"message\":\"'\xC3\xA4{XYZ}' "
+                         "stringconversion\"}\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"line\":3,\"column\":1,\"severity\":\"note\",\"rule\":"
+                         "\"duplicate-level\",\"message\":\"first assignment of this key and "
+                         "level\"}\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(KtbcCheck, SarifValidates) {
+    ScratchDir dir;
+    write_file(dir.file("a b.kts"), kMixed);
+    write_file(dir.file("clean.kts"), kClean);
+    const RunResult r =
+        ktbc(dir, {"--check", "--format=sarif", "--werror", "a b.kts", "clean.kts"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "");
+    write_file(dir.file("out.sarif"), r.out);
+    EXPECT_EQ(python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_sarif.py", "out.sarif"),
+              0)
+        << r.out;
+    EXPECT_NE(r.out.find("\"uri\":\"a%20b.kts\""), std::string::npos);
+    // With no files checked cleanly, the log still holds its run and no results.
+    const RunResult empty = ktbc(dir, {"--check", "--format=sarif", "clean.kts"});
+    EXPECT_EQ(empty.exit_code, 0);
+    write_file(dir.file("empty.sarif"), empty.out);
+    EXPECT_EQ(
+        python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_sarif.py", "empty.sarif"), 0);
+    EXPECT_NE(empty.out.find("\"results\":[]"), std::string::npos);
+}
+
+TEST(KtbcCheck, ExamplesHaveNoErrors) {
+    std::vector<std::string> args = {"--check"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(KTB_SOURCE_DIR) + "/examples"))
+        if (entry.path().extension() == ".kts") args.push_back(entry.path().string());
+    ASSERT_GT(args.size(), 5u);
+    ScratchDir dir;
+    const RunResult r = ktbc(dir, args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err.find(": error:"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace ktbc_test
