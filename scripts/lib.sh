@@ -10,6 +10,9 @@ ensure_packages() {
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     # ansible-playbook and ansible-doc, for the collection's tests.
     command -v ansible-playbook >/dev/null || need+=(ansible-core)
+    # The checker's JSON and SARIF tests and its pre-commit hook test.
+    [ -x /usr/bin/python3 ] || need+=(python3)
+    command -v pre-commit >/dev/null || need+=(pre-commit)
     # clang with libFuzzer and the sanitizer runtimes, for the fuzz build.
     command -v clang++ >/dev/null || need+=(clang)
     have_libfuzzer || need+=(libclang-rt-dev)
