@@ -9,12 +9,14 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "compiler/check_source.h"
 #include "compiler/context.h"
 #include "compiler/driver.h"
 #include "compiler/image_writer.h"
@@ -121,6 +123,83 @@ void BM_CompileProcess(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CompileProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The sources of examples/ and their number of lines.
+struct Examples {
+    std::vector<std::string> paths, texts;
+    int lines = 0;
+};
+const Examples& examples() {
+    static const Examples e = [] {
+        Examples e;
+        for (const auto& entry : std::filesystem::directory_iterator(KTB_EXAMPLES_DIR)) {
+            if (entry.path().extension() != ".kts") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            for (char ch : text) e.lines += ch == '\n';
+            e.paths.push_back(entry.path().string());
+            e.texts.push_back(std::move(text));
+        }
+        return e;
+    }();
+    return e;
+}
+
+// Milliseconds per 1,000 source lines of `seconds` spent on `iterations` passes.
+double ms_per_kline(double seconds, int64_t iterations, int lines) {
+    return seconds * 1e3 / static_cast<double>(iterations) / lines * 1000.0;
+}
+
+// Every example through the checker inside the process.
+void BM_CheckExamplesInProcess(benchmark::State& state) {
+    const Examples& e = examples();
+    const ktbc::check::CheckOptions options;
+    size_t found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        for (const std::string& text : e.texts)
+            found += ktbc::check::check_source(text, converter(), options).size();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(found);
+    state.counters["source_lines"] = e.lines;
+    state.counters["ms_per_1000_lines"] = ms_per_kline(spent.count(), state.iterations(), e.lines);
+}
+BENCHMARK(BM_CheckExamplesInProcess)->Unit(benchmark::kMillisecond);
+
+// One ktbc --check process over all examples, start-up included; the argument is how many
+// times each example is named, so that the start-up spreads over more lines.
+void BM_CheckExamplesProcess(benchmark::State& state) {
+    const Examples& e = examples();
+    const std::string ktbc = std::string(KTBC_PATH);
+    std::vector<const char*> argv = {ktbc.c_str(), "--check"};
+    for (int64_t i = 0; i < state.range(0); ++i)
+        for (const std::string& p : e.paths) argv.push_back(p.c_str());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, ktbc.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                        environ) != 0) {
+            state.SkipWithError("cannot start ktbc");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("ktbc --check found errors in the examples");
+            break;
+        }
+    }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    posix_spawn_file_actions_destroy(&actions);
+    const int lines = e.lines * static_cast<int>(state.range(0));
+    state.counters["source_lines"] = lines;
+    state.counters["ms_per_1000_lines"] = ms_per_kline(spent.count(), state.iterations(), lines);
+}
+BENCHMARK(BM_CheckExamplesProcess)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

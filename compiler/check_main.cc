@@ -30,11 +30,13 @@ bool read_source(const std::string& name, std::string& text) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(platform::fopen_dos(name, "rb"), std::fclose);
     struct stat st;
     if (!f || ::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    text.resize(kMaxSource + 1);
-    const size_t n = std::fread(text.data(), 1, text.size(), f.get());
-    if (std::ferror(f.get()) != 0 || n > kMaxSource) return false;
-    text.resize(n);
-    return true;
+    text.clear();
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) {
+        if (text.size() + n > kMaxSource) return false;
+        text.append(buffer, n);
+    }
+    return std::ferror(f.get()) == 0;
 }
 
 int usage(FILE* err, const char* problem, std::string_view what) {

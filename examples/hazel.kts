@@ -4,7 +4,8 @@
 !   rows B-D: columns 01-15
 !   rows E-H: columns 01-16
 !
-! Hazel tables may use up to 8000 bytes.
+! The compiler takes Hazel tables of up to 8000 bytes, but the keyboard's
+! EEPROM holds 6400; ktbc --check reports a larger table (table-size).
 
 TYPE HAZ
 LANG UK                   ! British layout
