@@ -69,8 +69,10 @@ Silenced silenced_lines(std::string_view source, const CheckLog& log,
     for (size_t i = 0; i < source.size(); ++i)
         if (source[i] == '\n') starts.push_back(i + 1);
     for (const SourcePos& at : log.comments) {
-        if (at.line < 1 || at.line > static_cast<int>(starts.size())) continue;
-        std::string_view text = source.substr(starts[at.line - 1] + at.column - 1);
+        if (at.line < 1 || at.line > static_cast<int>(starts.size()) || at.column < 1) continue;
+        const size_t offset = starts[at.line - 1] + at.column - 1;
+        if (offset >= source.size()) continue;
+        std::string_view text = source.substr(offset);
         text = text.substr(0, text.find('\n'));
         for (size_t m = text.find(kDisableMarker); m != std::string_view::npos;
              m = text.find(kDisableMarker, m + 1)) {
