@@ -79,6 +79,36 @@ TEST(LineReader, LongLineContinuesAsNextLine) {
     EXPECT_EQ(lines[1].word, "YZ");
 }
 
+// "LINE:COLUMN" of the statement word, of the first operand character and of the comment of
+// each logical line.
+std::vector<std::string> places(const std::string& source) {
+    FILE* f = fmemopen(const_cast<char*>(source.data()), source.size(), "rb");
+    std::vector<std::string> out;
+    SourceLine line;
+    const auto text = [](SourcePos p) {
+        return std::to_string(p.line) + ":" + std::to_string(p.column);
+    };
+    for (bool at_end = false; !at_end;) {
+        at_end = read_source_line(f, line);
+        out.push_back(text(line.place(line.word())) + " " + text(line.place(line.operand_text())) +
+                      " " + text(line.comment));
+    }
+    std::fclose(f);
+    return out;
+}
+
+TEST(LineReader, KeepsThePlaceOfEveryCharacter) {
+    using Places = std::vector<std::string>;
+    // Blanks and tabs count a column each, CR LF ends a line, an open string goes on in the
+    // next physical line, a cut line goes on where the dropped character stood.
+    EXPECT_EQ(places("  TYPE\t BIR ! x\r\nA01: \"a\nb\" !c\nB01"),
+              (Places{"1:3 1:9 1:13", "2:1 2:4 3:4", "4:1 4:4 0:0"}));
+    // 'y' is the dropped character; 'z' starts the next logical line, whose empty operand
+    // text stands at its end.
+    EXPECT_EQ(places("A01 \"" + std::string(196, 'x') + "yz !c\n"),
+              (Places{"1:1 1:5 0:0", "1:203 1:207 1:205", "2:1 2:1 0:0"}));
+}
+
 TEST(LineReader, BinaryInputStaysInsideTheBuffer) {
     std::string source;
     for (int i = 0; i < 4096; ++i) source += static_cast<char>((i * 7919) & 0xFF);
