@@ -72,7 +72,7 @@ constexpr std::array<Rule, 36> kRules = {{
     {rule::kPositionModel, S::kWarning, true,
      "a key position read under another TYPE than the last: the key is elsewhere or missing"},
     {rule::kLevelMask, S::kWarning, true,
-     "a level value with bits outside its mask: the sign is dropped or the level never chosen"},
+     "a level value with bits outside its mask (a hot key's -K), which is dropped"},
     {rule::kBytesOnly, S::kWarning, true,
      "a content the editor's key dialog can show only as raw bytes"},
     {rule::kTableSize, S::kError, true,
