@@ -104,11 +104,13 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
 
     int code = 0;
     std::vector<check::FileResult> results;
+    std::vector<std::string> unreadable;
     for (const std::string& file : files) {
         std::string text;
         const std::string name = source_name(file);
         if (!read_source(name, text)) {
             std::fprintf(err, "ktbc: cannot read '%s'\n", name.c_str());
+            unreadable.push_back(name);
             code = 2;
             continue;
         }
@@ -120,7 +122,7 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
         if (format == Format::kJson) check::write_json(out, result, werror);
         if (format == Format::kSarif) results.push_back(std::move(result));
     }
-    if (format == Format::kSarif) check::write_sarif(out, results, werror);
+    if (format == Format::kSarif) check::write_sarif(out, results, unreadable, werror);
     return code;
 }
 

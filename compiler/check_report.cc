@@ -128,7 +128,8 @@ void write_json(FILE* f, const FileResult& result, bool werror) {
     }
 }
 
-void write_sarif(FILE* f, std::span<const FileResult> results, bool werror) {
+void write_sarif(FILE* f, std::span<const FileResult> results,
+                 std::span<const std::string> unreadable, bool werror) {
     std::fputs(
         "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":"
         "\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"ktbc\",\"version\":\"" KTB_VERSION
@@ -143,7 +144,16 @@ void write_sarif(FILE* f, std::span<const FileResult> results, bool werror) {
                      json_string(all[i].explanation, false).c_str(),
                      severity_word(all[i].severity));
     }
-    std::fputs("]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[", f);
+    std::fprintf(f, "]}},\"invocations\":[{\"executionSuccessful\":%s",
+                 unreadable.empty() ? "true" : "false");
+    if (!unreadable.empty()) {
+        std::fputs(",\"toolExecutionNotifications\":[", f);
+        for (size_t i = 0; i < unreadable.size(); ++i)
+            std::fprintf(f, "%s{\"level\":\"error\",\"message\":{\"text\":%s}}", i ? "," : "",
+                         json_string("cannot read '" + unreadable[i] + "'", false).c_str());
+        std::fputs("]", f);
+    }
+    std::fputs("}],\"columnKind\":\"unicodeCodePoints\",\"results\":[", f);
     bool first = true;
     for (const FileResult& result : results) {
         for (const Diagnostic& d : result.diagnostics) {

@@ -52,6 +52,11 @@ def check(log):
              f"rules[{i}].defaultConfiguration.level")
         ids.append(rule["id"])
     need(len(set(ids)) == len(ids), "rule ids are unique")
+    for i, inv in enumerate(run.get("invocations", [])):
+        need(isinstance(inv.get("executionSuccessful"), bool), f"invocations[{i}].executionSuccessful")
+        for k, note in enumerate(inv.get("toolExecutionNotifications", [])):
+            message(note.get("message"), f"invocations[{i}].toolExecutionNotifications[{k}]")
+            need(note.get("level", "warning") in LEVELS, f"invocations[{i}] notification level")
     need(run.get("columnKind") in (None, "utf16CodeUnits", "unicodeCodePoints"), "columnKind")
     results = run.get("results")
     need(isinstance(results, list), "results")

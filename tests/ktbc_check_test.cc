@@ -180,6 +180,19 @@ TEST(KtbcCheck, SarifValidates) {
     EXPECT_EQ(
         python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_sarif.py", "empty.sarif"), 0);
     EXPECT_NE(empty.out.find("\"results\":[]"), std::string::npos);
+    // A file that cannot be read fails the run's invocation.
+    const RunResult missing = ktbc(dir, {"--check", "--format=sarif", "missing.kts", "clean.kts"});
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_EQ(missing.err, "ktbc: cannot read 'missing.kts'\n");
+    write_file(dir.file("missing.sarif"), missing.out);
+    EXPECT_EQ(
+        python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_sarif.py", "missing.sarif"),
+        0);
+    EXPECT_NE(missing.out.find("\"executionSuccessful\":false,\"toolExecutionNotifications\":[{"
+                               "\"level\":\"error\",\"message\":{\"text\":\"cannot read "
+                               "'missing.kts'\"}}]"),
+              std::string::npos)
+        << missing.out;
 }
 
 TEST(KtbcCheck, ExamplesHaveNoErrors) {
