@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "compiler/image_writer.h"
+#include "compiler/key_strokes.h"
 #include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/key_position.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr uint8_t kHeldKeys = image::kLevelShift | image::kLevelCtrl | image::kLevelAlt;
 constexpr uint8_t kLevelModifiers = 0x7E;  // Shift, Ctrl, Alt and the locks
-constexpr uint8_t kShiftMake = 0x2A, kCtrlMake = 0x1D, kAltMake = 0x38;
 
 template <typename... Args>
 std::string format(const char* f, Args... args) {
@@ -47,63 +47,6 @@ std::string type_name(int type) {
 
 std::string line_of(SourcePos p) {
     return p.line != 0 ? format("line %d", p.line) : std::string("the default");
-}
-
-// A key stroke as the host sees it: the key's make code and the Shift, Ctrl, Alt and AltGr
-// keys held at the time.
-enum : uint8_t { kHeldShift = 1, kHeldCtrl = 2, kHeldAlt = 4, kHeldAltGr = 8 };
-struct Stroke {
-    uint8_t code;
-    bool extended;
-    uint8_t held;
-    bool operator==(const Stroke&) const = default;
-};
-
-// The strokes of `content` sent while the level's keys `level_held` (level bits) are down.
-std::vector<Stroke> strokes(std::span<const uint8_t> content, uint8_t level_held) {
-    bool shift = level_held & image::kLevelShift, rshift = false;
-    bool ctrl = level_held & image::kLevelCtrl, rctrl = false;
-    bool alt = level_held & image::kLevelAlt, altgr = false;
-    bool e0 = false, e1 = false;
-    std::vector<Stroke> out;
-    for (const uint8_t b : content) {
-        if (b == 0xE0 || b == 0xE1) {
-            (b == 0xE0 ? e0 : e1) = true;
-            continue;
-        }
-        const bool make = (b & 0x80) == 0 || b >= 0xFB;  // FB-FF are the control bytes
-        const uint8_t k = b >= 0xFB ? b : b & 0x7F;
-        if (e1) {  // the Pause sequence: its Ctrl codes are part of it
-            if (k != kCtrlMake) e1 = false;
-            if (k != kCtrlMake && make) out.push_back({k, true, 0});
-            continue;
-        }
-        const uint8_t held = static_cast<uint8_t>((shift || rshift ? kHeldShift : 0) |
-                                                  (ctrl || rctrl ? kHeldCtrl : 0) |
-                                                  (alt ? kHeldAlt : 0) | (altgr ? kHeldAltGr : 0));
-        if (e0) {
-            e0 = false;
-            if (k == 0x2A || k == 0x36) continue;  // the extended keys' own Shift codes
-            if (k == kCtrlMake)
-                rctrl = make;
-            else if (k == kAltMake)
-                altgr = make;
-            else if (make)
-                out.push_back({k, true, held});
-            continue;
-        }
-        if (k == kShiftMake)
-            shift = make;
-        else if (k == 0x36)
-            rshift = make;
-        else if (k == kCtrlMake)
-            ctrl = make;
-        else if (k == kAltMake)
-            alt = make;
-        else if (make)
-            out.push_back({k, false, held});
-    }
-    return out;
 }
 
 // "Shift", "Ctrl+Alt", ... for level bits.
@@ -131,11 +74,11 @@ uint8_t modifiers_of(const LevelTriple& t) {
 std::string stroke_item(const Stroke& s) {
     std::vector<uint8_t> bytes;
     if (s.held & kHeldShift) bytes.push_back(kShiftMake);
-    if (s.held & kHeldAltGr) bytes.insert(bytes.end(), {0xE0, kAltMake});
-    if (s.extended) bytes.push_back(0xE0);
+    if (s.held & kHeldAltGr) bytes.insert(bytes.end(), {image::kExtendedPrefix, kAltMake});
+    if (s.extended) bytes.push_back(image::kExtendedPrefix);
     bytes.push_back(s.code);
     if (s.code < 0x80) {
-        if (s.extended) bytes.push_back(0xE0);
+        if (s.extended) bytes.push_back(image::kExtendedPrefix);
         bytes.push_back(s.code | 0x80);
     }
     std::string text = bin2ascii(bytes, 0);
