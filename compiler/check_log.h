@@ -24,9 +24,10 @@ struct LoggedDiagnostic {
 
 // A key line's record, with the language and type it was read under. `intended` is the
 // content its key strings give on a level that holds no Shift, Ctrl or Alt (filled only for
-// levels that hold one).
+// scan-code levels that hold one and keep their breaks).
 struct LoggedRecord {
-    SourcePos at;
+    SourcePos at;     // the position word
+    SourcePos items;  // the first key-string item (the word when there is none)
     int key = 0;
     int type = 0;
     uint8_t language = 0;

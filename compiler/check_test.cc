@@ -79,12 +79,12 @@ TEST(CheckRules, EachRuleFiresStaysQuietAndIsSilenced) {
     const std::vector<RuleCase> cases = {
         {"modifier-text",
          "A01+S: \"100%\"\n",
-         {"1:1: warning: the held Shift changes what this text types: \"!))%\" [modifier-text]"},
+         {"1:8: warning: the held Shift changes what this text types: \"!))%\" [modifier-text]"},
          "A01+S: \"A\"\nA02+C: \"abc\"\nA03+S: \"{F1}x\"\nA04+A: \"{F5}\"\n",
          "A01+S: \"100%\" ! ktbc-disable=modifier-text\n"},
         {"modifier-text",
          "BASE H\nA01+C: %1C %9C \"ab\"\n",
-         {"2:1: warning: the held Ctrl changes what this text types: \"{Ctrl+Return+a+b}\" "
+         {"2:8: warning: the held Ctrl changes what this text types: \"{Ctrl+Return+a+b}\" "
           "[modifier-text]"},
          "BASE H\nA01: %1C %9C \"ab\"\n",
          "BASE H\nA01+C: %1C %9C \"ab\" ! after the Enter: ktbc-disable=modifier-text\n"},
@@ -114,7 +114,7 @@ TEST(CheckRules, EachRuleFiresStaysQuietAndIsSilenced) {
          "HK0 -K: \"{F12}\" ! ktbc-disable=level-mask\n"},
         {"bytes-only",
          "A01: \"{\\x9C}\"\n",
-         {"1:1: warning: the key dialog can show this content only as bytes: no text gives it "
+         {"1:6: warning: the key dialog can show this content only as bytes: no text gives it "
           "back [bytes-only]"},
          "A01: \"{\\x1C}{\\x9C}\"\nA02/C: \"{CTRL+A}\"\nA03/M: \"{SHIFT}\"\n",
          "A01: \"{\\x9C}\" ! ktbc-disable=bytes-only\n"},
@@ -127,13 +127,13 @@ TEST(CheckRules, EachRuleFiresStaysQuietAndIsSilenced) {
          "TYPE HAZ ! ktbc-disable=table-size" + hazel.substr(hazel.find('\n'))},
         {"hotkey-conflict",
          "HK1: \"{CTRL+F12}\"\nA01: \"{CTRL+F12}\"\n",
-         {"2:1: warning: this content types hot key 1 (line 1) [hotkey-conflict]",
+         {"2:6: warning: this content types hot key 1 (line 1) [hotkey-conflict]",
           "1:1: note: hot key 1 is set here [hotkey-conflict]"},
          "HK1: \"{CTRL+F12}\"\nA01: \"{F12}\"\nA02: \"{SHIFT+F12}\"\n",
          "HK1: \"{CTRL+F12}\"\nA01: \"{CTRL+F12}\" ! ktbc-disable=hotkey-conflict\n"},
         {"hotkey-conflict",
          "A01: \"{SYS}\"\n",
-         {"1:1: warning: this content types hot key 0 (the default) [hotkey-conflict]"},
+         {"1:6: warning: this content types hot key 0 (the default) [hotkey-conflict]"},
          "HK0: \"{F11}\"\nA01: \"{SYS}\"\nA02+C: \"{SYS}\"\n",
          "A01: \"{SYS}\" ! ktbc-disable=hotkey-conflict\n"},
         {"string-length",
@@ -200,7 +200,7 @@ TEST(CheckRules, DiagnosticsComeInSourceOrder) {
     EXPECT_EQ(check("B01: \"x\"\nA01+S: \"1\"\nFOO\nTYPE ELM\n"),
               (Lines{"1:1: warning: 'B01' was read as a Birch position; on the Elm keyboard (TYPE "
                      "on line 4) this key is A17 [position-model]",
-                     "2:1: warning: the held Shift changes what this text types: \"!\" "
+                     "2:8: warning: the held Shift changes what this text types: \"!\" "
                      "[modifier-text]",
                      "3:1: error: 'FOO' unknown command [unknown-command]"}));
 }

@@ -64,6 +64,7 @@ struct ContentBuilder {
     std::vector<uint8_t> content;
     std::string text;
     char* text_start = nullptr;  // the item the collected text began with
+    char* first_item = nullptr;  // the first item of the line
     // For the checker: the content on a level without the held keys, when the level has some.
     bool track_intended = false;
     std::vector<uint8_t> intended;
@@ -180,6 +181,7 @@ void read_items(Compiler& c, ContentBuilder& b) {
         const char item = *p;
         if (item == '\0') break;
         if (b.text.empty()) b.text_start = p;
+        if (b.first_item == nullptr) b.first_item = p;
         if (item == '"') {
             p = read_quoted(p + 1, b.text);
         } else if (item == '#' || item == '%') {
@@ -218,8 +220,10 @@ void compile_key_line(Compiler& c, int key) {
                        (level.attributes & (image::kAttrCharacters | image::kAttrMakeBreak)) == 0;
     read_items(c, b);
     if (c.log != nullptr) {
-        c.log->records.push_back({c.line.place(c.line.word()), key, c.image.type, c.image.language,
-                                  c.image.shiftlock, level, b.content, std::move(b.intended)});
+        const SourcePos word = c.line.place(c.line.word());
+        c.log->records.push_back({word, b.first_item ? c.line.place(b.first_item) : word, key,
+                                  c.image.type, c.image.language, c.image.shiftlock, level,
+                                  b.content, std::move(b.intended)});
     }
     LevelRecord record{level.value, level.mask, level.attributes, std::move(b.content)};
     const bool replaced = insert_record(c.image, key, std::move(record));

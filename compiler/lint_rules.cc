@@ -120,7 +120,7 @@ void modifier_text(const LoggedRecord& r, std::vector<Diagnostic>& out) {
         (r.level.attributes & image::kAttrMakeBreak) != 0)
         return;
     if (strokes(r.content, held) == strokes(r.intended, 0)) return;
-    out.push_back(make(r.at, rule::kModifierText,
+    out.push_back(make(r.items, rule::kModifierText,
                        format("the held %s changes what this text types: \"%s\"",
                               held_names(held).c_str(), typed_text(r).c_str())));
 }
@@ -131,7 +131,7 @@ void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diag
     shiftlock = image.shiftlock;
     const uint8_t modifiers = modifiers_of(r.level);
     if (bin2ascii(r.content, modifiers) == vbin2ascii(r.content, modifiers)) return;
-    out.push_back(make(r.at, rule::kBytesOnly,
+    out.push_back(make(r.items, rule::kBytesOnly,
                        "the key dialog can show this content only as bytes: no text gives it "
                        "back"));
 }
@@ -187,7 +187,7 @@ void hotkey_conflict(const LoggedRecord& r, std::span<const Hotkey, 2> hotkeys,
     for (int i = 0; i < 2; ++i) {
         const Hotkey& h = hotkeys[i];
         if (!types_hotkey(r, h)) continue;
-        Diagnostic d = make(r.at, rule::kHotkeyConflict,
+        Diagnostic d = make(r.items, rule::kHotkeyConflict,
                             format("this content types hot key %d (%s)", i, line_of(h.at).c_str()));
         if (h.at.line != 0) d.notes.push_back({h.at, format("hot key %d is set here", i)});
         out.push_back(std::move(d));

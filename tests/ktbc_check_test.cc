@@ -25,7 +25,7 @@ TEST(KtbcCheck, ExitCodesAndOutput) {
     write_file(dir.file("warn.kts"), kWarning);
     write_file(dir.file("bad.kts"), kError);
     const std::string warning =
-        "warn.kts:1:1: warning: the held Shift changes what this text types: \"!\" "
+        "warn.kts:1:8: warning: the held Shift changes what this text types: \"!\" "
         "[modifier-text]\n";
     struct Case {
         std::vector<std::string> args;
@@ -37,7 +37,7 @@ TEST(KtbcCheck, ExitCodesAndOutput) {
         {{"--check", "warn.kts"}, 0, warning},
         {{"--check", "--werror", "warn.kts"},
          1,
-         "warn.kts:1:1: error: the held Shift changes what this text types: \"!\" "
+         "warn.kts:1:8: error: the held Shift changes what this text types: \"!\" "
          "[modifier-text]\n"},
         {{"--check", "warn.kts", "--disable", "modifier-text"}, 0, ""},
         {{"--check", "--disable=modifier-text", "--werror", "warn.kts"}, 0, ""},
