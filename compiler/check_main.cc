@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,18 +28,21 @@ constexpr const char* kCheckUsage =
     "  ktbc --list-rules lists the rules\n";
 constexpr size_t kMaxSource = 16 << 20;  // far beyond any table's source
 
-// Reads a source by its DOS name; false when it cannot be read (a directory cannot).
-bool read_source(const std::string& name, std::string& text) {
+// Reads a source by its DOS name; returns 0, or the errno value of the failure (a directory
+// is no source).
+int read_source(const std::string& name, std::string& text) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(platform::fopen_dos(name, "rb"), std::fclose);
+    if (!f) return errno;
     struct stat st;
-    if (!f || ::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::fstat(::fileno(f.get()), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
     text.clear();
     char buffer[65536];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) {
-        if (text.size() + n > kMaxSource) return false;
+        if (text.size() + n > kMaxSource) return EFBIG;
         text.append(buffer, n);
     }
-    return std::ferror(f.get()) == 0;
+    return std::ferror(f.get()) != 0 ? EIO : 0;
 }
 
 int usage(FILE* err, const char* problem, std::string_view what) {
@@ -108,9 +114,9 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
     for (const std::string& file : files) {
         std::string text;
         const std::string name = source_name(file);
-        if (!read_source(name, text)) {
-            std::fprintf(err, "ktbc: cannot read '%s'\n", name.c_str());
-            unreadable.push_back(name);
+        if (const int error = read_source(name, text); error != 0) {
+            std::fprintf(err, "ktbc: cannot read '%s': %s\n", name.c_str(), std::strerror(error));
+            unreadable.push_back("cannot read '" + name + "': " + std::strerror(error));
             code = 2;
             continue;
         }

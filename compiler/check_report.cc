@@ -150,7 +150,7 @@ void write_sarif(FILE* f, std::span<const FileResult> results,
         std::fputs(",\"toolExecutionNotifications\":[", f);
         for (size_t i = 0; i < unreadable.size(); ++i)
             std::fprintf(f, "%s{\"level\":\"error\",\"message\":{\"text\":%s}}", i ? "," : "",
-                         json_string("cannot read '" + unreadable[i] + "'", false).c_str());
+                         json_string(unreadable[i], false).c_str());
         std::fputs("]", f);
     }
     std::fputs("}],\"columnKind\":\"unicodeCodePoints\",\"results\":[", f);

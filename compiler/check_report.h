@@ -25,8 +25,8 @@ Severity shown_severity(Severity s, bool werror);
 void write_text(FILE* f, const FileResult& result, bool werror);
 // One JSON object a line per diagnostic and per note.
 void write_json(FILE* f, const FileResult& result, bool werror);
-// A SARIF log of one run over all files; `unreadable` names the files that could not be read
-// (the run's invocation then failed).
+// A SARIF log of one run over all files; `unreadable` holds a message for each file that
+// could not be read (the run's invocation then failed).
 void write_sarif(FILE* f, std::span<const FileResult> results,
                  std::span<const std::string> unreadable, bool werror);
 

@@ -47,9 +47,10 @@ TEST(KtbcCheck, ExitCodesAndOutput) {
         // An unreadable file: the others are still checked, and it decides the exit code.
         {{"--check", "missing.kts", "bad.kts"},
          2,
-         "ktbc: cannot read 'missing.kts'\nbad.kts:2:1: error: 'FOO' unknown command "
+         "ktbc: cannot read 'missing.kts': No such file or directory\nbad.kts:2:1: error: 'FOO' "
+         "unknown command "
          "[unknown-command]\n"},
-        {{"--check", "."}, 2, "ktbc: cannot read '.'\n"},
+        {{"--check", "."}, 2, "ktbc: cannot read '.': Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
@@ -183,14 +184,14 @@ TEST(KtbcCheck, SarifValidates) {
     // A file that cannot be read fails the run's invocation.
     const RunResult missing = ktbc(dir, {"--check", "--format=sarif", "missing.kts", "clean.kts"});
     EXPECT_EQ(missing.exit_code, 2);
-    EXPECT_EQ(missing.err, "ktbc: cannot read 'missing.kts'\n");
+    EXPECT_EQ(missing.err, "ktbc: cannot read 'missing.kts': No such file or directory\n");
     write_file(dir.file("missing.sarif"), missing.out);
     EXPECT_EQ(
         python_check(dir, std::string(KTB_SOURCE_DIR) + "/tests/check_sarif.py", "missing.sarif"),
         0);
     EXPECT_NE(missing.out.find("\"executionSuccessful\":false,\"toolExecutionNotifications\":[{"
                                "\"level\":\"error\",\"message\":{\"text\":\"cannot read "
-                               "'missing.kts'\"}}]"),
+                               "'missing.kts': No such file or directory\"}}]"),
               std::string::npos)
         << missing.out;
 }
