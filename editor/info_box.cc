@@ -1,7 +1,7 @@
 // The information box.
 #include "editor/info_box.h"
 
-
+#include "editor/link_output.h"
 #include "editor/messages.h"
 #include "kblink/protocol.h"
 #include "platform/console.h"
@@ -33,7 +33,13 @@ int Display_Info() {
     locate(box, 7, 14);
     _printh(box, "Firmware: ");
     platform::console().present();  // the box stands while the keyboard is asked
-    const uint16_t id = readKbId();
+    uint16_t id = 0;
+    {
+        // A keyboard that does not answer never keeps the user waiting: the first key ends
+        // the question and is the box's answer.
+        const StopLinkOnKey stop;
+        id = readKbId();
+    }
     if (id) {
         _printh(box, "%04X", id);
     } else {

@@ -37,7 +37,30 @@ class EditorOutput : public kblink::Output {
     // The tools' standard output has no place on the editor's screen.
     void text(std::string_view) override {}
 
+    int interrupt_fd() override {
+        return stop_on_ == StopOn::nothing ? -1 : platform::console().input_fd();
+    }
+    bool interrupted() override {
+        if (stop_on_ == StopOn::nothing) return false;
+        platform::Console& con = platform::console();
+        for (;;) {
+            if (con.key_waiting()) {
+                if (stop_on_ == StopOn::any_key) return true;  // the key stays for its reader
+                // Keys typed while the format is learnt have nothing to act on.
+                if (con.read_key() == kEscWord) escaped_ = true;
+                continue;
+            }
+            // Shift changes and mouse reports ahead of a key are taken in on the way; the
+            // mouse driver keeps the clicks for whoever asks next.
+            if (!con.mouse_step() && !con.flags_step()) break;
+        }
+        return escaped_;
+    }
+
     void learn_begin() override {
+        learn_saved_stop_ = stop_on_;
+        stop_on_ = StopOn::escape;
+        escaped_ = false;
         learn_window_ = open_box(kLearnHeight, kLearnWidth, 0x1F, 0x1F, kBorderSingle);
         locate(learn_window_, 2, 2);
         platform::console().present();
@@ -65,9 +88,13 @@ class EditorOutput : public kblink::Output {
         tastenwartezeit = saved_wait;
         frame(learn_window_, kOpClose, nullptr, 0);
         learn_window_ = 0;
+        stop_on_ = learn_saved_stop_;
+        escaped_ = false;
     }
 
+    enum class StopOn : uint8_t { nothing, any_key, escape };
     int progress_frame_ = 0;
+    StopOn stop_on_ = StopOn::nothing;
 
   private:
     // Prints what fits between the cursor and the right border; the rest is cut.
@@ -79,7 +106,10 @@ class EditorOutput : public kblink::Output {
         printl_n(learn_window_, kColText, s.data(), s.size());
     }
 
+    static constexpr uint16_t kEscWord = 0x011B;  // the BIOS key word of Esc
     int learn_window_ = 0;
+    StopOn learn_saved_stop_ = StopOn::nothing;
+    bool escaped_ = false;
 };
 
 EditorOutput& editor_output() {
@@ -95,4 +125,12 @@ void install_link_output() {
 
 void set_progress_frame(int handle) {
     editor_output().progress_frame_ = handle;
+}
+
+StopLinkOnKey::StopLinkOnKey() : was_(static_cast<int>(editor_output().stop_on_)) {
+    editor_output().stop_on_ = EditorOutput::StopOn::any_key;
+}
+
+StopLinkOnKey::~StopLinkOnKey() {
+    editor_output().stop_on_ = static_cast<EditorOutput::StopOn>(was_);
 }

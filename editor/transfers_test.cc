@@ -247,7 +247,9 @@ TEST_F(TransferTest, LearningThatFindsNothingEndsInTheOpenError) {
     c.format = {1200, 'O', 7, 2};  // no candidate has 7 data bits
     attach(c);
     use_port(1, "COM1:?");
-    con.snapshot(6'000'000);  // the learning window has closed on its own after 5 s
+    // The script's time runs from the start of learning (it watches for Esc): 25 candidates
+    // of 1.2 s, then the window closes on its own after 5 s.
+    con.snapshot(36'000'000);
     con.key(kEnter);
     const Screen box = run(ktb_write);
     const Screen error = con.snapshots().at(0);

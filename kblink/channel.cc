@@ -163,15 +163,32 @@ void drain_cable_until(const uint8_t& flags) {
 }
 
 bool wait_line(platform::Line* line, int64_t deadline_us) {
-    const int64_t left = deadline_us - platform::now_us();
-    if (line && line->pending()) return true;
-    if (left <= 0) return false;
-    if (!line) {
-        platform::sleep_us(left);
-        return false;
+    // Input of the user that decided nothing yet (a lone Esc still waiting for the rest of a
+    // sequence) is looked at again after a short while rather than at the deadline.
+    constexpr int64_t kSettleUs = 50'000;
+    bool settle = false;
+    for (;;) {
+        if (line && line->pending()) return true;
+        Output& out = output();
+        if (out.interrupted()) return false;
+        const int64_t left = deadline_us - platform::now_us();
+        if (left <= 0) return false;
+        pollfd p[2];
+        nfds_t n = 0;
+        if (line) p[n++] = {line->fd(), POLLIN, 0};
+        const int user = out.interrupt_fd();
+        if (user >= 0) p[n++] = {user, POLLIN, 0};
+        if (n == 0) {
+            platform::sleep_us(left);
+            return false;
+        }
+        const int64_t wait = settle ? std::min(left, kSettleUs) : left;
+        const int r = platform::wait(p, n, wait);
+        if (r < 0) return false;
+        if (line && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+        if (r == 0 && !settle) return false;
+        settle = r > 0;
     }
-    pollfd p{line->fd(), POLLIN, 0};
-    return platform::wait(&p, 1, left) > 0;
 }
 
 }  // namespace detail

@@ -35,8 +35,9 @@ void drain_serial();
 platform::Line* serial_line();
 // True when the serial buffer holds unread bytes.
 bool serial_has_data();
-// Blocks until `line` may have input or the monotonic deadline passes; false at the deadline.
-// A missing line just waits out the time.
+// Blocks until `line` may have input or the monotonic deadline passes; false at the deadline,
+// and at once when the user interrupts (Output::interrupted). A missing line just waits out the
+// time (or the interruption).
 bool wait_line(platform::Line* line, int64_t deadline_us);
 // Closes the serial port and resets the driver's values (serial.cc).
 void reset_serial();

@@ -105,7 +105,9 @@ void wait_serial_answer(int64_t deadline, bool& ack, bool& resend, bool tool) {
 
 int editor_snd_data(uint8_t b) {
     const bool serial = UseInterface.interface != 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A stopped exchange still puts the byte out once (a close byte must reach the keyboard)
+    // but does not wait for it again.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || !output().interrupted()); ++attempt) {
         if (serial) {
             putcom(b);
             bool ack, resend;

@@ -56,11 +56,13 @@ int learn_com_parameter() {
     out.learn_begin();
     int found = 0;
     for (const char* c : kEditorCandidates) {
+        if (out.interrupted()) break;
         const std::string test = test_string(com_parameter_string, c);
         out.learn_print("\nChecking " + test);
         if (OpenRS232(test.c_str(), 1) != 0) break;
         const uint8_t a = probe(0x50), b = probe(0x43), e = probe(kEcho);
         CloseRS232();
+        if (out.interrupted()) break;
         if (a == kResend && b == kResend && e == kEcho) {
             com_parameter_string = test;
             GetUseInterface(UseInterface, test);
@@ -69,6 +71,11 @@ int learn_com_parameter() {
             break;
         }
         out.learn_print(" not ok     ");
+    }
+    // The user stopped it: the string keeps its learning mark.
+    if (found == 0 && out.interrupted()) {
+        out.learn_print(" stopped\nCOM parameter not learned");
+        found = -1;
     }
     out.learn_end();
     return found;

@@ -35,7 +35,8 @@ extern const std::array<const char*, 24> kToolCandidates;
 // The editor's learning (run by download, upload and readKbId before they open the port): when
 // com_parameter_string holds "?" or "*", tries each candidate with P, C and echo and keeps the
 // first that answers FEh, FEh, EEh in com_parameter_string and UseInterface. Its window goes
-// through Output::learn_begin/learn_print/learn_end. Returns 1 when a setting was found.
+// through Output::learn_begin/learn_print/learn_end. Returns 1 when a setting was found, 0 when
+// none answered, -1 when the user stopped it (Output::interrupted): the string keeps its mark.
 int learn_com_parameter();
 }  // namespace kblink
 

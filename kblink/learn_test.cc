@@ -73,6 +73,24 @@ TEST_F(Learning, NothingAnswersSoTheExchangeFailsOnItsOpen) {
     EXPECT_EQ(s, "COM2:*");
 }
 
+TEST_F(Learning, StoppedByTheUserEndsWithoutFormatOrOpenError) {
+    keyboard("300,N,8,1");  // found only by the last candidate
+    UseInterface.interface = 1;
+    com_parameter_string = "COM1:*";
+    out.stop = true;
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(learn_com_parameter(), -1); }), 0);
+    EXPECT_EQ(out.window, "<open> stopped\nCOM parameter not learned<close>");
+    EXPECT_EQ(com_parameter_string, "COM1:*");
+
+    // The exchange that asked for it ends there: its window said why, no box follows.
+    out.window.clear();
+    const uint8_t chars[] = {'0', '0', 0x40};
+    EXPECT_EQ(download(chars, 3), 0);
+    EXPECT_EQ(out.boxes, "");
+    EXPECT_EQ(readKbId(), 0);
+    EXPECT_EQ(kb->downloads(), 0);
+}
+
 TEST_F(Learning, EmptyStringSendsNothing) {
     auto fake = use_fake();
     UseInterface.interface = 1;

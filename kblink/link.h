@@ -57,6 +57,12 @@ class Output {
     virtual void learn_begin() {}
     virtual void learn_print(std::string_view s) { text(s); }
     virtual void learn_end() {}
+    // The user's way to end a wait of the link early. interrupt_fd is a descriptor whose input
+    // may do so (-1: none); interrupted() takes that input in and is true while the exchange is
+    // to stop. A stopped wait ends as a time-out, a send is not tried again, and learning ends
+    // without a format. Default: nothing interrupts.
+    virtual int interrupt_fd() { return -1; }
+    virtual bool interrupted() { return false; }
 };
 // Installs `o` (nullptr restores the default). The caller keeps ownership.
 void set_output(Output* o);

@@ -59,7 +59,10 @@ class Exchange {
     bool port_open() const { return port_; }
     // Opens the serial port for the exchange, learning the format first when asked to.
     bool open_port() {
-        if (com_parameter_string.find_first_of("?*") != std::string::npos) learn_com_parameter();
+        // Learning that the user stopped has said so in its window: no further box.
+        if (com_parameter_string.find_first_of("?*") != std::string::npos &&
+            learn_com_parameter() < 0)
+            return false;
         if (com_parameter_string.empty()) return false;
         const int rc = OpenRS232(com_parameter_string.c_str(), 1);
         if (rc == -2) output().error_box("Error: No memory for receive buffer.");
@@ -174,8 +177,8 @@ uint16_t readKbId() {
     Exchange ex;
     if (ex.serial()) {
         if (!ex.open_port()) return 0;
-    } else if (!ex.capture()) {
-        return 0;
+    } else if (!ex.capture() || !detail::cable()) {
+        return 0;  // a cable that cannot be opened answers nothing: no use sending
     }
     // On the serial port the open byte goes out once the port is open: this line is closed
     // between exchanges.
@@ -187,7 +190,8 @@ uint16_t readKbId() {
                                           0x30,      0x32, 0x30, 0x32};
     for (uint8_t b : kIdent) {
         if (!snd_data2(b)) {
-            platform::sleep_us(3'000'000);
+            // The keyboard's time to give up the exchange; the user may cut it short.
+            detail::wait_line(nullptr, platform::now_us() + 3'000'000);
             snd_data2(kClose);
             return 0;
         }

@@ -153,6 +153,18 @@ TEST_F(Exchanges, NoKeyboardCostsThreeTimesFourSecondsOnTheCable) {
     EXPECT_EQ(readKbId(), 0);
 }
 
+TEST_F(Exchanges, IdentificationWithoutKeyboardEndsAtOnceOrWhenTheUserStopsIt) {
+    // No cable device: nothing to ask, no time spent.
+    use_fake(true);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(readKbId(), 0); }), 0);
+
+    // A keyboard that never answers, and a key typed: each byte goes out once, close included.
+    auto fake = use_fake();
+    out.stop = true;
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(readKbId(), 0); }), 0);
+    EXPECT_EQ(fake->written, "\xEF\x0E\xF4");
+}
+
 TEST_F(Exchanges, DroppedAcknowledgementIsRetriedAndTheTransferCompletes) {
     cfg.faults.drop_ack_every = 50;
     keyboard();

@@ -27,7 +27,9 @@ class RecordingOutput : public Output {
     void learn_begin() override { window += "<open>"; }
     void learn_print(std::string_view s) override { window += s; }
     void learn_end() override { window += "<close>"; }
+    bool interrupted() override { return stop; }
     int marks = 0, discards = 0;
+    bool stop = false;  // the user stopped the exchange
     std::string boxes, texts, window;
 };
 

@@ -56,6 +56,14 @@ bool Console::mouse_step() {
     return true;
 }
 
+bool Console::flags_step() {
+    pump();
+    if (queue_.empty() || queue_.front().kind != InputEvent::kFlags) return false;
+    flags_ = queue_.front().flags;
+    queue_.pop_front();
+    return true;
+}
+
 void Console::apply_mouse(const InputEvent& e) {
     const int scale = cols_ == 40 ? 16 : 8;
     mouse_x_ = (e.col - 1) * scale;

@@ -93,6 +93,8 @@ class Console {
     int mouse_call(int ax, int& bx, int& cx, int& dx);
     // Applies the next mouse event, when one is at the head of the input, to the driver state.
     bool mouse_step();
+    // Takes in the next shift change, when one is at the head of the input.
+    bool flags_step();
     bool mouse_present() const { return mouse_; }
     // Pointer visibility count as functions 1 and 2 keep it (shown when > 0).
     int mouse_visible() const { return mouse_shown_; }
@@ -100,6 +102,9 @@ class Console {
     // Shows the screen and blocks until input is at hand or the time-out (microseconds, -1 for
     // ever) passes. Returns true when input is at hand.
     bool wait_input(int64_t timeout_us);
+    // The descriptor the input arrives on, for a wait that also watches other descriptors; -1
+    // when there is none (a scripted console). Reading the input is key_waiting's business.
+    virtual int input_fd() const { return -1; }
 
   protected:
     // Moves new input into queue_, blocking up to timeout_us (0: never blocks).

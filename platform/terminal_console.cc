@@ -152,6 +152,7 @@ class TerminalConsole : public Console {
     bool utf8() const override { return utf8_; }
     void bell() override { beep(); }
     void present() override;
+    int input_fd() const override { return STDIN_FILENO; }
 
   protected:
     void pull(int64_t timeout_us) override;
