@@ -34,11 +34,12 @@ int main(int argc, char** argv) {
     args[0] = executable_path(argv[0]);
     std::unique_ptr<platform::Console> terminal;
     const int code = run_ktbedit(args, [&] {
-        terminal = platform::open_terminal_console();
-        // The screens are laid out for a PC text screen; a smaller terminal would hide the
-        // status row and parts of the dialogs.
-        if (terminal->rows() < 25 || terminal->cols() < 80) {
-            const int rows = terminal->rows(), cols = terminal->cols();
+        // The screens are laid out for a PC text screen of 80 x 25, centred in a larger
+        // terminal; a smaller one would hide the status row and parts of the dialogs.
+        terminal = platform::open_terminal_console(25, 80);
+        int rows = 0, cols = 0;
+        platform::terminal_size(rows, cols);
+        if (rows < 25 || cols < 80) {
             platform::restore_terminal();
             std::fprintf(
                 stderr,

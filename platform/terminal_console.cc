@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,37 @@ void write_all(const char* p, size_t n) {
         if (w <= 0) return;
         p += w;
         n -= static_cast<size_t>(w);
+    }
+}
+
+// A size change of the terminal: the handler only wakes the input wait through this pipe.
+int resize_pipe[2] = {-1, -1};
+
+void on_resize_signal(int) {
+    const int saved = errno;
+    if (resize_pipe[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t w = ::write(resize_pipe[1], &b, 1);
+    }
+    errno = saved;
+}
+
+void install_resize_signal() {
+    if (resize_pipe[0] < 0 && ::pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    struct sigaction sa {};
+    sa.sa_handler = on_resize_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// The terminal's size as the kernel reports it now (0 when it does not know).
+void kernel_size(int& rows, int& cols) {
+    winsize ws{};
+    rows = cols = 0;
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+        rows = ws.ws_row;
+        cols = ws.ws_col;
     }
 }
 
@@ -139,12 +172,17 @@ const cchar_t* line_drawing(uint8_t ch) {
 
 class TerminalConsole : public Console {
   public:
-    TerminalConsole(int rows, int cols, bool mouse, bool utf8)
+    // A screen of rows x cols; `centre` puts it in the middle of a larger terminal, otherwise
+    // it stands in the top-left corner.
+    TerminalConsole(int rows, int cols, bool mouse, bool utf8, bool centre)
         : Console(rows, cols, mouse),
           utf8_(utf8),
+          centre_(centre),
           shown_(static_cast<size_t>(rows) * cols, Cell{0, 0}) {
         colours16_ = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
         load_terminfo_keys();
+        getmaxyx(stdscr, term_rows_, term_cols_);
+        place();
     }
     ~TerminalConsole() override { restore_terminal(); }
 
@@ -152,7 +190,8 @@ class TerminalConsole : public Console {
     bool utf8() const override { return utf8_; }
     void bell() override { beep(); }
     void present() override;
-    int input_fd() const override { return STDIN_FILENO; }
+    // While the terminal is too small its input waits in the terminal.
+    int input_fd() const override { return too_small_ ? -1 : STDIN_FILENO; }
 
   protected:
     void pull(int64_t timeout_us) override;
@@ -160,9 +199,18 @@ class TerminalConsole : public Console {
   private:
     void load_terminfo_keys();
     attr_t curses_attr(uint8_t attr, short& pair);
+    void place();
+    void resized();
+    void show_too_small();
+    bool take_mouse(InputEvent& e);
 
     bool utf8_;
+    bool centre_;
     bool colours16_ = false;
+    int term_rows_ = 0, term_cols_ = 0;
+    int off_row_ = 0, off_col_ = 0;  // where the screen's top-left cell stands
+    bool too_small_ = false;
+    uint8_t mouse_held_ = 0;  // buttons held as the program was told
     std::vector<Cell> shown_;
     std::bitset<256> pairs_made_;
     int shown_row_ = -1, shown_col_ = -1, shown_vis_ = -1;
@@ -239,8 +287,51 @@ attr_t TerminalConsole::curses_attr(uint8_t attr, short& pair) {
     return a;
 }
 
+void TerminalConsole::place() {
+    too_small_ = term_rows_ < rows() || term_cols_ < cols();
+    off_row_ = centre_ && !too_small_ ? (term_rows_ - rows()) / 2 : 0;
+    off_col_ = centre_ && !too_small_ ? (term_cols_ - cols()) / 2 : 0;
+}
+
+// Takes the new size, clears the terminal and lets the next present draw every cell again.
+void TerminalConsole::resized() {
+    int r = 0, c = 0;
+    kernel_size(r, c);
+    if (r < 1 || c < 1) getmaxyx(stdscr, r, c);
+    if (r < 1 || c < 1) return;
+    resizeterm(r, c);
+    term_rows_ = r;
+    term_cols_ = c;
+    place();
+    std::fill(shown_.begin(), shown_.end(), Cell{0, 0});
+    shown_row_ = shown_col_ = shown_vis_ = -1;
+    wattrset(stdscr, A_NORMAL);
+    werase(stdscr);
+    clearok(stdscr, TRUE);
+    present();
+}
+
+void TerminalConsole::show_too_small() {
+    char text[64];
+    std::snprintf(text, sizeof text, "enlarge the window to %dx%d", cols(), rows());
+    werase(stdscr);
+    mvwaddnstr(stdscr, 0, 0, text, std::max(term_cols_ - 1, 0));
+    if (shown_vis_ != 0) {
+        curs_set(0);
+        shown_vis_ = 0;
+    }
+    leaveok(stdscr, TRUE);
+    wrefresh(stdscr);
+}
+
 void TerminalConsole::present() {
     last_present_us_ = now_us();
+    if (too_small_) {
+        // Drawn once per size change; the cells come back whole when the terminal grows.
+        if (shown_row_ != -2) show_too_small();
+        shown_row_ = -2;
+        return;
+    }
     bool changed = false;
     for (int r = 1; r <= rows(); ++r) {
         for (int c = 1; c <= cols(); ++c) {
@@ -266,7 +357,7 @@ void TerminalConsole::present() {
             }
             cchar_t cc;
             setcchar(&cc, wc, a | extra, pair, nullptr);
-            mvwadd_wch(stdscr, r - 1, c - 1, &cc);
+            mvwadd_wch(stdscr, r - 1 + off_row_, c - 1 + off_col_, &cc);
         }
     }
     const int vis = cursor_shape() == kCursorHidden ? 0 : (cursor_shape() & 0xFF00) == 0 ? 2 : 1;
@@ -281,7 +372,7 @@ void TerminalConsole::present() {
     // An invisible cursor is left wherever the output put it.
     leaveok(stdscr, want_vis == 0 ? TRUE : FALSE);
     if (want_vis != 0 && (cursor_row() != shown_row_ || cursor_col() != shown_col_ || changed)) {
-        wmove(stdscr, cursor_row() - 1, cursor_col() - 1);
+        wmove(stdscr, cursor_row() - 1 + off_row_, cursor_col() - 1 + off_col_);
         shown_row_ = cursor_row();
         shown_col_ = cursor_col();
         changed = true;
@@ -289,13 +380,32 @@ void TerminalConsole::present() {
     if (changed) wrefresh(stdscr);
 }
 
+// Mouse reports in terminal cells become screen cells. Reports outside the screen are dropped,
+// except one that lets go of a button the program saw held: it comes at the nearest edge.
+bool TerminalConsole::take_mouse(InputEvent& e) {
+    e.row -= off_row_;
+    e.col -= off_col_;
+    const bool outside = e.row < 1 || e.row > rows() || e.col < 1 || e.col > cols();
+    if (outside && (e.buttons & ~mouse_held_ || e.buttons == mouse_held_)) return false;
+    e.row = std::clamp(e.row, 1, rows());
+    e.col = std::clamp(e.col, 1, cols());
+    mouse_held_ = e.buttons;
+    return true;
+}
+
 void TerminalConsole::pull(int64_t timeout_us) {
     // A program that polls the keyboard while it works shows its screen every few hundredths.
     if (timeout_us == 0 && now_us() - last_present_us_ > kPollPresentUs) present();
     const int64_t end = timeout_us < 0 ? -1 : now_us() + timeout_us;
     for (;;) {
+        char drained[64];
+        if (resize_pipe[0] >= 0 && ::read(resize_pipe[0], drained, sizeof drained) > 0) {
+            while (::read(resize_pipe[0], drained, sizeof drained) > 0) {
+            }
+            resized();
+        }
         std::array<uint8_t, 256> buf{};
-        for (;;) {
+        for (; !too_small_;) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
             const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
@@ -309,15 +419,18 @@ void TerminalConsole::pull(int64_t timeout_us) {
             for (ssize_t i = 0; i < n; ++i) input_.feed(buf[i], t);
         }
         input_.expire(now_us());
-        for (const InputEvent& e : input_.take()) queue_.push_back(e);
+        for (InputEvent& e : input_.take()) {
+            if (e.kind != InputEvent::kMouse || take_mouse(e)) queue_.push_back(e);
+        }
         if (!queue_.empty() || timeout_us == 0) return;
         const int64_t now = now_us();
         if (end >= 0 && now >= end) return;
         int64_t wait_us = end < 0 ? -1 : end - now;
         const int64_t dl = input_.deadline();
         if (dl >= 0 && (wait_us < 0 || dl - now < wait_us)) wait_us = dl > now ? dl - now : 0;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        platform::wait(&p, 1, wait_us);
+        // The terminal's input is not read while the terminal is too small: it waits there.
+        pollfd p[2] = {{resize_pipe[0], POLLIN, 0}, {too_small_ ? -1 : STDIN_FILENO, POLLIN, 0}};
+        platform::wait(p, 2, wait_us);
     }
 }
 
@@ -331,7 +444,12 @@ void restore_terminal() {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore_state.saved);
 }
 
-std::unique_ptr<Console> open_terminal_console() {
+void terminal_size(int& rows, int& cols) {
+    kernel_size(rows, cols);
+    if ((rows < 1 || cols < 1) && stdscr) getmaxyx(stdscr, rows, cols);
+}
+
+std::unique_ptr<Console> open_terminal_console(int screen_rows, int screen_cols) {
     std::setlocale(LC_ALL, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -364,6 +482,11 @@ std::unique_ptr<Console> open_terminal_console() {
     // terminal shows the screen in its top-left corner.
     rows = std::min(rows, 255);
     cols = std::min(cols, 255);
+    const bool fixed = screen_rows > 0 && screen_cols > 0;
+    if (fixed) {
+        rows = screen_rows;
+        cols = screen_cols;
+    }
 
     const char* term = std::getenv("TERM");
     const char* kmous = tigetstr(const_cast<char*>("kmous"));
@@ -387,9 +510,10 @@ std::unique_ptr<Console> open_terminal_console() {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
         signal(sig, on_deadly_signal);
     }
+    install_resize_signal();
     refresh();
     if (mouse) write_all(kMouseOn, sizeof kMouseOn - 1);
-    return std::make_unique<TerminalConsole>(rows, cols, mouse, utf8);
+    return std::make_unique<TerminalConsole>(rows, cols, mouse, utf8, fixed);
 }
 
 }  // namespace platform
