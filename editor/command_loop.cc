@@ -70,9 +70,10 @@ constexpr Command kCommands[] = {
     {kCmdRepeatDelay, [] { Edit_RepeatDelay(); }, 0},
     {kCmdSlowOutput, [] { Edit_SlowOutputSpeed(); }, 0},
     {kCmdConvertTable, Convert_Liste_to_Bildschirm, 0},
-    {kCmdInputMode, [] { EditInputMode(); }, kNoSizeCheck},
-    {kCmdMatrixSize, [] { EditMatrixSize(); }, kNoSizeCheck},
-    {kCmdKeybLanguage, [] { EditKeybLanguage(); }, kNoSizeCheck},
+    // The model, the language and the lock mode are stored in the image.
+    {kCmdInputMode, [] { mark_if_changed(EditInputMode); }, kNoSizeCheck},
+    {kCmdMatrixSize, [] { mark_if_changed(EditMatrixSize); }, kNoSizeCheck},
+    {kCmdKeybLanguage, [] { mark_if_changed(EditKeybLanguage); }, kNoSizeCheck},
     {kCmdSaveConfig, command_save_configuration, kNoSizeCheck},
     {kKeyList, Liste_to_Bildschirm, kNoSizeCheck},
     {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck},
@@ -104,7 +105,12 @@ int dispatch(int code) {
 void run_command(int code) {
     DisplayHelpLine(kShortHelpLine);
     const int size_flag = dispatch(code);
-    if (size_flag != kNoSizeCheck) check_ktb_size(size_flag);
+    // The free count and the modified mark always follow the command.
+    if (size_flag != kNoSizeCheck) {
+        check_ktb_size(size_flag);
+    } else {
+        show_free_bytes();
+    }
     DisplayHelpLine(kFullHelpLine);
     show_file_name();
     apply_menu_rules();
@@ -119,6 +125,7 @@ void command_loop() {
             if (confirm_leave()) return;
             DisplayHelpLine(kFullHelpLine);
             show_file_name();
+            show_free_bytes();
             apply_menu_rules();
             continue;
         }

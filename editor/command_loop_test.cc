@@ -67,6 +67,39 @@ TEST_F(CommandLoopTest, UtilitiesMarkTheTableModifiedOnlyWhenItChanged) {
     EXPECT_EQ(modified, 0);
 }
 
+TEST_F(CommandLoopTest, ModelAndLanguageChangesShowTheMarkAndAreOfferedForSaving) {
+    struct Case {
+        const char* name;
+        uint16_t item;  // the item's letter in the Configuration menu
+        std::vector<uint16_t> dialog;
+    };
+    const Case cases[] = {
+        {"model", 's', {kDown, ' ', kEnter}},
+        {"language", 'l', {kDown, ' ', kEnter}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        modified = 0;
+        matrix_size = 1;
+        language = 0;
+        con.key(kEsc);    // the information box
+        con.key(0x2E00);  // Alt+C
+        con.key(c.item);
+        for (uint16_t k : c.dialog) con.key(k);
+        con.snapshot();
+        con.key(kAltX);
+        con.snapshot();
+        con.key('n');  // do not save
+        con.key('y');  // exit
+        EXPECT_EQ(run_ktbedit({"KTBEDIT"}, nullptr), 0);
+        EXPECT_EQ(modified, 1);
+        ASSERT_GE(con.snapshots().size(), 2u);
+        EXPECT_EQ(con.snapshots()[0][24].substr(77, 2), " *");
+        EXPECT_TRUE(shown("The current KTB table is modified and not saved."));
+        con.snapshots_clear();
+    }
+}
+
 TEST_F(CommandLoopTest, MenuItemsAndShortcutsReachTheCommands) {
     // Alt+F opens the File menu, "n" chooses New; F3 opens the requester; the Defaults menu
     // edits defaults_info in place; Alt+C "c" saves the configuration.

@@ -17,18 +17,31 @@ namespace {
 constexpr int kFreeColumn = 68, kStatusColour = 23;
 }  // namespace
 
+namespace {
+void print_free_bytes(int size, int capacity) {
+    if (main_frame_handle == 0 || !frame_open(main_frame_handle)) return;
+    const int row = fenster[main_frame_handle].height;
+    const uint32_t cursor = locate(main_frame_handle, row, kFreeColumn);
+    _printch(main_frame_handle, kStatusColour, "Free: %4d%s", capacity - size,
+             modified ? " *" : "  ");
+    locate(main_frame_handle, static_cast<int>(cursor & 0xFFFF), static_cast<int>(cursor >> 16));
+}
+}  // namespace
+
+void show_free_bytes() {
+    const int current = frame_handle;
+    print_free_bytes(ktb_table_size(), ktb_capacity(matrix_size));
+    if (frame_open(current)) {
+        frame_handle = current;
+        Cursor_an_akt_Position(current);
+    }
+}
+
 void check_ktb_size(int flag) {
     const int current = frame_handle;
     const int size = ktb_table_size();
     const int capacity = ktb_capacity(matrix_size);
-    if (main_frame_handle != 0 && frame_open(main_frame_handle)) {
-        const int row = fenster[main_frame_handle].height;
-        const uint32_t cursor = locate(main_frame_handle, row, kFreeColumn);
-        _printch(main_frame_handle, kStatusColour, "Free: %4d%s", capacity - size,
-                 modified ? " *" : "  ");
-        locate(main_frame_handle, static_cast<int>(cursor & 0xFFFF),
-               static_cast<int>(cursor >> 16));
-    }
+    print_free_bytes(size, capacity);
     switch (ktb_size_status(size, capacity, flag == 1)) {
         case SizeStatus::TooLarge:
             Display_Errormeldung("KTB table too large to fit into the EEPROM.");

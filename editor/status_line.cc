@@ -15,6 +15,7 @@ using namespace tui;
 namespace {
 
 constexpr int kFileColumn = 46, kNameColumn = 54, kNameWidth = 12, kStatusColour = 23;
+constexpr char kCutMark = 0x10;  // the arrow the file requester puts after a cut name
 
 // Free memory as the system reports it; the heap of this process grows into it.
 unsigned long free_memory() {
@@ -32,7 +33,8 @@ void show_file_name() {
     std::string name = current_file_name;
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    if (name.size() > kNameWidth) name.resize(kNameWidth);
+    // A name too long for its place ends in a mark that says so.
+    if (name.size() > kNameWidth) name = name.substr(0, kNameWidth - 1) + kCutMark;
     locate(main_frame_handle, row, kFileColumn);
     _printch(main_frame_handle, kStatusColour, "| File: ");
     locate(main_frame_handle, row, kNameColumn);

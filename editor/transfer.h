@@ -5,6 +5,8 @@
 // Sizes the image, shows "Free: %4d" and the modified mark in the status row; with flag 1
 // warns when fewer than 40 bytes are left; reports a table too large for the EEPROM.
 void check_ktb_size(int flag);
+// Shows the free bytes and the modified mark only, without the warnings.
+void show_free_bytes();
 
 // Builds the image and downloads it into the keyboard; returns the key code that closed its box.
 // The table and `modified` are never changed by a write.

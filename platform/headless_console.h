@@ -28,6 +28,10 @@ class HeadlessConsole : public Console {
     // Records the screen rows when the script reaches this point (while the program waits).
     void snapshot(int64_t after_us = 0);
     const std::vector<std::vector<std::string>>& snapshots() const { return snapshots_; }
+    void snapshots_clear() {
+        snapshots_.clear();
+        attrs_.clear();
+    }
     // The attributes of the same snapshots, one byte per cell.
     const std::vector<std::vector<std::string>>& attr_snapshots() const { return attrs_; }
     // Scripted events not yet taken in.
