@@ -299,7 +299,8 @@ int step_item(const Pull& p, int from, int dir) {
 
 // What ended a pull-down.
 struct PullResult {
-    enum Kind { kChosen, kBack, kLeft, kRight, kTitle, kClose } kind;
+    // kTitle: a title chosen with the mouse; kTitleKey: with its Alt code.
+    enum Kind { kChosen, kBack, kLeft, kRight, kTitle, kTitleKey, kClose } kind;
     int code = 0;
 };
 
@@ -395,8 +396,14 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                     _hupton();
                     continue;
                 }
+            } else if (chosen < 0 && code >= 256 && is_alt_code(code) &&
+                       title_of_alt(b, code) >= 0) {
+                // Alt with a title's letter opens that title, also the one already open: only
+                // a plain letter picks an item.
+                close();
+                return {PullResult::kTitleKey, title_of_alt(b, code)};
             } else if (chosen < 0 && code != kKeyEsc && hot_key && (parameter & kParHotLetters)) {
-                const int alt = code < 256 ? alt_code_of_char(code) : code;
+                const int alt = code < 256 ? alt_code_of_char(code) : 0;
                 for (int i = 0; i < p.count && chosen < 0; ++i) {
                     if (alt != 0 && p.row[i] && e.items[i].enabled &&
                         menu_hot_code(item_text(e.items[i])) == alt) {
@@ -407,7 +414,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                     // An Alt code that no item carries: another title, or a code to return.
                     close();
                     const int other = title_of_alt(b, code);
-                    if (other >= 0) return {PullResult::kTitle, other};
+                    if (other >= 0) return {PullResult::kTitleKey, other};
                     return {PullResult::kChosen, code};
                 }
                 if (chosen < 0) {
@@ -644,9 +651,9 @@ int _pulldown(int code) {
                 highlight_title(b, t, false);
                 if (r.kind == PullResult::kLeft) t = (t + total(b) - 1) % total(b);
                 if (r.kind == PullResult::kRight) t = (t + 1) % total(b);
-                if (r.kind == PullResult::kTitle) {
+                if (r.kind == PullResult::kTitle || r.kind == PullResult::kTitleKey) {
                     t = r.code;
-                    via_mouse = true;
+                    via_mouse = r.kind == PullResult::kTitle;
                 }
                 open = true;
                 continue;

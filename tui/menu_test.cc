@@ -26,7 +26,7 @@ const MenuItem kEdit[] = {
     {"~Modules ... Shift+F4", 1024, 1},
     {"@~Interface ...", 2013, 1},
 };
-const MenuItem kHelp[] = {{"~Index", 2020, 1}, {"~Overview", 2021, 1}, {"Licence", 2022, 1}};
+const MenuItem kHelp[] = {{"~Index", 2020, 1}, {"~Overview", 2021, 1}, {"~Hints", 2022, 1}};
 const MenuItem kSystem[] = {{"~Info", 2000, 1}, {"@E~xit", 1224, 1}};
 
 // A menu form: a choice group of three levels and a check box.
@@ -174,6 +174,18 @@ TEST_F(MenuTest, AltWithATitlesHotLetterOpensThatTitleOtherAltCodesPassThrough) 
     EXPECT_EQ(top_frame, 1);
     con.key(0x2D00);  // Alt+X: no title has X
     EXPECT_EQ(wait(), 1224);
+}
+
+TEST_F(MenuTest, AltWithTheOpenTitlesLetterKeepsItOpenAPlainLetterPicks) {
+    // "~Hints" carries the letter of its title "~Help": Alt+H twice must not choose it.
+    open_main();
+    con.key(0x2300);  // Alt+H
+    con.key(0x2300);
+    con.key(kw::kEnter);  // the first item of the menu opened again
+    EXPECT_EQ(wait(), 2020);
+    con.key(0x2300);
+    con.key('h');
+    EXPECT_EQ(wait(), 2022);
 }
 
 TEST_F(MenuTest, EscBackToTheBarSecondEscLeavesAndTheWaitGoesOn) {
