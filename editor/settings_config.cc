@@ -21,6 +21,7 @@ int EditInputMode() {
     mode.set_index(input_mode <= 2 ? input_mode : 0);
     expert.set_ticked(expert_mode != 0);
     tui::FieldRecord fields[] = {choice_field(mode, 12, 3), check_field(expert, 12)};
+    const KeepOptionNumbers numbered;
     const int code = run_settings_form("Edit mode", kLines, fields, 4100);
     if (code == tui::kKeyEnter) {
         input_mode = static_cast<uint8_t>(mode.index());
@@ -47,6 +48,7 @@ int EditMatrixSize() {
     Choice model;
     model.set_index((matrix_size & 0xFF) < kModelCount ? (matrix_size & 0xFF) : 1);
     tui::FieldRecord fields[] = {choice_field(model, 11, kModelCount)};
+    const KeepOptionNumbers numbered;
     const int code = run_settings_form("Keyboard size", lines, fields, 4200);
     if (code == tui::kKeyEnter) {
         matrix_size = static_cast<uint16_t>((matrix_size & 0xFF00) | model.index());
@@ -84,6 +86,7 @@ int EditKeybLanguage() {
     lang.set_index(language < image::kLanguageCount ? language : 0);
     lock.set_index(shiftlock ? 1 : 0);
     tui::FieldRecord fields[] = {choice_field(lang, 6, 8), choice_field(lock, 14, 2)};
+    const KeepOptionNumbers numbered;
     const int code = expert_mode ? run_settings_form("KEYB language", kExpertLines, fields, 4300)
                                  : run_settings_form("KEYB language", kLines, fields, 4300);
     if (code == tui::kKeyEnter) {

@@ -41,11 +41,19 @@ int run_settings_form(const char* title, std::span<const char* const> lines,
 
 KeepOptionNumbers::KeepOptionNumbers(bool keep)
     : was_numbered_((tui::parameter & tui::kParNumberedMenus) != 0) {
-    if (keep) tui::parameter |= tui::kParNumberedMenus;
+    set(keep);
 }
 
 KeepOptionNumbers::~KeepOptionNumbers() {
-    if (!was_numbered_) tui::parameter &= static_cast<uint16_t>(~tui::kParNumberedMenus);
+    set(was_numbered_);
+}
+
+void KeepOptionNumbers::set(bool on) {
+    if (on) {
+        tui::parameter |= tui::kParNumberedMenus;
+    } else {
+        tui::parameter &= static_cast<uint16_t>(~tui::kParNumberedMenus);
+    }
 }
 
 tui::FieldRecord choice_field(Choice& value, int width, int options) {

@@ -12,9 +12,9 @@
 int run_settings_form(const char* title, std::span<const char* const> lines,
                       tui::FieldRecord* fields, int help);
 
-// While it lives the options of choice groups keep their "1." numbers (unless `keep` is false),
-// for templates that draw boxes around the numbered options; the setting before comes back at
-// its end.
+// While it lives the options of choice groups keep their "1." numbers (with `keep` false they
+// lose them, for templates that draw boxes around the options as shown without); the setting
+// before comes back at its end.
 class KeepOptionNumbers {
   public:
     explicit KeepOptionNumbers(bool keep = true);
@@ -23,6 +23,7 @@ class KeepOptionNumbers {
     KeepOptionNumbers& operator=(const KeepOptionNumbers&) = delete;
 
   private:
+    static void set(bool on);
     bool was_numbered_;
 };
 

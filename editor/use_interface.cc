@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "editor/settings_form.h"
 #include "editor/transfer.h"
 #include "kblink/learn.h"
 #include "tui/field.h"
@@ -120,6 +121,7 @@ int edit_data_format(UseInterfaceRecord& r) {
     FrameDescriptor d = dialog_frame("Data format for read/write keytable");
     d.height = static_cast<uint8_t>(std::size(kFormatLines) + 3);
     d.width = kFormatWidth;  // the lines are wider written than shown
+    const KeepOptionNumbers unnumbered(false);
     const int key = run_until_done(_infos(0, &d, &form, fields), &d, &form, fields);
     _infos(2, nullptr, nullptr, nullptr);
     if (key == kKeyEnter) {
@@ -143,6 +145,7 @@ int EditUseInterface() {
     d.height = static_cast<uint8_t>(std::size(kUseLines) + 3);
     SetBildBreite(&form, &d);
     hilfsverweis = GetHelpText(kHelpUse);
+    const KeepOptionNumbers numbered;
     int key = run_until_done(_infos(0, &d, &form, fields), &d, &form, fields);
     while (key == kKeyEnter) {
         r.interface = static_cast<uint8_t>(port[0] - '1');

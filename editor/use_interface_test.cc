@@ -62,7 +62,7 @@ TEST_F(UseInterfaceTest, PresetsFromTheRecordAndKeepsAParityItCannotShow) {
     for (const char* parity : {"NONE", "EVEN", "ODD"})
         EXPECT_NE(row_with(parity).find(std::string("( ) ") + parity), std::string::npos);
     EXPECT_EQ(com_parameter_string, "COM1:2400,M,7,2");
-    EXPECT_NE(row_with("COM1", 0).find("(\x07) COM1"), std::string::npos);
+    EXPECT_NE(row_with("COM1", 0).find("(\x07) 2. COM1"), std::string::npos);
 }
 
 TEST_F(UseInterfaceTest, EscInTheFormatGoesBackAndEscThereChangesNothing) {

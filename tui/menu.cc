@@ -485,6 +485,16 @@ PullResult run_form(const Bar& b, int t) {
     form.flags = 0x6F;
     form.hot_attr = farben[3];
     FrameDescriptor d = place(b, t, static_cast<int>(lines.size()) + 2, longest + 2 + 4);
+    // The options of a menu form keep their numbers, and a digit chooses one.
+    const uint16_t saved_parameter = parameter;
+    parameter |= kParNumberedMenus;
+    struct Restore {
+        uint16_t value;
+        ~Restore() {
+            parameter = static_cast<uint16_t>((parameter & ~kParNumberedMenus) |
+                                              (value & kParNumberedMenus));
+        }
+    } restore{saved_parameter};
     int mode = 0;
     PullResult r{PullResult::kClose, 0};
     for (;;) {
