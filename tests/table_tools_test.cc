@@ -93,6 +93,8 @@ TEST(Ktbdiff, PairsOfTables) {
          "RATE: 10/s, 500 ms (2Ch) -> 20/s, 1000 ms (64h)\n"},
         {"a module string changed", replaced(base, "{F2}", "{F3}"), 1,
          "M1H: \"{F2}\" -> \"{F3}\"\n"},
+        {"the type, by the editor's model name", replaced(base, "TYPE BIRCH", "TYPE MAPLE"), 1,
+         "TYPE: BIRCH -> LARCH\n"},
         {"two settings", base + "LANGUAGE GR\nMODE -KL\n", 1,
          "LANGUAGE: US caps lock -> GR shift lock\nMODE: +KL -> -KL\n"},
     };

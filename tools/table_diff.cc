@@ -61,10 +61,13 @@ std::string language_text(const Snapshot& s) {
     return name + (s.shiftlock ? " shift lock" : " caps lock");
 }
 
+// The model by the name every program gives it, in capitals as the source language writes
+// its types.
 std::string type_text(const Snapshot& s) {
-    return s.model >= 0 && s.model < static_cast<int>(ktbc::kw::kTypeWords.size())
-               ? std::string(ktbc::kw::kTypeWords[s.model])
-               : "not stated";
+    if (s.model < 0 || s.model >= kModelCount) return "not stated";
+    std::string name(kModels[static_cast<size_t>(s.model)].name);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string interface_text(const Snapshot& s) {
