@@ -26,13 +26,21 @@ class EditorOutput : public kblink::Output {
         platform::console().present();  // the exchange runs without waiting for keys
     }
     void discard_console_key() override { read_keyboard(); }
-    // A port that cannot be opened is reported as an invalid parameter; the system's reason
-    // follows in a box of its own.
+    // A port that cannot be opened is reported as an invalid parameter with the system's
+    // reason on a second line of the same box.
     void error_box(std::string_view text) override {
-        Display_Errormeldung("%.*s", static_cast<int>(text.size()), text.data());
         const std::string& reason = kblink::serial_error();
-        if (text.starts_with("Error: Invalid parameter") && !reason.empty())
-            Display_Errormeldung("%s", reason.c_str());
+        if (!text.starts_with("Error: Invalid parameter") || reason.empty()) {
+            Display_Errormeldung("%.*s", static_cast<int>(text.size()), text.data());
+            return;
+        }
+        constexpr int kHeight = 6, kWidth = 74;
+        const int box = open_box(kHeight, kWidth, 0x4F, 0x4F);
+        print_centred(box, 2, text);
+        print_centred(box, 3, reason);
+        setze_Maus_Taste(box, 5, 35, " Ok ", kKeyEsc);
+        wait_box_answer();
+        frame(box, kOpClose, nullptr, 0);
     }
     // The tools' standard output has no place on the editor's screen.
     void text(std::string_view) override {}

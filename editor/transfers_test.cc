@@ -177,6 +177,24 @@ TEST_F(TransferTest, FailedTransferOnTheCableSaysWhy) {
     }
 }
 
+// A serial port that cannot be opened: one box names the parameter and the system's reason.
+TEST_F(TransferTest, MissingSerialPortGivesOneBoxWithTheReason) {
+    kblink::set_line_opener({});
+    setenv("KTBCOM1", "/nonexistent/com1", 1);
+    kblink::reset();
+    use_port(1, "COM1:9600,O,8,1");
+    con.snapshot();
+    con.key(kEnter);  // the error box
+    con.snapshot();
+    con.key(kEnter);  // the transfer box
+    EXPECT_EQ(ktb_write(), tui::kKeyEnter);
+    unsetenv("KTBCOM1");
+    ASSERT_EQ(con.snapshots().size(), 2u);
+    EXPECT_TRUE(shows(con.snapshots()[0], "Error: Invalid parameter 'COM1:9600,O,8,1'."));
+    EXPECT_TRUE(shows(con.snapshots()[0], "/nonexistent/com1: No such file or directory"));
+    EXPECT_NE(box_row(con.snapshots()[1], 2).find("writing ... not ok."), std::string::npos);
+}
+
 // A table of its own in the keyboard, a different one in the editor.
 struct BadUpload {
     const char* name;

@@ -64,8 +64,7 @@ screen | grep -q "Free: *[0-9]*  " || fail "a read table counts as saved"
 kill "$kbemu"; wait "$kbemu" 2>/dev/null; kbemu=
 menu w
 wait_for "Invalid parameter 'COM1:19200,N,8,1'" || fail "no error box for the port"
-tm send-keys -t s Enter
-wait_for "com1.sock: " || fail "no box with the reason"
+screen | grep -q "com1.sock: " || fail "the box does not give the reason"
 tm send-keys -t s Enter
 wait_for "writing \.\.\. not ok\." || fail "a write without keyboard did not fail"
 tm send-keys -t s Enter
