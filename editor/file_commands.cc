@@ -121,7 +121,12 @@ bool offer_save() {
 
 // Asks before writing a table whose alphanumeric block is incomplete. True to go on.
 bool unassigned_ok() {
-    return Alphafeld_definiert() || ask(1008);
+    if (Alphafeld_definiert()) return true;
+    const char* saved_help = tui::hilfsverweis;
+    set_help(1009);
+    const bool yes = ask(1008);
+    tui::hilfsverweis = saved_help;
+    return yes;
 }
 
 }  // namespace

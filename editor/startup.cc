@@ -24,6 +24,7 @@
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
+#include "tui/menu_types.h"
 #include "tui/rk.h"
 
 #ifndef KTB_DATADIR
@@ -35,6 +36,7 @@ using namespace tui;
 namespace {
 
 constexpr int kMainRows = 25, kMainColumns = 80;
+constexpr int kMenuHelp = 1010;  // help texts 1010-1017: the menus from File to the system menu
 constexpr uint8_t kBackground = 0xB1;
 
 // True when the file exists under that name in any case.
@@ -95,6 +97,7 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     if (open_screen) open_screen();
     tastenwartezeit = 1;
     _taste(kTasteInstall, nullptr);
+    menu_help_base = kMenuHelp;
     apply_menu_rules();
     open_main_screen();
     install_link_output();

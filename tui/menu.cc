@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "tui/cells.h"
 #include "tui/frame.h"
+#include "tui/help.h"
 #include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
@@ -18,6 +19,8 @@
 #include "tui/rk.h"
 
 namespace tui {
+
+int menu_help_base = 0;
 
 namespace {
 
@@ -623,6 +626,7 @@ int _pulldown(int code) {
     RK_setze_Cursor(no_cursor);
     const MenuTitle* outer = running_menu;
     running_menu = b.menu;
+    const char* outer_help = hilfsverweis;
 
     int t = (b.system && b.row == 1) ? b.titles : 0;
     bool open = false, via_mouse = false, at_last = false;
@@ -641,6 +645,7 @@ int _pulldown(int code) {
     }
     int result = 0;
     for (;;) {
+        if (menu_help_base != 0) hilfsverweis = GetHelpText(menu_help_base + t);
         if (open) {
             highlight_title(b, t, true);
             const PullResult r = entry(b, t).fields
@@ -754,6 +759,7 @@ int _pulldown(int code) {
     }
     highlight_title(b, t, false);
     running_menu = outer;
+    hilfsverweis = outer_help;
     frame_handle = h;
     csrdaten(h, 11, &saved);
     return result;

@@ -31,6 +31,10 @@ bool has_system_menu(const MenuTitle* menu);
 // Runs the menu bar for the key wait (F10, Alt going down, title clicks); returns the chosen
 // code, or the code unchanged when the current frame has no menu.
 int _pulldown(int code);
+// Help of the menus: while title t is highlighted or open, F1 shows help text
+// menu_help_base + t (the system menu counts as the title after the last). 0: the help of
+// the place the menu was opened from.
+extern int menu_help_base;
 // Draws a frame's menu bar and registers its mouse regions.
 void Menuebalken_ausgeben(int handle);
 
