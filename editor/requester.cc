@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "editor/file_list.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "tui/cells.h"
 #include "tui/eingabe.h"
@@ -56,9 +58,19 @@ std::string_view trim_right(std::string_view text) {
     return text;
 }
 
+// Names are the system's bytes; the screen shows them in code page 437 and what is typed
+// there goes back in the system's encoding.
+std::string on_screen(std::string_view name) {
+    return platform::cp437_from_system(name, platform::console().utf8());
+}
+std::string from_screen(std::string_view typed) {
+    return platform::system_from_cp437(typed, platform::console().utf8());
+}
+
 // An entry as the list shows it: cut to the list's width with a mark, a directory keeping its
 // "/" at the end.
-std::string shown_entry(const std::string& entry) {
+std::string shown_entry(const std::string& name) {
+    const std::string entry = on_screen(name);
     if (static_cast<int>(entry.size()) <= kNameWidth) return entry;
     if (is_directory_entry(entry)) return entry.substr(0, kNameWidth - 2) + kMoreRight + "/";
     return entry.substr(0, kNameWidth - 1) + kMoreRight;
@@ -137,11 +149,12 @@ void Requester::draw_static(const char* action) {
 // The line as it stands while the list has the focus: its start, with the field's marks.
 void Requester::draw_field() {
     const uint8_t attr = Farbattribut(handle_, kColText);
-    std::string visible = text_.substr(0, kFieldWidth);
+    const std::string shown = on_screen(text_);
+    std::string visible = shown.substr(0, kFieldWidth);
     visible.resize(kFieldWidth, ' ');
     put_cells(handle_, kFieldRow, kFieldColumn - 1, attr, " ");
     put_cells(handle_, kFieldRow, kFieldColumn, attr, visible);
-    const bool more = static_cast<int>(text_.size()) > kFieldWidth;
+    const bool more = static_cast<int>(shown.size()) > kFieldWidth;
     put_cells(handle_, kFieldRow, kFieldColumn + kFieldWidth, attr,
               std::string(1, more ? kMoreRight : ' '));
 }
@@ -158,8 +171,8 @@ void Requester::draw_list(bool focus) {
         put_cells(handle_, kListTop + i, kBoxRight, attr, "\xB3");  // under the scroll bar
     }
     std::string info;
-    if (focus && count > 0 && shown_entry(entries_[selected_]) != entries_[selected_]) {
-        info = entries_[selected_];
+    if (focus && count > 0 && shown_entry(entries_[selected_]) != on_screen(entries_[selected_])) {
+        info = on_screen(entries_[selected_]);
         if (static_cast<int>(info.size()) > kInfoWidth) {
             info = kMoreLeft + info.substr(info.size() - (kInfoWidth - 1));
         }
@@ -190,9 +203,18 @@ void Requester::select(int index) {
     top_ = _bereich(top_, 0, std::max(0, count - kListRows));
 }
 
+// What the line holds after editing, in the system's encoding: a line left as it was shown
+// keeps its bytes, also those the screen shows as "?".
+std::string typed_name(const char* buffer, const std::string& before) {
+    const std::string_view typed = trim_right(buffer);
+    if (typed == trim_right(on_screen(before))) return std::string(trim_right(before));
+    return from_screen(typed);
+}
+
 Requester::Step Requester::name_focus(std::string& result) {
     std::array<char, kFieldLength + 1> buffer{};
-    std::memcpy(buffer.data(), text_.data(), std::min<size_t>(text_.size(), kFieldLength));
+    const std::string shown = on_screen(text_);
+    std::memcpy(buffer.data(), shown.data(), std::min<size_t>(shown.size(), kFieldLength));
     FieldRecord field;
     field.value = buffer.data();
     field.row = kFieldRow;
@@ -211,7 +233,7 @@ Requester::Step Requester::name_focus(std::string& result) {
             return Step::kCancel;
         case kKeyEnter:
         case kCodeAccept: {
-            const std::string typed(trim_right(buffer.data()));
+            const std::string typed = typed_name(buffer.data(), text_);
             text_ = complete_file_name(typed, true, extension_);
             if (!has_wildcards(text_)) {
                 result = prefer_upper_case(text_, complete_file_name(typed, false, extension_));
@@ -222,7 +244,7 @@ Requester::Step Requester::name_focus(std::string& result) {
         }
         case kKeyTab:
         case kKeyShiftTab:
-            text_ = complete_file_name(trim_right(buffer.data()), true, extension_);
+            text_ = complete_file_name(typed_name(buffer.data(), text_), true, extension_);
             rebuild(text_);
             if (code == kKeyShiftTab && from_mouse) {  // a click on the list box
                 const int index = top_ + clicked_row - kListTop;

@@ -332,6 +332,24 @@ TEST_F(RequesterTest, ChosenNameFindsTheSameFileWhenCasesDiffer) {
     EXPECT_EQ(run(), "a.ktb");
 }
 
+TEST_F(RequesterTest, NamesAreTheSystemsBytesShownAndTypedInTheLocale) {
+    con.set_utf8(true);
+    file("M\xC3\xBCller.ktb");  // "Müller" in UTF-8
+    con.key(kTab);
+    con.snapshot();
+    con.key(kEnter);
+    const std::string chosen = run();
+    EXPECT_EQ(found(chosen), real("M\xC3\xBCller.ktb"));
+    EXPECT_EQ(in_view(con.snapshots().at(0)), (Names{"M\x81ller.ktb", "../"}));  // 81h: "ü"
+    // What is typed on the screen (code page 437) comes back in UTF-8.
+    type("k\x84se");  // "käse"
+    con.key(kEnter);
+    EXPECT_EQ(run(), "K\xC3\xA4SE.ktb");
+    // A line left as it stands keeps bytes the screen cannot show.
+    con.key(kEnter);
+    EXPECT_EQ(run("a\xE2\x82\xAC.ktb"), cwd_ + "A\xE2\x82\xAC.KTB");  // "a€.ktb"
+}
+
 TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {
     {
         std::ofstream out("help.hlp", std::ios::binary);

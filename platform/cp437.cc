@@ -79,4 +79,47 @@ std::string cp437_utf8(uint8_t byte) {
     return s;
 }
 
+std::string cp437_from_system(std::string_view text, bool utf8) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // The length of a UTF-8 character from its first byte; 0 for a byte that starts none.
+        const size_t n = !utf8                ? 0
+                         : (b & 0xE0) == 0xC0 ? 2
+                         : (b & 0xF0) == 0xE0 ? 3
+                         : (b & 0xF8) == 0xF0 ? 4
+                                              : 0;
+        char32_t cp = n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        bool whole = n != 0 && i + n <= text.size();
+        for (size_t k = 1; whole && k < n; ++k) {
+            const auto c = static_cast<uint8_t>(text[i + k]);
+            whole = (c & 0xC0) == 0x80;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        const int shown = whole ? unicode_to_cp437(cp) : -1;
+        out += shown > 0 ? static_cast<char>(shown) : '?';
+        i += whole ? n : 1;
+    }
+    return out;
+}
+
+std::string system_from_cp437(std::string_view text, bool utf8) {
+    if (!utf8) return std::string(text);
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            append_utf8(out, cp437_to_unicode(b));
+        }
+    }
+    return out;
+}
+
 }  // namespace platform

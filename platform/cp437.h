@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,5 +15,12 @@ int unicode_to_cp437(char32_t cp);
 void append_utf8(std::string& out, char32_t cp);
 // The UTF-8 form of a CP437 byte.
 std::string cp437_utf8(uint8_t byte);
+
+// Text in the system's encoding (file names: UTF-8 when `utf8`, otherwise bytes of which only
+// ASCII is known) as code page 437 for the screen; a character the code page lacks, and bytes
+// that form no character, show as "?".
+std::string cp437_from_system(std::string_view text, bool utf8);
+// Code page 437 text typed on the screen in the system's encoding (without `utf8` unchanged).
+std::string system_from_cp437(std::string_view text, bool utf8);
 
 }  // namespace platform
