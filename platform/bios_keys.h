@@ -36,6 +36,10 @@ enum TermMod : uint8_t { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
 // character for kChar; `mods` a combination of TermMod.
 InputEvent bios_key(TermKey key, uint8_t ch, uint8_t mods);
 
+// The key word of a character typed on the terminal that code page 437 lacks (no PC key
+// gives it), so that the program can refuse it instead of losing it unseen.
+inline constexpr uint16_t kWordNotInCodePage = 0xFF00;
+
 // A control byte (0-31 or 127) typed on a terminal as the BIOS key event for it.
 InputEvent bios_control(uint8_t byte);
 

@@ -193,7 +193,13 @@ void TermInput::emit_char_byte(uint8_t byte, uint8_t mods) {
 
 void TermInput::emit_codepoint(char32_t cp, uint8_t mods) {
     const int b = unicode_to_cp437(cp);
-    if (b > 0) emit_key(TermKey::kChar, static_cast<uint8_t>(b), mods);
+    if (b > 0) {
+        emit_key(TermKey::kChar, static_cast<uint8_t>(b), mods);
+        return;
+    }
+    InputEvent e;
+    e.word = kWordNotInCodePage;
+    out_.push_back(e);
 }
 
 bool TermInput::seq_is_prefix(const std::string& s) const {

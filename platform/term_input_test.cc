@@ -1,6 +1,8 @@
 // Tests of terminal input decoding: key sequences, Esc timing, mouse reports, garbage.
 #include "platform/term_input.h"
 
+#include "platform/bios_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,8 +63,9 @@ TEST(TermInput, SequencesBecomeBiosKeyWords) {
         {"\x1b[Z", 0x0F00, kLeftShift},
         {"\x1bOM", 0xE00D, 0},
         {"\x1b[E", 0x4C00, 0},
-        {"\xc2\xa7", 0x0415, 0},  // the section sign
-        {"\xc3\xa4", 0x0084, 0},  // a umlaut, CP437 84h
+        {"\xc2\xa7", 0x0415, 0},                  // the section sign
+        {"\xc3\xa4", 0x0084, 0},                  // a umlaut, CP437 84h
+        {"\xe2\x82\xac", kWordNotInCodePage, 0},  // the euro sign: not in code page 437
     };
     for (const KeyCase& c : cases) {
         const auto ev = decode(c.bytes);

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "tui/cells.h"
 #include "tui/frame.h"
+#include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
 #include "tui/rk.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kLeftMarker = 1411;
 constexpr int kRightMarker = 1412;
 constexpr int kTextRegion = 1413;
+constexpr int kHelpNotInCodePage = 2004;  // why a typed character was refused
 
 bool word_char(char c) {
     const uint8_t u = static_cast<uint8_t>(c);
@@ -298,6 +300,16 @@ int _eingabe(FieldRecord* record) {
                 continue;
             case kKeyCloseBox:
                 continue;  // only reached with flag 0400h
+            case kKeyNotInCodePage: {
+                // The text cannot hold it: say so rather than drop it unseen.
+                _hupton();
+                const char* saved_help = hilfsverweis;
+                hilfsverweis = GetHelpText(kHelpNotInCodePage);
+                _hilfen();
+                hilfsverweis = saved_help;
+                draw(st, true);
+                continue;
+            }
             default:
                 break;
         }

@@ -1,6 +1,8 @@
 // Input fields: the type checks, date arithmetic, case conversion and the editing keys.
 #include "tui/eingabe.h"
 
+#include "platform/bios_keys.h"
+
 #include <cstring>
 #include <utility>
 
@@ -179,6 +181,23 @@ TEST_F(EingabeTest, OverwriteTypingAndEnterStoreBlankPaddedText) {
     EXPECT_EQ(_eingabe(&f), kKeyEnter);
     EXPECT_STREQ(buf, "XYc       ");
     EXPECT_EQ(con.text(3, 10, 19), "XYc       ");
+}
+
+TEST_F(EingabeTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
+    char buf[11] = "";
+    FieldRecord f = field(buf, 10, 10, kFieldKeyText);
+    con.key('a');
+    con.key(platform::kWordNotInCodePage);  // the terminal sent a euro sign
+    con.snapshot();
+    con.key(kw::kEsc);  // closes the window that says why
+    con.key('b');
+    con.key(kw::kEnter);
+    const int bells = con.bells();
+    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(con.bells(), bells + 1);
+    EXPECT_STREQ(buf, "ab        ");
+    ASSERT_EQ(con.snapshots().size(), 1u);
+    EXPECT_NE(con.snapshots()[0][6].find(" Help "), std::string::npos);  // the help window
 }
 
 TEST_F(EingabeTest, EscAndTimeoutPutTheOldTextBack) {

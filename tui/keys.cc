@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/bios_keys.h"
 #include "platform/console.h"
 #include "tui/frame.h"
 #include "tui/frame_internal.h"
@@ -160,6 +161,7 @@ int read_keyboard() {
     const uint8_t flags = static_cast<uint8_t>(RK_Tastatur(2));
     uint16_t key = RK_Tastatur(1) ? RK_Tastatur(0) : 0;
     if (key == 0xFFFF) key = 0;
+    if (key == platform::kWordNotInCodePage) return kKeyNotInCodePage;
     uint8_t ch = key & 0xFF;
     const uint8_t scan = key >> 8;
     if (ch == 0xE0 && scan >= 0x47) ch = 0;

@@ -27,6 +27,7 @@ enum KeyCode : uint16_t {
     kKeyAltF1 = 1061,    // 1061-1072
     kKeyF10 = 1010,
     kKeyF12 = 1012,
+    kKeyNotInCodePage = 1080,  // a character typed that code page 437 does not have
     kKeyAltTab = 1090,
     kKeyTab = 1091,
     kKeyShiftTab = 1092,
