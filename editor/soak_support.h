@@ -46,11 +46,15 @@ struct Event {
     int row = 1, col = 1;
     uint8_t buttons = 0;
     int64_t after_us = 0;
+    bool resize = false;  // the terminal takes the size row x col
 };
 
 inline std::string describe(const Event& e) {
-    char line[64];
-    if (e.mouse) {
+    char line[80];
+    if (e.resize) {
+        std::snprintf(line, sizeof line, "{false, 0, %d, %d, 0, %lld, true}", e.row, e.col,
+                      static_cast<long long>(e.after_us));
+    } else if (e.mouse) {
         std::snprintf(line, sizeof line, "{true, 0, %d, %d, %d, %lld}", e.row, e.col, e.buttons,
                       static_cast<long long>(e.after_us));
     } else {
@@ -72,6 +76,7 @@ class Generator {
     void next(std::vector<Event>& out) {
         const int pick = below(100);
         if (pick < 14) return gesture(out);
+        if (pick == 14) return resize(out);
         Event e;
         e.after_us = delay();
         e.word = pick < 44   ? printable()
@@ -145,6 +150,20 @@ class Generator {
         static constexpr uint16_t kWords[] = {0x0300, 0x00FF, 0xE00D, 0x372A, 0x4A2D,
                                               0x4E2B, 0xE02F, 0x0100, 0xFFFF, 0x5400};
         return kWords[below(std::size(kWords))];
+    }
+    // The terminal shrinks, below the screen's size or not, and grows back (or larger).
+    void resize(std::vector<Event>& out) {
+        Event shrink;
+        shrink.resize = true;
+        shrink.row = 10 + below(30);
+        shrink.col = 40 + below(80);
+        shrink.after_us = delay();
+        out.push_back(shrink);
+        Event grow = shrink;
+        grow.row = below(2) ? 25 : 25 + below(20);
+        grow.col = below(2) ? 80 : 80 + below(60);
+        grow.after_us = below(2'000'000);
+        out.push_back(grow);
     }
     void gesture(std::vector<Event>& out) {
         const uint8_t button = below(5) == 0 ? 2 : 1;
@@ -245,7 +264,9 @@ class SoakConsole : public platform::HeadlessConsole {
     void push(const Event& e) {
         if (trace) std::fprintf(stderr, "    %s,\n", describe(e).c_str());
         fed.push_back(e);
-        if (e.mouse) {
+        if (e.resize) {
+            resize(e.row, e.col, e.after_us);
+        } else if (e.mouse) {
             mouse(e.row, e.col, e.buttons, e.after_us);
         } else {
             key(e.word, 0, e.after_us);

@@ -49,7 +49,8 @@ const std::vector<std::pair<std::string, std::vector<uint8_t>>>& example_tables(
 }
 
 // The events of KTB_SOAK_SCRIPT, a file of traced events ("{mouse, word, row, col, buttons,
-// after}" lines), to replay instead of random input; empty when it is not set.
+// after}" lines, "{..., after, true}" for a resize to row x col), to replay instead of random
+// input; empty when it is not set.
 std::vector<Event> script_from_file() {
     std::vector<Event> events;
     const char* path = std::getenv("KTB_SOAK_SCRIPT");
@@ -62,10 +63,11 @@ std::vector<Event> script_from_file() {
         long long after = 0;
         Event e;
         int buttons = 0;
-        if (std::sscanf(line.c_str(), " {%5[a-z], %x, %d, %d, %d, %lld}", mouse, &word, &e.row,
-                        &e.col, &buttons, &after) != 6) {
-            continue;
-        }
+        char resize[8] = {};
+        const int n = std::sscanf(line.c_str(), " {%5[a-z], %x, %d, %d, %d, %lld, %5[a-z]}", mouse,
+                                  &word, &e.row, &e.col, &buttons, &after, resize);
+        if (n < 6) continue;
+        e.resize = n == 7 && std::string_view(resize) == "true";
         e.mouse = std::string_view(mouse) == "true";
         e.word = static_cast<uint16_t>(word);
         e.buttons = static_cast<uint8_t>(buttons);

@@ -76,5 +76,20 @@ TEST(Console, ScriptedDelaysPassOnTheFakeClock) {
     EXPECT_EQ(con.read_key(), 'a');
 }
 
+TEST(Console, InputWaitsWhileTheTerminalIsTooSmall) {
+    FakeClock clock(0);
+    ScopedClock scope(clock);
+    HeadlessConsole con;
+    con.resize(24, 79);
+    con.key('a');
+    con.resize(25, 80, 2'000'000);  // back to size two seconds after it shrank
+    EXPECT_FALSE(con.wait_input(1'000'000));
+    EXPECT_TRUE(con.input_held());
+    EXPECT_EQ(con.read_key(), 'a');
+    EXPECT_EQ(now_us(), 2'000'000);
+    EXPECT_FALSE(con.input_held());
+    EXPECT_EQ(con.resizes(), 2);
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The scripted console for tests.
 #include "platform/headless_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +9,15 @@
 
 namespace platform {
 
-HeadlessConsole::HeadlessConsole(int rows, int cols, bool mouse) : Console(rows, cols, mouse) {}
+HeadlessConsole::HeadlessConsole(int rows, int cols, bool mouse)
+    : Console(rows, cols, mouse), term_rows_(rows), term_cols_(cols) {}
+
+void HeadlessConsole::resize(int rows, int cols, int64_t after_us) {
+    Scripted s{InputEvent{}, after_us};
+    s.resize_rows = rows;
+    s.resize_cols = cols;
+    script_.push_back(s);
+}
 
 void HeadlessConsole::key(uint16_t word, uint8_t flags, int64_t after_us) {
     InputEvent e;
@@ -50,7 +59,13 @@ void HeadlessConsole::pull(int64_t timeout_us) {
     bool moved = false;
     for (;;) {
         const int64_t now = now_us();
-        if (script_.empty()) {
+        // While the terminal is too small only the next resize comes; the input waits.
+        auto next = script_.begin();
+        if (input_held()) {
+            next = std::find_if(script_.begin(), script_.end(),
+                                [](const Scripted& s) { return s.resize_rows != 0; });
+        }
+        if (next == script_.end()) {
             if (moved) return;
             if (timeout_us < 0) {
                 std::fprintf(stderr, "headless console: waiting for ever on an empty script\n");
@@ -59,8 +74,18 @@ void HeadlessConsole::pull(int64_t timeout_us) {
             if (timeout_us > 0) sleep_us(timeout_us);
             return;
         }
-        const int64_t due = head_since_ + script_.front().after_us;
+        const int64_t due = head_since_ + next->after_us;
         if (now >= due) {
+            if (next->resize_rows != 0) {
+                term_rows_ = next->resize_rows;
+                term_cols_ = next->resize_cols;
+                ++resizes_;
+                present();  // the whole screen again
+                script_.erase(next);
+                head_since_ = now;
+                moved = true;
+                continue;
+            }
             if (script_.front().snapshot) {
                 // Taken only once the program has used up its input and really waits.
                 if (moved || !queue_.empty() || timeout_us == 0) return;

@@ -25,6 +25,12 @@ class HeadlessConsole : public Console {
         mouse(row, col, 1, after_us);
         mouse(row, col, 0);
     }
+    // The terminal around the screen changes its size. While it is smaller than the screen, the
+    // input behind waits in the script (as a terminal's input waits while too small) and only
+    // the next resize is taken in, `after_us` after this one.
+    void resize(int rows, int cols, int64_t after_us = 0);
+    bool input_held() const { return term_rows_ < rows() || term_cols_ < cols(); }
+    int resizes() const { return resizes_; }
     // Records the screen rows when the script reaches this point (while the program waits).
     void snapshot(int64_t after_us = 0);
     const std::vector<std::vector<std::string>>& snapshots() const { return snapshots_; }
@@ -57,6 +63,7 @@ class HeadlessConsole : public Console {
         InputEvent event;
         int64_t after_us;
         bool snapshot = false;
+        int resize_rows = 0, resize_cols = 0;  // a resize when not 0
     };
     std::vector<std::vector<std::string>> snapshots_;
     std::vector<std::vector<std::string>> attrs_;
@@ -65,6 +72,8 @@ class HeadlessConsole : public Console {
     std::string out_;
     bool utf8_ = false;
     int bells_ = 0;
+    int term_rows_, term_cols_;
+    int resizes_ = 0;
 };
 
 }  // namespace platform
