@@ -55,7 +55,7 @@ sleep 0.3
 click 10 19
 sleep 0.05
 click 10 19
-wait_for "File: A_RATHER_LON" || fail "the double click did not load the long name"
+wait_for "File: A_RATHER_LO►" || fail "the double click did not load the long name (cut with a mark)"
 
 # A typed pattern lists the text files; Esc then loads nothing.
 keys F3
@@ -65,7 +65,7 @@ keys Enter
 wait_for "│ notes.txt    │" || fail "the pattern *.txt does not list notes.txt"
 keys Escape
 wait_for "F3 Open" || fail "Esc did not close the requester"
-screen | grep -q "File: A_RATHER_LON" || fail "Esc changed the loaded table"
+screen | grep -q "File: A_RATHER_LO►" || fail "Esc changed the loaded table"
 
 [ $failures = 0 ] || { screen; exit 1; }
 echo "requester in tmux: ok"

@@ -37,7 +37,7 @@ wait_for "Next frame   Tab" || fail "Right did not open the Window pull-down"
 wait_gone "Dialog ...    F2" 50 || fail "the File pull-down stayed open"
 keys Right
 wait_for "Overwrite mode" || fail "Right did not open the Options menu form"
-wait_fixed "( ) Insert mode" || fail "menu form shows its choice group"
+wait_fixed "( ) 2. Insert mode" || fail "menu form shows its numbered choice group"
 keys Escape
 wait_gone "Overwrite mode" 50 || fail "Esc did not close the menu form"
 keys Escape
