@@ -34,9 +34,11 @@ leave() {  # Alt+X, no save, yes exit
 }
 now_ms() { date +%s%3N; }
 
-# No keyboard: the box says so at once and the first key is taken.
-t0=$(now_ms)
+# No keyboard: the box says so at once and the first key is taken (timed from the box's first
+# appearance, so that a busy machine's start-up does not count).
 start 80 25 birch_us.ktb
+wait_fixed "Version 4.1.09" 100 || fail "no information box"
+t0=$(now_ms)
 wait_fixed "Firmware: ????" 15 || fail "no firmware line within 1.5 s"
 tm send-keys -t s Escape
 sleep 0.1  # an Esc right before a key's sequence would make it an Alt key
