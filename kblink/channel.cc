@@ -185,7 +185,7 @@ bool wait_line(platform::Line* line, int64_t deadline_us) {
         const int64_t wait = settle ? std::min(left, kSettleUs) : left;
         const int r = platform::wait(p, n, wait);
         if (r < 0) return false;
-        if (line && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+        if (line && p[0].revents != 0) return true;
         if (r == 0 && !settle) return false;
         settle = r > 0;
     }
