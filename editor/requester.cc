@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "editor/file_list.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "tui/cells.h"
@@ -61,10 +60,10 @@ std::string_view trim_right(std::string_view text) {
 // Names are the system's bytes; the screen shows them in code page 437 and what is typed
 // there goes back in the system's encoding.
 std::string on_screen(std::string_view name) {
-    return platform::cp437_from_system(name, platform::console().utf8());
+    return platform::cp437_from_system(name);
 }
 std::string from_screen(std::string_view typed) {
-    return platform::system_from_cp437(typed, platform::console().utf8());
+    return platform::system_from_cp437(typed);
 }
 
 // An entry as the list shows it: cut to the list's width with a mark, a directory keeping its

@@ -333,7 +333,6 @@ TEST_F(RequesterTest, ChosenNameFindsTheSameFileWhenCasesDiffer) {
 }
 
 TEST_F(RequesterTest, NamesAreTheSystemsBytesShownAndTypedInTheLocale) {
-    con.set_utf8(true);
     file("M\xC3\xBCller.ktb");  // "Müller" in UTF-8
     con.key(kTab);
     con.snapshot();

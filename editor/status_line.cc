@@ -7,7 +7,6 @@
 #include <string>
 
 #include "editor/state.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "tui/frame.h"
 #include "tui/print.h"
@@ -35,7 +34,7 @@ void show_file_name() {
     std::string name = current_file_name;
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    name = platform::cp437_from_system(name, platform::console().utf8());
+    name = platform::cp437_from_system(name);
     // A name too long for its place ends in a mark that says so.
     if (name.size() > kNameWidth) name = name.substr(0, kNameWidth - 1) + kCutMark;
     locate(main_frame_handle, row, kFileColumn);

@@ -79,7 +79,7 @@ std::string cp437_utf8(uint8_t byte) {
     return s;
 }
 
-std::string cp437_from_system(std::string_view text, bool utf8) {
+std::string cp437_from_system(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
         const auto b = static_cast<uint8_t>(text[i]);
@@ -89,8 +89,7 @@ std::string cp437_from_system(std::string_view text, bool utf8) {
             continue;
         }
         // The length of a UTF-8 character from its first byte; 0 for a byte that starts none.
-        const size_t n = !utf8                ? 0
-                         : (b & 0xE0) == 0xC0 ? 2
+        const size_t n = (b & 0xE0) == 0xC0   ? 2
                          : (b & 0xF0) == 0xE0 ? 3
                          : (b & 0xF8) == 0xF0 ? 4
                                               : 0;
@@ -108,8 +107,7 @@ std::string cp437_from_system(std::string_view text, bool utf8) {
     return out;
 }
 
-std::string system_from_cp437(std::string_view text, bool utf8) {
-    if (!utf8) return std::string(text);
+std::string system_from_cp437(std::string_view text) {
     std::string out;
     for (char c : text) {
         const auto b = static_cast<uint8_t>(c);

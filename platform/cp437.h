@@ -16,11 +16,12 @@ void append_utf8(std::string& out, char32_t cp);
 // The UTF-8 form of a CP437 byte.
 std::string cp437_utf8(uint8_t byte);
 
-// Text in the system's encoding (file names: UTF-8 when `utf8`, otherwise bytes of which only
-// ASCII is known) as code page 437 for the screen; a character the code page lacks, and bytes
-// that form no character, show as "?".
-std::string cp437_from_system(std::string_view text, bool utf8);
-// Code page 437 text typed on the screen in the system's encoding (without `utf8` unchanged).
-std::string system_from_cp437(std::string_view text, bool utf8);
+// File names are the system's bytes, read as UTF-8 as the terminal's input is: a name as code
+// page 437 for the screen, where a character the code page lacks, and bytes that form no UTF-8
+// character, show as "?"; and code page 437 text typed on the screen back as UTF-8, the bytes
+// the terminal sent. A name is never written in the code page, whatever the locale (in the C
+// locale the screen shows every character beyond ASCII as "?").
+std::string cp437_from_system(std::string_view text);
+std::string system_from_cp437(std::string_view text);
 
 }  // namespace platform
