@@ -191,6 +191,7 @@ TEST_F(CliTest, UnknownLongOptionIsAnErrorAndDoesNothing) {
         {"ktbc", {"--decompile", "T.KTB", "-o", "BACK.KTS", "--bogus"}, 2},
         {"KTBEDIT", {"/E", "T.KTB", "--bogus"}, 1},
         {"KBSEND", {"EF", "2", "--bogus"}, 10},
+        {"KBSEND", {"/COM1", "--bogus", "--firmware"}, 10},
         {"KTBREAD", {"/COM1:9600,O,8,1", "NEW", "--bogus"}, 1},
         {"KTBREAD", {"NEW", "--bogus"}, 1},
         {"KBREAD", {"NEW", "/@", "DUMP", "--bogus"}, 1},

@@ -193,6 +193,96 @@ TEST(ToolCommandLines, KbsendBytes) {
     }
 }
 
+// KBSEND --firmware: the identification on the cable, on COM1 at a given or a learned format
+// and in LED commands; the number alone on the standard output, the close byte at the end.
+TEST(ToolCommandLines, KbsendFirmware) {
+    const std::vector<uint8_t> ident = {0x0E, 0x30, 0x30, 0x30, 0x30, 0x30, 0x32, 0x30, 0x32};
+    std::vector<uint8_t> plain = {0xEF};
+    plain.insert(plain.end(), ident.begin(), ident.end());
+    plain.push_back(0xF4);
+    std::vector<uint8_t> led;
+    for (uint8_t b : ident)
+        led.insert(led.end(), {0xED, static_cast<uint8_t>(0x10 + (b & 0x0F)), 0xED,
+                               static_cast<uint8_t>(0x20 + (b >> 4))});
+    led.push_back(0xF4);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<uint8_t> sent;  // the bytes after any learning
+    } cases[] = {
+        {{"--firmware"}, plain},
+        {{"/COM1:38400,O,8,1", "--firmware"}, plain},
+        {{"--firmware", "/com1:?"}, plain},
+        {{"--firmware", "/w"}, led},
+    };
+    for (const Case& c : cases) {
+        Keyboard kb({"--firmware", "0B3f", "--format", "38400,O,8,1"});
+        const Result r = run("KBSEND", c.args, kb.path(), "");
+        std::string line = "KBSEND";
+        for (const auto& a : c.args) line += " " + a;
+        EXPECT_EQ(r.out, "0B3F\n") << line;
+        EXPECT_EQ(r.exit_code, 0) << line << ": " << r.err;
+        const auto got = kb.received_ending(0xF4);
+        ASSERT_GE(got.size(), c.sent.size()) << line;
+        EXPECT_EQ(std::vector<uint8_t>(got.end() - c.sent.size(), got.end()), c.sent) << line;
+    }
+}
+
+// KBSEND --firmware without an identification: a keyboard that refuses it, no keyboard on the
+// cable or on COM1, a format the keyboard does not answer at. The message on the error output,
+// nothing on the standard output, exit 3.
+TEST(ToolCommandLines, KbsendFirmwareWithoutIdentification) {
+    Keyboard ordinary({"--ordinary"});
+    Keyboard other_format({"--format", "19200,E,8,1"});
+    const struct {
+        std::vector<std::string> args;
+        std::string line;
+        std::string reason;
+    } cases[] = {
+        {{"--firmware"}, ordinary.path(), ""},
+        {{"--firmware"}, "", ": No such file or directory\n"},
+        {{"--firmware", "/COM1"}, "", ": No such file or directory\n"},
+        {{"--firmware", "/COM1:9600,O,8,1"}, other_format.path(), ""},
+    };
+    for (const auto& c : cases) {
+        const Result r = run("KBSEND", c.args, c.line, "");
+        const std::string line = "KBSEND " + c.args.back() + (c.line.empty() ? " (none)" : "");
+        EXPECT_EQ(r.out, "") << line;
+        EXPECT_EQ(r.exit_code, 3) << line;
+        EXPECT_NE(r.err.find("No identification from the keyboard.\n"), std::string::npos)
+            << line << ": " << r.err;
+        if (!c.reason.empty()) {
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << line;
+        }
+    }
+}
+
+// KBSEND --firmware takes /W and one serial port; anything else is refused before a byte is
+// sent, with KBSEND's message for a wrong parameter.
+TEST(ToolCommandLines, KbsendFirmwareWords) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+        int exit_code;
+    } cases[] = {
+        {{"--firmware", "EF"}, "Parameter fehlerhaft.\n", 10},
+        {{"Sab", "--firmware"}, "Parameter fehlerhaft.\n", 10},
+        {{"--firmware", "/X"}, "Parameter fehlerhaft.\n", 10},
+        {{"--firmware", "/COM3"}, "Parameter fehlerhaft.\n", 10},
+        {{"--firmware", "/COM1", "/COM2"}, "Parameter fehlerhaft.\n", 10},
+        {{"--firmware", "/?"}, kKbsendUsage, 1},
+    };
+    Keyboard kb;
+    for (const auto& c : cases) {
+        const Result r = run("KBSEND", c.args, kb.path(), "");
+        std::string line = "KBSEND";
+        for (const auto& a : c.args) line += " " + a;
+        EXPECT_EQ(r.err, c.err) << line;
+        EXPECT_EQ(r.out, "") << line;
+        EXPECT_EQ(r.exit_code, c.exit_code) << line;
+    }
+    EXPECT_TRUE(kb.received().empty());
+}
+
 // KBREAD goes strictly from left to right: uploads, then the help even after them; /@
 // applies to the names after it; a name with a point anywhere gets no extension.
 TEST(ToolCommandLines, KbreadOrder) {

@@ -1,7 +1,10 @@
 // KBSEND: sends the bytes given on the command line to the keyboard on the cable, one after
 // the other, and stops as soon as one is not acknowledged; with /W through LED commands.
+// KBSEND --firmware asks the keyboard for its firmware number instead, on the cable or on the
+// serial port of a /COMn word.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kblink/kblink.h"
 #include "platform/program_cli.h"
@@ -22,10 +25,15 @@ constexpr const char* kUsage =
 // What --help adds to the described text.
 constexpr const char* kHelpTail =
     "    --help  this help;  --version  the version\n"
-    "  The keyboard: KTBKBD (the cable).\n";
+    "Syntax: KBSEND --firmware [/W] [/COMn[:9600,O,8,1]]\n"
+    "    prints the keyboard's firmware number as four hex digits (0220); exit 3 when\n"
+    "    the keyboard gives no identification. /COMn: the keyboard on COM1 or COM2\n"
+    "    (/COMn:? learns the format), else on the cable; /W: the cable's LED carrier\n"
+    "  The keyboard: KTBKBD (the cable), KTBCOM1, KTBCOM2 (the serial ports).\n";
 
 constexpr int kExitUsage = 1;
 constexpr int kExitNotAcknowledged = 2;
+constexpr int kExitNoIdentification = 3;
 constexpr int kExitBadOption = 10;
 
 // The /W carrier: off, or one of its two modes.
@@ -71,13 +79,72 @@ void close_exchange() {
     KbFlag2 &= 0x7F;
 }
 
+// The exchange's texts (learning the serial format, the port's errors) go to the error
+// output, so that the standard output holds the firmware number alone.
+class ErrorOutput : public kblink::Output {
+  public:
+    void text(std::string_view s) override { err(s); }
+    void learn_end() override { err("\n"); }
+};
+
+// KBSEND --firmware: the words are checked before anything is sent; the identification runs
+// as the editor's information box runs it, on the cable or the serial port chosen.
+int firmware(int argc, char** argv) {
+    bool led = false;
+    std::string com;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--firmware") continue;
+        const tools::Word w = tools::classify(argv[i]);
+        const char c = w.option ? w.letter() : '\0';
+        if (c == '?' || c == 'H') {
+            err(kUsage);
+            return kExitUsage;
+        }
+        if (c == 'W') {
+            led = true;
+            continue;
+        }
+        UseInterfaceRecord port;
+        if (c == 'C' && com.empty()) GetUseInterface(port, w.text);
+        if (port.interface == 0) {
+            err("Parameter fehlerhaft.\n");
+            return kExitBadOption;
+        }
+        com = w.text;
+    }
+    kblink::set_program(kblink::Program::editor);
+    ErrorOutput texts;
+    kblink::set_output(&texts);
+    // The editor's /W: the cable's bytes travel in LED commands.
+    if (led) msdos_mode = 0;
+    com_parameter_string = com;
+    GetUseInterface(UseInterface, com);
+    const uint16_t id = readKbId();
+    kblink::set_output(nullptr);
+    if (id == 0) {
+        err("No identification from the keyboard.\n");
+        if (com.empty()) {
+            tools::report_cable_reason();
+        } else {
+            tools::report_serial_reason();
+        }
+        return kExitNoIdentification;
+    }
+    out(tools::format("%04X\n", id));
+    return 0;
+}
+
 int run(int argc, char** argv) {
     const std::string_view usage = kUsage;
-    if (const int rc =
-            tools::start_tool("KBSEND", std::string(kUsage) + kHelpTail,
-                              usage.substr(0, usage.find('\n') + 1), kExitBadOption, argc, argv);
+    cli::start("KBSEND", 1);
+    if (const int rc = cli::long_options(argc, argv,
+                                         {std::string(kUsage) + kHelpTail,
+                                          usage.substr(0, usage.find('\n') + 1), kExitBadOption},
+                                         {"--firmware"});
         rc >= 0)
         return rc;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--firmware") return firmware(argc, argv);
     kblink::set_program(kblink::Program::kbsend);
     if (argc < 2) {
         err(kUsage);
