@@ -3,7 +3,8 @@
 # machine, each a KBEMU of its own, some of them faulty: the faulty tills fail and say which
 # table they hold, the others get the new table; a second run changes nothing; the repaired
 # tills are changed by a third; --check --diff reports exactly the tills that differ and writes
-# nothing; a batch with a failure stops the roll-out before the later batches.
+# nothing; a batch with a failure stops the roll-out before the later batches. Every till's
+# keyboard has a firmware number of its own, which the results return.
 # Needs KTB_BIN (the programs) and KTB_SRC (the source tree); KTB_FLEET_FORKS sets the forks.
 set -uo pipefail
 
@@ -29,16 +30,17 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 name() { printf 'till%02d' "$1"; }
 sock() { printf '%s/t%02d.sock' "$work" "$1"; }
 eeprom() { printf '%s/t%02d.eeprom' "$work" "$1"; }
+firmware() { printf '10%02d' "$1"; }
 
-# Starts till N's keyboard with the fault options given; it keeps its EEPROM in its file and
-# starts from the old table while it has none.
+# Starts till N's keyboard with the fault options given; it keeps its EEPROM in its file,
+# starts from the old table while it has none and answers the identification with 10NN.
 start_till() {
     local n=$1 s
     shift
     s=$(sock "$n")
     rm -f "$s"
-    "$bin/KBEMU" --socket "$s" --image "$work/OLD.KTB" --eeprom "$(eeprom "$n")" "$@" \
-        >/dev/null 2>&1 &
+    "$bin/KBEMU" --socket "$s" --image "$work/OLD.KTB" --eeprom "$(eeprom "$n")" \
+        --firmware "$(firmware "$n")" "$@" >/dev/null 2>&1 &
     emu_pid[$n]=$!
     for _ in $(seq 100); do [ -S "$s" ] && return 0; sleep 0.05; done
     fail "$(name "$n"): KBEMU did not start"
@@ -72,24 +74,39 @@ cp "$work/tables/new.ktb" "$work/NEW.KTB"
 cp "$work/tables/other.ktb" "$work/OTHER.KTB"
 
 # Bytes a keyboard sends for one read of the old table: two acknowledgements, two digits a
-# byte after the magic, the end code.
+# byte after the magic, the end code; for the identification: ten acknowledgements, six
+# digits, the acknowledgement of the close byte.
 old_size=$(stat -c %s "$work/OLD.KTB")
 upload=$((2 + 2 * (old_size - 4) + 1))
+ident=17
 
 # The faulty tills and their faults. Dead: no keyboard answers (3 no socket at all, 4 nobody
-# listening). Silent from the start: the first read fails. Silent after one read: the module
-# reads, the safe write cannot. Resend storms during the download: the write is not taken, or
-# the backup is written back. Silent during the download: the table is unknown.
+# listening). Silent from the start: the first read fails. Silent after one read and the
+# identification: the module reads, the safe write cannot. Resend storms during the download:
+# the write is not taken, or the backup is written back. Silent during the download: the table
+# is unknown.
 declare -A faults=(
     [7]="--silence 60" [8]="--silence 60"
-    [11]="--silence $((upload + 20))" [12]="--silence $((upload + 20))"
+    [11]="--silence $((upload + ident + 20))" [12]="--silence $((upload + ident + 20))"
     [15]="--resend 300,6" [16]="--resend 300,6" [19]="--resend 300,20"
-    [22]="--silence $((2 * upload + 100))"
+    [22]="--silence $((2 * upload + ident + 100))"
 )
 dead=(3 4)
 declare -A expect_state=([3]=old [4]=old [7]=old [8]=old [11]=old [12]=old [15]=old [16]=old
     [19]=old [22]=unknown)
 faulty() { [ -n "${expect_state[$1]:-}" ]; }
+# The tills whose table cannot be read: their keyboards are not asked for the firmware.
+unread() { case $1 in 3 | 4 | 7 | 8) return 0 ;; esac; return 1; }
+# A run's firmware number of every till, none where its table could not be read.
+check_firmware() {
+    local run=$1 n want
+    for n in $(seq "$tills"); do
+        want=$(firmware "$n")
+        if [ "$run" = run1 ] && unread "$n"; then want=; fi
+        [ "$(result "$run" "$(name "$n")" firmware)" = "$want" ] ||
+            fail "$run: $(name "$n") firmware '$(result "$run" "$(name "$n")" firmware)', not '$want'"
+    done
+}
 
 start_faulty() {
     local n
@@ -183,6 +200,7 @@ for n in $(seq "$tills"); do
             [ "$state" = new ]; } || fail "run 1: $h should be changed (state '$state')"
     fi
 done
+check_firmware run1
 cmp -s "$work/till01/till.bak" "$work/OLD.KTB" || fail "run 1: till01's backup does not hold the old table"
 cmp -s "$work/till22/till.bak" "$work/OLD.KTB" ||
     fail "run 1: the unknown till's backup does not hold the old table"
@@ -238,6 +256,7 @@ for n in $(seq "$tills"); do
     { [ "$(recap check "$h" failed)" = 0 ] && [ "$(result check "$h" changed)" = $want ]; } ||
         fail "check: $h changed '$(result check "$h" changed)', expected $want"
 done
+check_firmware check
 [ "$(grep -c '^--- before: keyboard (' "$work/check.log")" = 3 ] || fail "check: not three diffs"
 for n in "${three[@]}"; do
     grep -qF -- "--- before: keyboard ($(sock "$n"))" "$work/check.log" || fail "check: no diff for $(name "$n")"

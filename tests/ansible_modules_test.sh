@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ktb.keyboard collection: ansible-doc renders both modules and the role, the example
 # playbook passes the syntax check, and tests/ansible_modules.yml runs the modules against
-# emulated keyboards on the cable, on COM1 at a format to learn and with a smaller EEPROM.
+# emulated keyboards on the cable, on COM1 at a format to learn, with a smaller EEPROM and on
+# COM1 falling silent after one read, each with a firmware number of its own.
 # Needs KTB_BIN (the programs) and KTB_SRC (the source tree).
 set -uo pipefail
 
@@ -51,9 +52,13 @@ start() {
     for _ in $(seq 100); do [ -S "$s" ] && return 0; sleep 0.05; done
     fail "KBEMU $s did not start"
 }
-start "$work/cable.sock" --eeprom "$work/cable.eeprom"
-start "$work/com1.sock" --format 19200,E,8,1
+# Bytes a keyboard sends for one read of the old table: two acknowledgements, two digits a
+# byte after the magic, the end code.
+upload=$((2 + 2 * ($(stat -c %s "$work/old.ktb") - 4) + 1))
+start "$work/cable.sock" --eeprom "$work/cable.eeprom" --firmware 4711
+start "$work/com1.sock" --format 19200,E,8,1 --firmware 0b3f
 start "$work/small.sock" --capacity 6400
+start "$work/mute.sock" --silence "$upload" --firmware 1234
 
 ansible-playbook -i localhost, -c local "$src/tests/ansible_modules.yml" \
     -e "work=$work bin=$bin" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \

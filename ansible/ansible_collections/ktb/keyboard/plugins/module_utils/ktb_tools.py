@@ -1,7 +1,7 @@
 # -*- coding: utf-8 -*-
 # Runs the key-table tools on a till for the modules: where the tools and the keyboard are,
-# reading the keyboard's table, turning src into an image, comparing, KTBDIFF's differences
-# and the safe write.
+# reading the keyboard's table and its firmware number, turning src into an image, comparing,
+# KTBDIFF's differences and the safe write.
 
 from __future__ import absolute_import, division, print_function
 
@@ -36,6 +36,7 @@ BACKUP = "BACKUP.KTB"
 EEPROM = "EEPROM.BIN"
 
 LEARNED_RE = re.compile(r"Set COM parameters to 'COM\d:([^']*)'")
+FIRMWARE_RE = re.compile(r"^[0-9A-F]{4}$")
 ERRORS_RE = re.compile(r"^\s*(\d+) error\(s\)", re.MULTILINE)
 
 
@@ -126,16 +127,22 @@ class Tools(object):
             self.env[PORT_ENV[self.port]] = p["device"]
         self.work = tempfile.mkdtemp(prefix="ktb-", dir=module.tmpdir)
 
-    def path(self, tool):
+    def lookup(self, tool):
+        """The tool's path in bin_dir or on PATH: (path or None, why it is missing)."""
         if self.bin_dir:
             candidate = os.path.join(self.bin_dir, tool)
-            if not (os.path.isfile(candidate) and os.access(candidate, os.X_OK)):
-                self.module.fail_json(msg="%s not found in bin_dir %s" % (tool, self.bin_dir),
-                                      state=None)
-            return candidate
+            if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
+                return candidate, ""
+            return None, "%s not found in bin_dir %s" % (tool, self.bin_dir)
         found = self.module.get_bin_path(tool)
         if found is None:
-            self.module.fail_json(msg="%s not found on PATH (or set bin_dir)" % tool, state=None)
+            return None, "%s not found on PATH (or set bin_dir)" % tool
+        return found, ""
+
+    def path(self, tool):
+        found, why = self.lookup(tool)
+        if found is None:
+            self.module.fail_json(msg=why, state=None)
         return found
 
     def run(self, tool, args):
@@ -178,6 +185,27 @@ class Tools(object):
         if len(img) < MIN_IMAGE_SIZE or not img.startswith(MAGIC) or image_size(img) != len(img):
             return None, "%s: the table arrived incomplete (%d bytes): %s" % (tool, len(img), text)
         return img, text
+
+    def firmware(self, led=False):
+        """The keyboard's firmware number from KBSEND --firmware, four hex digits as the editor
+        shows it; with `led` on the cable asked in LED commands. None, with a warning, when the
+        keyboard gave none: the firmware is a fact to report, never a reason to fail."""
+        tool, why = self.lookup("KBSEND")
+        if tool is None:
+            self.module.warn("%s: firmware unknown." % why)
+            return None
+        args = ["--firmware"] + self.com_option()
+        if led and self.port == "cable":
+            args.append("/W")
+        rc, out, err = self.module.run_command([tool] + args, cwd=self.work,
+                                               environ_update=self.env)
+        number = (out or "").strip()
+        if rc == 0 and FIRMWARE_RE.match(number):
+            return number
+        said = "; ".join(tool_text(out, err).splitlines()) or "no output"
+        self.module.warn("The keyboard gave no firmware number (KBSEND exit %d: %s): firmware "
+                         "unknown." % (rc, said))
+        return None
 
     def read_eeprom(self):
         """Reads the whole EEPROM with KBREAD /@ (cable only): (bytes or None, message)."""

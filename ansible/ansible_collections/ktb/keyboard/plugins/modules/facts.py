@@ -16,6 +16,7 @@ description:
     size and digest, and whether it is the table of I(src).
   - On the keyboard cable it also reads the whole EEPROM with C(KBREAD /@) to report the
     keyboard's capacity (the EEPROM's size); its checksum is tested.
+  - Asks the keyboard for its firmware number with C(KBSEND --firmware).
   - Never writes to the keyboard. The facts are also set as C(ktb_keyboard).
 options:
   src:
@@ -46,7 +47,9 @@ options:
     description: The directory of the tools; without it they are looked up on C(PATH).
     type: path
 notes:
-  - No command-line tool reports the keyboard's identification number; I(firmware) is null.
+  - A keyboard that gives no firmware number does not fail the task; I(firmware) is then null
+    with a warning. A keyboard that stops answering in the middle of the identification is given
+    up after at most half a minute on the cable.
   - C(KBREAD) works on the cable only; on a serial port I(capacity) is null.
 seealso:
   - module: ktb.keyboard.table
@@ -73,10 +76,11 @@ EXAMPLES = r"""
 
 RETURN = r"""
 firmware:
-  description: The keyboard's firmware number; null, since no command-line tool reports it.
+  description: The keyboard's firmware number, four hexadecimal digits as the editor's
+    information box shows it; null when the keyboard gave none (a warning says why).
   returned: always
   type: str
-  sample: null
+  sample: "0220"
 capacity:
   description: The keyboard's EEPROM in bytes, its own 4-byte header included; null on a
     serial port, with I(capacity) false, or when the EEPROM could not be read whole.
@@ -128,7 +132,7 @@ def main():
         module.fail_json(msg="Could not read the keyboard's table (%s)." % text, output=text)
 
     facts = dict(
-        firmware=None,
+        firmware=tools.firmware(),
         capacity=None,
         table_size=len(current),
         table_sha256=ktb_tools.digest(current),

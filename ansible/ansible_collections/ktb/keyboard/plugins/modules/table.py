@@ -20,6 +20,8 @@ description:
     writes the new table, reads it back and compares it, and on a mismatch writes the backup
     back and checks it in its turn.
   - The result says where the keyboard stands in I(state), also when the task fails.
+  - Once the table was read, asks the keyboard for its firmware number with
+    C(KBSEND --firmware) (before any write), returned in I(firmware).
   - Check mode reads and compares and writes nothing. Diff mode returns the key-by-key
     difference that C(KTBDIFF) shows, as before and after text.
 options:
@@ -68,15 +70,17 @@ options:
     type: raw
   bin_dir:
     description:
-      - The directory of C(ktbc), C(KTBREAD), C(KTBDIFF), C(KTBCOPY) and C(KTBCOPY-LED).
+      - The directory of C(ktbc), C(KTBREAD), C(KBREAD), C(KTBDIFF), C(KTBCOPY), C(KTBCOPY-LED)
+        and C(KBSEND).
       - Without it they are looked up on C(PATH).
     type: path
 notes:
   - Every tool runs from an argument list, never through a shell.
   - Reading a table on the cable ends after a second without a digit, so a run takes at least
     a second per read; a write reads the table three times in all.
-  - No command-line tool reports the keyboard's identification number; I(firmware) is returned
-    as null.
+  - A keyboard that gives no firmware number does not fail the task; I(firmware) is then null
+    with a warning. A keyboard that stops answering in the middle of the identification is given
+    up after at most half a minute on the cable.
   - The tools end every exchange with a keyboard that stops answering within seconds; the task
     keyword C(timeout) bounds a task all the same.
 seealso:
@@ -137,10 +141,14 @@ state:
   type: str
   sample: new
 firmware:
-  description: The keyboard's firmware number; null, since no command-line tool reports it.
+  description:
+    - The keyboard's firmware number, four hexadecimal digits as the editor's information box
+      shows it; with I(led) on the cable asked in LED commands.
+    - Null when the keyboard's table could not be read (the keyboard is not asked then), or
+      when the keyboard gave no number (a warning says why).
   returned: always
   type: str
-  sample: null
+  sample: "0220"
 backup_file:
   description: The file that holds the table the keyboard held before the write.
   returned: when a table was read and kept
@@ -273,6 +281,7 @@ def main():
     if current is None:
         finish(True, "Could not read the keyboard's table (%s): nothing was written, the "
                "keyboard holds its old table." % text, state="old", output=text)
+    result["firmware"] = tools.firmware(p["led"])
     if ktb_tools.same_table(current, wanted):
         finish(False, "The keyboard holds this table already.", state="new")
 
