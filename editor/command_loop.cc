@@ -2,6 +2,7 @@
 #include "editor/command_loop.h"
 
 #include <array>
+#include <string>
 
 #include "core/defaults.h"
 #include "core/image_layout.h"
@@ -20,6 +21,7 @@
 #include "editor/state.h"
 #include "editor/status_line.h"
 #include "editor/transfer.h"
+#include "editor/undo.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 
@@ -37,12 +39,20 @@ void mark_if_changed(F change) {
     if (size_before != size_after || before != after) modified = 1;
 }
 
-// One entry of the command table: the key code, what it runs, and the flag of the size check
-// afterwards (or none).
+constexpr uint16_t kKeyUndo = tui::kKeyCtrlA + 'Z' - 'A';  // Ctrl+Z
+constexpr uint16_t kKeyRedo = tui::kKeyCtrlA + 'Y' - 'A';  // Ctrl+Y
+
+// Shown in place of the function-key line once the command has run (the undo messages).
+std::string status_message;
+
+// One entry of the command table: the key code, what it runs, the flag of the size check
+// afterwards (or none), the name of its undo steps and whether they name the keys changed.
 struct Command {
     uint16_t code;
     void (*run)();
     int size_flag;
+    const char* name;
+    bool names_keys = false;
 };
 
 void add_defaults() {
@@ -53,47 +63,53 @@ void copy_or_swap(int copy) {
 }
 
 constexpr Command kCommands[] = {
-    {kKeySave, command_save, 0},
-    {kCmdSaveAs, command_save_as, 0},
-    {kKeyOpen, command_open, 1},
-    {kCmdNew, command_new, 1},
-    {kCmdReadKeytable, command_read_keytable, 1},
-    {kCmdWriteKeytable, command_write_keytable, kNoSizeCheck},
-    {kCmdUseInterface, command_use_interface, kNoSizeCheck},
-    {kKeyKeys, [] { Edit_String(0); }, 1},
-    {kKeyModules, [] { Edit_String(1); }, 1},
-    {kKeyFlags, [] { Edit_SpecialFlags(); }, 0},  // expert mode only
-    {kCmdHotkey0, [] { Edit_Hotkey(0); }, 0},
-    {kCmdHotkey1, [] { Edit_Hotkey(1); }, 0},
-    {kCmdInterface, [] { Edit_Interface(); }, 0},
-    {kCmdSound, [] { Edit_Sound(); }, 0},
-    {kCmdRepeatDelay, [] { Edit_RepeatDelay(); }, 0},
-    {kCmdSlowOutput, [] { Edit_SlowOutputSpeed(); }, 0},
-    {kCmdConvertTable, Convert_Liste_to_Bildschirm, 0},
+    {kKeySave, command_save, 0, "Save"},
+    {kCmdSaveAs, command_save_as, 0, "Save as"},
+    {kKeyOpen, command_open, 1, "Open"},
+    {kCmdNew, command_new, 1, "New"},
+    {kCmdReadKeytable, command_read_keytable, 1, "Read keytable"},
+    {kCmdWriteKeytable, command_write_keytable, kNoSizeCheck, "Write keytable"},
+    {kCmdUseInterface, command_use_interface, kNoSizeCheck, "Use interface"},
+    {kKeyKeys, [] { Edit_String(0); }, 1, "Keys", true},
+    {kKeyModules, [] { Edit_String(1); }, 1, "Modules", true},
+    {kKeyFlags, [] { Edit_SpecialFlags(); }, 0, "Special flags"},  // expert mode only
+    {kCmdHotkey0, [] { Edit_Hotkey(0); }, 0, "Hotkey 0"},
+    {kCmdHotkey1, [] { Edit_Hotkey(1); }, 0, "Hotkey 1"},
+    {kCmdInterface, [] { Edit_Interface(); }, 0, "Interface"},
+    {kCmdSound, [] { Edit_Sound(); }, 0, "Sound"},
+    {kCmdRepeatDelay, [] { Edit_RepeatDelay(); }, 0, "Repeat/Delay"},
+    {kCmdSlowOutput, [] { Edit_SlowOutputSpeed(); }, 0, "SlowOutputSpeed"},
+    {kCmdConvertTable, Convert_Liste_to_Bildschirm, 0, "ASCII-Convert-Table"},
     // The model, the language and the lock mode are stored in the image.
-    {kCmdInputMode, [] { mark_if_changed(EditInputMode); }, kNoSizeCheck},
-    {kCmdMatrixSize, [] { mark_if_changed(EditMatrixSize); }, kNoSizeCheck},
-    {kCmdKeybLanguage, [] { mark_if_changed(EditKeybLanguage); }, kNoSizeCheck},
-    {kCmdSaveConfig, command_save_configuration, kNoSizeCheck},
-    {kKeyList, Liste_to_Bildschirm, kNoSizeCheck},
-    {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck},
-    {kCmdListFile, [] { Liste_to_File(current_file_name.c_str()); }, kNoSizeCheck},
-    {kCmdAddDefaults, add_defaults, 1},
-    {kCmdProtectAll, [] { mark_if_changed(ProtectAllKeys); }, 0},
-    {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0},
-    {kCmdCopyKey, [] { copy_or_swap(1); }, 0},
-    {kCmdSwapKeys, [] { copy_or_swap(0); }, 0},
-    {kCmdHelpIndex, tui::HelpIndex, kNoSizeCheck},
-    {kCmdHelpOverview, tui::HelpOverview, kNoSizeCheck},
-    {kCmdInfo, [] { Display_Info(); }, kNoSizeCheck},
+    {kCmdInputMode, [] { mark_if_changed(EditInputMode); }, kNoSizeCheck, "Input mode"},
+    {kCmdMatrixSize, [] { mark_if_changed(EditMatrixSize); }, kNoSizeCheck, "Matrix size"},
+    {kCmdKeybLanguage, [] { mark_if_changed(EditKeybLanguage); }, kNoSizeCheck, "KEYB language"},
+    {kCmdSaveConfig, command_save_configuration, kNoSizeCheck, "Save Configuration"},
+    {kKeyList, Liste_to_Bildschirm, kNoSizeCheck, "List", true},
+    {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck,
+     "List Printer"},
+    {kCmdListFile, [] { Liste_to_File(current_file_name.c_str()); }, kNoSizeCheck, "KTS-File"},
+    {kCmdAddDefaults, add_defaults, 1, "Add default key assignment"},
+    {kCmdProtectAll, [] { mark_if_changed(ProtectAllKeys); }, 0, "Protect all keys"},
+    {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0, "Unprotect all keys"},
+    {kCmdCopyKey, [] { copy_or_swap(1); }, 0, "Copy key", true},
+    {kCmdSwapKeys, [] { copy_or_swap(0); }, 0, "Swap keys", true},
+    {kCmdHelpIndex, tui::HelpIndex, kNoSizeCheck, "Help Index"},
+    {kCmdHelpOverview, tui::HelpOverview, kNoSizeCheck, "Help Overview"},
+    {kCmdInfo, [] { Display_Info(); }, kNoSizeCheck, "Info"},
+    {kKeyUndo, [] { status_message = undo_step(); }, 0, "Undo"},
+    {kKeyRedo, [] { status_message = redo_step(); }, 0, "Redo"},
 };
 
-// Runs the command of `code`; returns the flag of the size check it wants afterwards.
+// Runs the command of `code`, recording its change of the table as an undo step; returns the
+// flag of the size check it wants afterwards.
 int dispatch(int code) {
     if (code == kKeyFlags && !expert_mode) return kNoSizeCheck;
     for (const Command& c : kCommands) {
         if (c.code == code) {
+            undo_begin(c.name, c.names_keys);
             c.run();
+            undo_end();
             return c.size_flag;
         }
     }
@@ -111,13 +127,15 @@ void run_command(int code) {
     } else {
         show_free_bytes();
     }
-    DisplayHelpLine(kFullHelpLine);
+    DisplayHelpLine(status_message.empty() ? kFullHelpLine : (" " + status_message).c_str());
+    status_message.clear();
     show_file_name();
     apply_menu_rules();
     show_heap_line();
 }
 
 void command_loop() {
+    undo_reset();
     for (;;) {
         tui::hilfsverweis = tui::GetHelpText(1000);
         const int code = tui::_taste(tui::kTasteMenu, nullptr);

@@ -25,6 +25,7 @@
 #include "editor/state.h"
 #include "editor/status_line.h"
 #include "editor/transfer.h"
+#include "editor/undo.h"
 #include "platform/files.h"
 #include "tui/help.h"
 #include "tui/keys.h"
@@ -189,6 +190,7 @@ bool save_table_file(bool with_requester) {
         return false;
     }
     current_file_name = name;
+    undo_note_saved();
     return true;
 }
 
@@ -200,6 +202,7 @@ void command_open() {
     if (load_table_file(name, true)) {
         enable_write_keytable();
         modified = 0;
+        undo_reset();  // another table: its own history
     }
 }
 
@@ -211,6 +214,7 @@ void command_new() {
     GetDefaults(0);
     enable_write_keytable();
     modified = 0;
+    undo_reset();
 }
 
 void command_save() {
@@ -235,7 +239,11 @@ void command_read_keytable() {
     ktb_read();
     enable_saving();
     // A read that did not bring a whole table leaves it, and whether it is saved, as it was.
-    if (ktb_read_loaded()) modified = 0;
+    // The table read can be undone; unmodified is the keyboard's table now.
+    if (ktb_read_loaded()) {
+        modified = 0;
+        undo_note_saved();
+    }
 }
 
 void command_write_keytable() {

@@ -18,6 +18,7 @@
 #include "editor/modules.h"
 #include "editor/picture.h"
 #include "editor/transfer.h"
+#include "editor/undo.h"
 #include "tui/help.h"
 #include "tui/infos.h"
 #include "tui/keys.h"
@@ -205,10 +206,12 @@ int edit_key(int key, int place) {
                 keep_values = true;
                 continue;
             }
+            undo_record();  // what the command changed before keeps a step of its own
             const StoreResult r = store_level(named, std::move(level), named == key ? place : 0);
             if (r.changed) {
                 modified = 1;
                 check_ktb_size(1);
+                undo_record("Edit key", true);
             }
             key = named;
             place = r.place;

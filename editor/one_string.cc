@@ -12,6 +12,7 @@
 #include "editor/level_store.h"
 #include "editor/picture.h"
 #include "editor/transfer.h"
+#include "editor/undo.h"
 #include "tui/help.h"
 #include "tui/infos.h"
 #include "tui/keys.h"
@@ -121,6 +122,7 @@ int Edit_One_String(int key, int level) {
         if (store_level(key, std::move(s), level).changed) {
             modified = 1;
             check_ktb_size(1);
+            undo_record("Modify key", true);
         }
         break;
     }

@@ -19,6 +19,7 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "kblink/link.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -81,6 +82,7 @@ class EditorTest : public ::testing::Test {
         reset_settings();
         reset_editor_state();
         modified = 0;
+        undo_reset();
     }
     void TearDown() override {
         tui::_taste(tui::kTasteRemove, nullptr);
