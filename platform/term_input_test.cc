@@ -32,6 +32,8 @@ TEST(TermInput, SequencesBecomeBiosKeyWords) {
         {"\t", 0x0F09, 0},
         {"\x7f", 0x0E08, 0},
         {"\x03", 0x2E03, kCtrl},
+        {"\x1a", 0x2C1A, kCtrl},  // Ctrl-Z: a key (the terminal is raw), not a stop signal
+        {"\x19", 0x1519, kCtrl},
         {"\x1b", 0x011B, 0},
         {"\x1bx", 0x2D00, kAlt},
         {"\x1bp", 0x1900, kAlt},

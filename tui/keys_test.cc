@@ -47,6 +47,8 @@ TEST_F(KeysTest, BiosWordsBecomeKeyCodes) {
         {0x0F00, kLeftShift, 1092},  // Shift-Tab
         {0x0415, kLeftShift, 21},    // the section sign
         {0x2E03, kCtrl, 1103},       // Ctrl-C arrives as a key
+        {0x2C1A, kCtrl, 1126},       // Ctrl-Z (undo)
+        {0x1519, kCtrl, 1125},       // Ctrl-Y (redo)
         {0x1900, kAlt, 1216},        // Alt-P
         {0x2D00, kAlt, 1224},        // Alt-X
         {0x7800, kAlt, 1301},        // Alt-1
