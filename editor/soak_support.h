@@ -25,9 +25,12 @@
 
 #include "compiler/compile_text.h"
 #include "core/image_layout.h"
+#include "core/image_writer.h"
+#include "core/table_state.h"
 #include "editor/file_commands.h"
 #include "editor/requester.h"
 #include "editor/startup.h"
+#include "editor/undo.h"
 #include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
 #include "kblink/link.h"
@@ -77,6 +80,7 @@ class Generator {
         const int pick = below(100);
         if (pick < 14) return gesture(out);
         if (pick == 14) return resize(out);
+        if (pick >= 90 && pick < 96 && below(2) == 0) return undo_redo(out);
         Event e;
         e.after_us = delay();
         e.word = pick < 44   ? printable()
@@ -150,6 +154,11 @@ class Generator {
         static constexpr uint16_t kWords[] = {0x0300, 0x00FF, 0xE00D, 0x372A, 0x4A2D,
                                               0x4E2B, 0xE02F, 0x0100, 0xFFFF, 0x5400};
         return kWords[below(std::size(kWords))];
+    }
+    // Ctrl+Z, or now and then Ctrl+Y, once or a few times in a row.
+    void undo_redo(std::vector<Event>& out) {
+        const uint16_t word = below(3) != 0 ? 0x2C1A : 0x1519;
+        for (int n = 1 + below(4); n > 0; --n) out.push_back({false, word, 1, 1, 0, delay()});
     }
     // The terminal shrinks, below the screen's size or not, and grows back (or larger).
     void resize(std::vector<Event>& out) {
@@ -413,6 +422,27 @@ inline const char* confined_chooser(const char* pattern, const char* title, cons
     return chosen.c_str();
 }
 
+// What is wrong with the undo history a run left; empty when it is sound: at most kUndoLimit
+// steps, every table on the way no larger packed than its image, and undoing every step then
+// redoing them comes back to the table the run ended with.
+inline std::string check_undo_history() {
+    const UndoFigures f = undo_figures();
+    if (f.undo_steps > kUndoLimit) return std::to_string(f.undo_steps) + " undo steps kept";
+    const TableState end = save_table_state();
+    const auto oversized = [] {
+        return save_table_state().size() > static_cast<size_t>(ktb_table_size());
+    };
+    int undone = 0;
+    for (; undo_step().starts_with("Undone"); ++undone) {
+        if (oversized()) return "a step packed larger than its image";
+    }
+    if (undone != f.undo_steps)
+        return "undid " + std::to_string(undone) + " steps of " + std::to_string(f.undo_steps);
+    for (int i = 0; i < undone; ++i) redo_step();
+    if (save_table_state() != end) return "undo and redo of every step did not come back";
+    return "";
+}
+
 // One run of the editor in the scratch directory `dir`, on a console fed by `console`; then
 // the checks of the frames and mouse regions. Seeds decide the keyboard (odd: the emulated
 // one), the table named on the command line and the printer. Returns 0, or non-zero after naming
@@ -459,6 +489,10 @@ inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& di
         std::fprintf(stderr, "soak: frames or mouse regions left open (%d frame, %d regions)\n",
                      tui::top_frame, tui::region_count());
         return 5;
+    }
+    if (const std::string why = check_undo_history(); !why.empty()) {
+        std::fprintf(stderr, "soak: undo history: %s\n", why.c_str());
+        return 8;
     }
     return 0;
 }
