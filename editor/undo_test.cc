@@ -23,7 +23,7 @@ namespace editor_test {
 namespace {
 
 constexpr uint16_t kSpace = 0x3920, kCtrlY = 0x1519, kDel = 0x5300;
-constexpr uint16_t kAltU = 0x1600, kAltF = 0x2100;
+constexpr uint16_t kAltU = 0x1600;
 // The key codes of Ctrl+Z and Ctrl+Y as the command loop gets them, and their BIOS key words.
 constexpr int kUndo = tui::kKeyCtrlA + 25, kRedo = tui::kKeyCtrlA + 24;
 constexpr uint16_t kCtrlZWord = 0x2C1A, kCtrlYWord = 0x1519;
