@@ -81,26 +81,56 @@ void wait_cable_flags(const uint8_t& flags, int64_t deadline) {
     }
 }
 
-// Waits on the serial port for FAh or FEh; `ack` and `resend` tell which came.
-void wait_serial_answer(int64_t deadline, bool& ack, bool& resend, bool tool) {
-    ack = resend = false;
+// What came back for one attempt on the serial port.
+enum class Answer : uint8_t { none, ack, resend, damaged };
+
+// Waits on the serial port for FAh or FEh. A byte that arrived with a line error and was not
+// read as either is the keyboard's answer too, damaged: it heard the byte, and whether it took
+// it is lost, so the wait ends there. `damaged_before` is serial_damaged() before the send.
+Answer wait_serial_answer(int64_t deadline, long damaged_before, bool tool) {
     for (;;) {
         while (const uint8_t v = getcom()) {
             if (tool) last_kbd = v;
-            if (v == kAck) ack = true;
-            if (v == kResend) resend = true;
-            if (ack || resend) return;
+            if (v == kAck) return Answer::ack;
+            if (v == kResend) return Answer::resend;
             // Bytes that keep coming without an answer do not stretch the window.
-            if (platform::now_us() >= deadline) return;
+            if (platform::now_us() >= deadline) break;
         }
+        if (serial_damaged() != damaged_before) return Answer::damaged;
         // A device that went away sends nothing more: no use waiting out the window.
-        if (!serial_line() || platform::now_us() >= deadline) return;
+        if (!serial_line() || platform::now_us() >= deadline) return Answer::none;
         if (!wait_line(serial_line(), deadline)) {
             if (serial_has_data()) continue;
-            return;
+            drain_serial();
+            return serial_damaged() != damaged_before ? Answer::damaged : Answer::none;
         }
         drain_serial();
     }
+}
+
+Sent sent_state = Sent::acknowledged;
+long failures = 0;
+
+// One attempt on the serial port: sends `b`, waits `window` for the answer.
+Answer serial_attempt(uint8_t b, int64_t window, bool tool) {
+    drain_serial();
+    const long damaged_before = serial_damaged();
+    putcom(b);
+    const Answer a = wait_serial_answer(platform::now_us() + window, damaged_before, tool);
+    sent_state = a == Answer::ack       ? Sent::acknowledged
+                 : a == Answer::resend  ? Sent::refused
+                 : a == Answer::damaged ? Sent::damaged
+                 : serial_line()        ? Sent::silent
+                                        : Sent::no_line;
+    return a;
+}
+
+// The result of a cable attempt from the flag byte that was watched.
+void cable_attempt_result(const platform::Line* line, uint8_t flags) {
+    sent_state = flags & 0x10   ? Sent::acknowledged
+                 : flags & 0x20 ? Sent::refused
+                 : line         ? Sent::silent
+                                : Sent::no_line;
 }
 
 int editor_snd_data(uint8_t b) {
@@ -109,19 +139,22 @@ int editor_snd_data(uint8_t b) {
     // but does not wait for it again.
     for (int attempt = 0; attempt < 3 && (attempt == 0 || !output().interrupted()); ++attempt) {
         if (serial) {
-            putcom(b);
-            bool ack, resend;
-            wait_serial_answer(platform::now_us() + cs(40), ack, resend, false);
-            if (ack) return 1;
+            const Answer a = serial_attempt(b, cs(40), false);
+            if (a == Answer::ack) return 1;
+            // Sending it again might give the keyboard the byte twice.
+            if (a == Answer::damaged) return 0;
             continue;
         }
         drain_cable();
         platform::Line* line = cable();
-        if (!line) return 0;
+        if (!line) {
+            sent_state = Sent::no_line;
+            return 0;
+        }
         bios_kb_flag2 &= ~0x30;
         const int64_t deadline = platform::now_us() + cs(400);
-        if (!line->write_byte(b, kControllerWaitUs)) continue;
-        wait_cable_flags(bios_kb_flag2, deadline);
+        if (line->write_byte(b, kControllerWaitUs)) wait_cable_flags(bios_kb_flag2, deadline);
+        cable_attempt_result(cable(), bios_kb_flag2);
         if (bios_kb_flag2 & 0x10) return 1;
     }
     return 0;
@@ -136,17 +169,20 @@ int tool_snd_data(uint8_t b) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (serial) {
             KbFlag2 &= ~0x30;
-            putcom(b);
-            bool ack, resend;
-            wait_serial_answer(platform::now_us() + window, ack, resend, true);
-            if (ack) KbFlag2 |= 0x10;
-            if (resend) KbFlag2 |= 0x20;
-            if (ack) return 0;
+            const Answer a = serial_attempt(b, window, true);
+            if (a == Answer::ack) KbFlag2 |= 0x10;
+            if (a == Answer::resend) KbFlag2 |= 0x20;
+            if (a == Answer::ack) return 0;
+            // Sending it again might give the keyboard the byte twice.
+            if (a == Answer::damaged) break;
             continue;
         }
         drain_cable();
         platform::Line* line = cable();
-        if (!line) break;
+        if (!line) {
+            sent_state = Sent::no_line;
+            break;
+        }
         flags &= ~0x30;
         uint8_t status = 0;
         if (uses_kbc_write()) {
@@ -155,10 +191,14 @@ int tool_snd_data(uint8_t b) {
             status = 0xFE;
         }
         if (status != 0xFE) wait_cable_flags(flags, platform::now_us() + window);
+        cable_attempt_result(cable(), flags);
         if (flags & 0x10) return 0;
         // KTBCOPY and KBSEND also accept a controller status of 20h or more.
         const Program p = program();
-        if ((p == Program::ktbcopy || p == Program::kbsend) && kbc_status >= 0x20) return 0;
+        if ((p == Program::ktbcopy || p == Program::kbsend) && kbc_status >= 0x20) {
+            sent_state = Sent::acknowledged;
+            return 0;
+        }
     }
     flags |= 0x80;
     return 1;
@@ -180,6 +220,8 @@ void reset_rings() {
     scan_ring.free();
     recbuf.free();
     kbc_status = 0;
+    sent_state = Sent::acknowledged;
+    failures = 0;
 }
 
 }  // namespace kblink::detail
@@ -187,8 +229,19 @@ void reset_rings() {
 using namespace kblink;
 using namespace kblink::detail;
 
+namespace kblink {
+Sent last_sent() {
+    return sent_state;
+}
+long failed_sends() {
+    return failures;
+}
+}  // namespace kblink
+
 int snd_data(uint8_t b) {
-    return is_tool() ? tool_snd_data(b) : editor_snd_data(b);
+    const int r = is_tool() ? tool_snd_data(b) : editor_snd_data(b);
+    if (r != (is_tool() ? 0 : 1)) ++failures;
+    return r;
 }
 
 uint8_t kbc_write(uint8_t b) {

@@ -94,6 +94,19 @@ void poll_input();
 // ('0'-'9' and 'A'-'Z' for their make codes, '?' for other keys), or -1 when none waits.
 int console_key();
 
+// How the last snd_data ended.
+enum class Sent : uint8_t {
+    acknowledged,  // FAh
+    refused,       // the last attempt was answered with FEh (or, on the tools' cable, another byte)
+    damaged,       // the answer arrived with a line error: the keyboard heard the byte and may
+                   // have taken it, so it was not sent again
+    silent,        // the last attempt had no answer at all
+    no_line,       // the line could not be opened or went away
+};
+Sent last_sent();
+// How many snd_data calls failed since the start (every part of a carrier counts).
+long failed_sends();
+
 // Why the cable could not be opened (empty when it is open or was not tried).
 const std::string& cable_error();
 // Why the last serial port line could not be opened ("PATH: reason"; empty after a

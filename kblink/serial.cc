@@ -30,6 +30,7 @@ struct RecBuf {
 
 RecBuf rb;
 std::unique_ptr<platform::Line> line;
+long damaged = 0;  // bytes received with a line error, kept or dropped
 bool drop_errors = true;
 bool modem_on = false;
 uint32_t line_rate = 9600;  // the rate last programmed into the line
@@ -158,6 +159,7 @@ void drain_serial() {
             return;
         }
         for (int i = 0; i < n; ++i) {
+            if (rx[i].error) ++damaged;
             if (rx[i].error && drop_errors) continue;
             rb.buf[rb.w++] = rx[i].byte;
         }
@@ -172,6 +174,7 @@ void reset_serial() {
     datenbits = 8;
     stopbits = 1;
     line_rate = 9600;
+    damaged = 0;
 }
 
 }  // namespace kblink::detail
@@ -181,6 +184,9 @@ using namespace kblink::detail;
 namespace kblink {
 bool serial_open() {
     return !rb.buf.empty();
+}
+long serial_damaged() {
+    return damaged;
 }
 int serial_waiting() {
     return static_cast<int>(rb.w - rb.r);

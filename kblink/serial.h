@@ -34,6 +34,9 @@ uint8_t putcom(uint8_t b);
 namespace kblink {
 // True while the serial port is open.
 bool serial_open();
+// Bytes received with a parity or framing error since the start (kept or dropped by the
+// driver); a caller compares two readings to learn whether an answer or an upload was damaged.
+long serial_damaged();
 // Bytes waiting in the receive buffer, the sender held off (xofflag), and how often DTR and
 // RTS were dropped since the port was opened (for tests and benchmarks).
 int serial_waiting();

@@ -22,6 +22,8 @@ namespace tools_e2e {
 namespace {
 
 const std::vector<uint8_t> kMagicOnly = {'H', 'a', 'l', 'v'};
+const std::string kUnknownTable =
+    "The keyboard's table is now unknown: write the table again with /S to have it checked.\n";
 
 class Faults : public ::testing::Test {
   protected:
@@ -70,7 +72,7 @@ TEST_F(Faults, DownloadAborts) {
         const std::string line = std::string(c.tool) + " " + c.kbemu[0] + " " + c.kbemu[1];
         EXPECT_EQ(r.out, download_progress(c.counter) + "aborted after sending " +
                              std::to_string(c.counter) + " of " + std::to_string(c.size) +
-                             " bytes.\n")
+                             " bytes.\n" + kUnknownTable)
             << line;
         EXPECT_EQ(r.exit_code, 5) << line;
         const auto sent = kb.received_ending(0xF4);
@@ -343,7 +345,7 @@ TEST_F(Faults, SignalsEndThroughTheAbortPath) {
         const Result r = run_signalled(tool, {"t"}, kb.path(), dir_.path(), SIGINT, kb, 20);
         EXPECT_EQ(r.out.rfind(download_progress(4).substr(0, 17), 0), 0u) << tool;
         EXPECT_NE(r.out.find("aborted after sending "), std::string::npos) << tool << r.out;
-        EXPECT_EQ(r.out.substr(r.out.size() - 15), " of 400 bytes.\n") << tool;
+        EXPECT_TRUE(r.out.ends_with(" of 400 bytes.\n" + kUnknownTable)) << tool;
         EXPECT_EQ(r.exit_code, 5) << tool;
         EXPECT_EQ(kb.received_ending(0xF4).back(), 0xF4) << tool;
         EXPECT_TRUE(untouched(kb)) << tool;

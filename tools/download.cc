@@ -23,6 +23,7 @@ namespace {
 using kblink::Program;
 
 constexpr long kMinimumSize = 302;  // the header up to its block chain start, at least
+constexpr int kGiveUpAfter = 2;      // KBCOPY: characters in a row unacknowledged, the link is lost
 
 constexpr const char* kKbcopyNoArgs =
     "Syntax: KTBCOPY [/[?|H|X|W]] [/COMn:9600,N,8,1] [filename]\n";
@@ -106,8 +107,7 @@ bool aborted() {
 
 }  // namespace
 
-DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool serial,
-                         int give_up_after) {
+DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
     long counter = 4;
     Progress progress("Downloading");
     KbFlag2 = 0;
@@ -120,15 +120,22 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
     const bool stops = p != Program::kbcopy;
     uint8_t checksum = 0;
     bool abort = false;
-    int unacknowledged = 0;  // characters in a row that KBCOPY sent in vain
+    // KBCOPY goes on after a character the keyboard did not acknowledge, but remembers it: the
+    // keyboard may lack it or hold it twice. Characters in a row that went unacknowledged mean
+    // the link is lost, and the rest is not sent in vain.
+    int failures = 0, in_a_row = 0;
     for (int c; !abort && (c = std::getc(f)) != EOF;) {
         const auto b = static_cast<uint8_t>(c);
         checksum = static_cast<uint8_t>(checksum + b);
         for (uint8_t half : {static_cast<uint8_t>(b >> 4), static_cast<uint8_t>(b & 0x0F)}) {
-            const int failed = snd_data2(kblink::hex_char(half));
-            if (!stops && give_up_after > 0) {
-                unacknowledged = failed != 0 ? unacknowledged + 1 : 0;
-                if (unacknowledged >= give_up_after) abort = true;
+            // Counted on the sends themselves: the LED carrier reports only its last part.
+            const long failed_before = kblink::failed_sends();
+            snd_data2(kblink::hex_char(half));
+            const bool failed = kblink::failed_sends() != failed_before;
+            if (!stops) {
+                failures += failed ? 1 : 0;
+                in_a_row = failed ? in_a_row + 1 : 0;
+                if (in_a_row >= kGiveUpAfter) abort = true;
             }
             if (abort || (stops && (aborted() || interrupted()))) {
                 abort = true;
@@ -143,6 +150,7 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
         if (interrupted()) abort = true;
     }
     if (!abort) {
+        const long end_failed_before = kblink::failed_sends();
         if (checksum_test) {
             const uint8_t t = kblink::transport_checksum(checksum);
             snd_data2(kblink::hex_char(t >> 4));
@@ -151,7 +159,9 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
         } else {
             snd_data2(kblink::kEnd);
         }
-        abort = aborted();
+        // On the cable every controller write clears the abort bit, so the characters that
+        // failed on the way are counted here too.
+        abort = aborted() || failures > 0 || kblink::failed_sends() != end_failed_before;
     }
     if (abort) {
         close_exchange();
@@ -225,6 +235,10 @@ int run_download_tool(Program p, int argc, char** argv) {
     }
     const DownloadOutcome result = download(p, f, size, o.checksum_test, serial);
     std::fclose(f);
+    // Once data went out, a download that did not end cleanly may have left anything.
+    if (result.aborted)
+        out("The keyboard's table is now unknown: write the table again with /S to have it "
+            "checked.\n");
     // An abort after the last data byte (the end character unacknowledged) is no success
     // either, though every byte was counted.
     return result.counter == size && !result.aborted ? 0 : 5;

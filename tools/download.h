@@ -27,8 +27,8 @@ struct DownloadOutcome {
 
 // Sends the image in `f` (read from its fifth byte on, `size` bytes in all) with the progress
 // line "Downloading ( )" and its end text; the cable's handler must be the tool's. KBCOPY goes
-// on after unacknowledged characters; with `give_up_after` it stops after that many in a row.
-DownloadOutcome download(kblink::Program p, FILE* f, long size, bool checksum_test, bool serial,
-                         int give_up_after = 0);
+// on after an unacknowledged character (and then reports the abort at the end), but stops after
+// two in a row. The KTBCOPY builds stop at the first.
+DownloadOutcome download(kblink::Program p, FILE* f, long size, bool checksum_test, bool serial);
 
 }  // namespace tools

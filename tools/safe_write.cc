@@ -19,7 +19,6 @@ using kblink::Program;
 using Image = std::vector<uint8_t>;
 
 constexpr int kReadTries = 2;    // a read that fails is harmless: it is tried again
-constexpr int kGiveUpAfter = 4;  // KBCOPY: characters in a row unacknowledged, the link is lost
 constexpr size_t kMinimumSize = 302;  // as the download tools demand of a file
 
 // True when the tool sends on the LED carrier (the keyboard hangs behind a layer that passes
@@ -122,7 +121,7 @@ bool write_keyboard(Program p, const std::string& path, bool checksum_test, bool
     const long size = std::ftell(f);
     std::fseek(f, image::kMagicSize, SEEK_SET);
     if (!serial) disable_bioskey();
-    const DownloadOutcome result = download(p, f, size, checksum_test, serial, kGiveUpAfter);
+    const DownloadOutcome result = download(p, f, size, checksum_test, serial);
     std::fclose(f);
     return result.complete(size);
 }
