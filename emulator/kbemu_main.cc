@@ -45,6 +45,8 @@ constexpr const char* kHelp =
     "  --garble N         every N-th hex digit sent is a non-digit make code (1Fh)\n"
     "  --slow US          delay every answer by US microseconds\n"
     "  --line-errors N    every N-th byte sent arrives with a parity error\n"
+    "  --hang-up N        close the connection once N bytes were received (socket only; the\n"
+    "                     next connection is served as usual)\n"
     "\n"
     "  --help             this help\n"
     "  --version          the version\n";
@@ -124,13 +126,14 @@ int run(int argc, char** argv) {
             if (!need(v)) return usage_error("--eeprom needs a file");
             opt.eeprom_file = v;
         } else if (a == "--drop-ack" || a == "--silence" || a == "--garble" || a == "--slow" ||
-                   a == "--line-errors") {
+                   a == "--line-errors" || a == "--hang-up") {
             if (!need(v && to_long(v, n) && n > 0)) return usage_error(("bad " + a).c_str());
             if (a == "--drop-ack") cfg.faults.drop_ack_every = static_cast<int>(n);
             if (a == "--silence") cfg.faults.silence_after = n;
             if (a == "--garble") cfg.faults.garble_every = static_cast<int>(n);
             if (a == "--slow") cfg.faults.slow_us = n;
             if (a == "--line-errors") cfg.faults.line_error_every = static_cast<int>(n);
+            if (a == "--hang-up") cfg.faults.hang_up_after = n;
         } else if (a == "--resend") {
             if (!need(v)) return usage_error("--resend needs N[,M]");
             std::string s = v;

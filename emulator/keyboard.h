@@ -28,6 +28,8 @@ struct Faults {
     int garble_every = 0;      // every N-th digit it sends becomes 1Fh (the S key)
     int line_error_every = 0;  // every N-th byte it sends carries a line error
     int64_t slow_us = 0;       // each answer is delayed this long (KBEMU only)
+    long hang_up_after = 0;    // the connection is closed once N bytes were received (KBEMU's
+                               // socket only; the next connection is served as usual)
 };
 
 struct Config {

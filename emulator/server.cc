@@ -132,6 +132,7 @@ class Loop {
     const Config& cfg_;
     const ServeOptions& opt_;
     std::deque<Pending> out_;
+    bool hung_up_ = false;
 };
 
 int Loop::run_socket() {
@@ -207,6 +208,12 @@ int Loop::serve_client(int fd) {
                         }
                         log("<-", b);
                         kb_.receive(b);
+                        if (cfg_.faults.hang_up_after > 0 && !hung_up_ &&
+                            kb_.received() >= cfg_.faults.hang_up_after) {
+                            hung_up_ = true;
+                            collect();  // what the keyboard took is kept, nothing more is sent
+                            return 0;
+                        }
                     }
                 } else if (f.type == vline::kSettings) {
                     has_settings = vline::parse_settings(f.payload, host);

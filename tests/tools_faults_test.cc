@@ -131,7 +131,7 @@ TEST_F(Faults, KtbreadSizeCheck) {
 }
 
 // A garbled digit: on the cable it is a key that ends the upload, on the serial port it is
-// skipped and the pairs slip; KBREAD's dump then fails its checksum.
+// skipped and the pairs slip; KBREAD's upload ends there and is not complete.
 TEST_F(Faults, GarbledDigits) {
     Keyboard kb({"--image", file("t.ktb"), "--garble", "100"});
     const Result cable = run("KTBREAD", {"c"}, kb.path(), dir_.path());
@@ -147,10 +147,18 @@ TEST_F(Faults, GarbledDigits) {
 
     Keyboard kb3({"--image", file("t.ktb"), "--garble", "100"});
     const Result dump = run("KBREAD", {"/@", "d"}, kb3.path(), dir_.path());
-    EXPECT_EQ(dump.out, kbread_progress(49) + "done.\nEEPROM-Checksum not ok\n");
-    EXPECT_EQ(dump.exit_code, 4);
-    EXPECT_EQ(dump.err.rfind("D.KTB: the bytes from offset 4 add up to ", 0), 0u) << dump.err;
+    EXPECT_EQ(dump.out, kbread_progress(49) + "aborted after reading 49 bytes.\n");
+    EXPECT_EQ(dump.exit_code, 5);
     EXPECT_EQ(read_file(file("D.KTB")).size(), 49u);
+
+    // A good file is not replaced by a table cut short at the 7th digit.
+    Keyboard kb4({"--image", file("t.ktb"), "--garble", "7"});
+    write_file(file("G.KTB"), table_);
+    const Result table = run("KBREAD", {"g"}, kb4.path(), dir_.path());
+    EXPECT_EQ(table.out, kbread_progress(3) + "aborted after reading 7 of 0 bytes.\n");
+    EXPECT_EQ(table.err, "File 'G.KTB' left as it was.\n");
+    EXPECT_EQ(table.exit_code, 5);
+    EXPECT_EQ(read_file(file("G.KTB")), table_);
 }
 
 // KBREAD: a keyboard that does not answer its command leaves the magic only (an empty file

@@ -23,7 +23,7 @@ namespace {
 using kblink::Program;
 
 constexpr long kMinimumSize = 302;  // the header up to its block chain start, at least
-constexpr int kGiveUpAfter = 2;      // KBCOPY: characters in a row unacknowledged, the link is lost
+constexpr int kGiveUpAfter = 2;     // KBCOPY: characters in a row unacknowledged, the link is lost
 
 constexpr const char* kKbcopyNoArgs =
     "Syntax: KTBCOPY [/[?|H|X|W]] [/COMn:9600,N,8,1] [filename]\n";

@@ -60,9 +60,15 @@ void not_possible(tools::Progress& progress, const char* text) {
     tools::report_cable_reason();
 }
 
-// Uploads into `buf`; returns the bytes received, or -1 when the keyboard did not take the
-// command.
-int upload(std::vector<uint8_t>& buf) {
+// What an upload brought: the bytes, and whether it ended cleanly (a second of silence after
+// whole bytes) rather than on a code that is no digit or half a byte.
+struct Upload {
+    int bytes = -1;  // -1: the keyboard did not take the command
+    bool clean = false;
+};
+
+// Uploads into `buf`; the caller ends the progress line unless the command was not taken.
+Upload upload(std::vector<uint8_t>& buf, tools::Progress& progress) {
     if (!keyboard_open) {
         if (!OpenKeyboard()) {
             err("Error: Out of memory.\n");
@@ -70,24 +76,32 @@ int upload(std::vector<uint8_t>& buf) {
         }
         keyboard_open = true;
     }
-    tools::Progress progress("Uploading");
     KbFlag2 &= 0x7F;
     // The LED carrier of upload table (01h) or upload EEPROM (06h), spelt out by hand.
     if (snd_data(kblink::kLedCommand) != 0) {
         not_possible(progress, "not possible. 1\n");
-        return -1;
+        return {};
     }
     if (snd_data(readall ? 0x16 : 0x11) != 0) {
         not_possible(progress, "not possible. 2\n");
-        return -1;
+        return {};
     }
     snd_data(kblink::kLedCommand);
     snd_data(0x20);
+    Upload u{0, false};
     size_t n = 0;
     int high = -1;
-    while (n < buf.size()) {
-        const int v = digit_value(next_char());
-        if (v < 0) break;
+    for (;;) {
+        if (n == buf.size()) {
+            u.clean = high < 0;
+            break;
+        }
+        const uint8_t c = next_char();
+        const int v = digit_value(c);
+        if (v < 0) {
+            u.clean = c == 0 && high < 0;
+            break;
+        }
         if (high < 0) {
             high = v;
             continue;
@@ -96,40 +110,62 @@ int upload(std::vector<uint8_t>& buf) {
         high = -1;
         if (n % 64 == 0) progress.mark(static_cast<long>(n / 64));
     }
-    progress.end("done.\n");
-    return static_cast<int>(n);
+    u.bytes = static_cast<int>(n);
+    return u;
 }
 
 // /@: the 16-bit sum of the bytes from offset 4 on must equal the word at offsets 2 and 3.
-int ktb_check(const std::string& name) {
-    FILE* f = platform::fopen_dos(name, "rb");
-    if (!f) {
-        const int why = errno;
-        err(format("File '%s' open failed.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(why));
-        return kExitFile;
-    }
-    uint8_t header[4];
-    bool ok = std::fread(header, 1, 4, f) == 4;
+// Prints the failure, naming the dump and the sums.
+bool checksum_ok(const std::string& name, const uint8_t* dump, size_t n) {
     uint16_t sum = 0;
-    for (int c; ok && (c = std::getc(f)) != EOF;) sum = static_cast<uint16_t>(sum + c);
-    std::fclose(f);
-    const unsigned stated = header[2] << 8 | header[3];
-    if (ok && sum == stated) return 0;
+    for (size_t i = 4; i < n; ++i) sum = static_cast<uint16_t>(sum + dump[i]);
+    const unsigned stated = n >= 4 ? dump[2] << 8 | dump[3] : 0;
+    if (n >= 4 && sum == stated) return true;
     out("EEPROM-Checksum not ok\n");
-    // Which dump, and why.
     tools::report_file_reason(
-        name, ok ? format("the bytes from offset 4 add up to %04Xh, its header says %04Xh",
-                          static_cast<unsigned>(sum), stated)
-                 : std::string("shorter than its 4-byte header"));
-    return kExitChecksum;
+        name, n >= 4 ? format("the bytes from offset 4 add up to %04Xh, its header says %04Xh",
+                              static_cast<unsigned>(sum), stated)
+                     : std::string("shorter than its 4-byte header"));
+    return false;
+}
+
+// A table upload is complete when the image is as long as its size field says (the magic in
+// front); a dump when it ended cleanly (its checksum is tested apart).
+bool complete(const Upload& u, const std::vector<uint8_t>& buf) {
+    if (!u.clean || u.bytes < 0) return false;
+    if (readall) return u.bytes >= 4;
+    const size_t size = static_cast<size_t>(u.bytes) + image::kMagicSize;
+    return size >= image::kSizeField + 2 &&
+           image::get16(buf.data() + image::kSizeField - image::kMagicSize) == size;
 }
 
 // One upload into the file `name`. Returns 0, an exit code, or -1 when the upload was not
-// possible (a new file then holds only the magic, or nothing with /@).
+// possible (a new file then holds only the magic, or nothing with /@). An upload that was not
+// complete, or a dump whose checksum fails, leaves an older file of the name as it was; without
+// one, the new file keeps what arrived.
 int ktb_read(const std::string& name) {
     std::vector<uint8_t> buf(kBufferSize);
-    const int n = upload(buf);
+    tools::Progress progress("Uploading");
+    const Upload u = upload(buf, progress);
+    const size_t count = u.bytes > 0 ? static_cast<size_t>(u.bytes) : 0;
+    int rc = 0;
+    if (u.bytes < 0) {
+        rc = -1;
+    } else if (!complete(u, buf)) {
+        if (readall) {
+            progress.end(format("aborted after reading %zu bytes.\n", count));
+        } else {
+            const long field = count + image::kMagicSize >= image::kSizeField + 2
+                                   ? image::get16(buf.data() + image::kSizeField - 4)
+                                   : 0;
+            progress.end(format("aborted after reading %zu of %ld bytes.\n",
+                                count + image::kMagicSize, field));
+        }
+        rc = kExitIncomplete;
+    } else {
+        progress.end("done.\n");
+        if (readall && !checksum_ok(name, buf.data(), count)) rc = kExitChecksum;
+    }
     tools::OutputFile file;
     if (!file.create(name)) {
         const int why = errno;
@@ -143,21 +179,19 @@ int ktb_read(const std::string& name) {
         tools::report_file_reason(name, std::strerror(file.error()));
         return kExitFile;
     }
-    // An upload the keyboard did not take leaves an older file of the name as it was.
-    if (n < 0 && file.existed()) {
+    if (rc != 0 && file.existed()) {
         err(format("File '%s' left as it was.\n", name.c_str()));
-        return -1;
+        return rc;
     }
-    const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
     const bool written = file.write(buf.data(), count);
     if (!file.commit() || !written) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
         tools::report_file_reason(name, std::strerror(file.error()));
         return kExitIncomplete;
     }
-    if (readall)
-        if (const int rc = ktb_check(name); rc != 0) return rc;
-    return n < 0 ? -1 : 0;
+    // The empty dump of an upload that was not possible fails its checksum test.
+    if (u.bytes < 0 && readall && !checksum_ok(name, buf.data(), 0)) return kExitChecksum;
+    return rc;
 }
 
 int run(int argc, char** argv) {

@@ -18,7 +18,7 @@ namespace {
 using kblink::Program;
 using Image = std::vector<uint8_t>;
 
-constexpr int kReadTries = 2;    // a read that fails is harmless: it is tried again
+constexpr int kReadTries = 2;         // a read that fails is harmless: it is tried again
 constexpr size_t kMinimumSize = 302;  // as the download tools demand of a file
 
 // True when the tool sends on the LED carrier (the keyboard hangs behind a layer that passes
