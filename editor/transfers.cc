@@ -1,7 +1,8 @@
-// Write keytable and Read keytable: the transfer box, the image sent to the keyboard, and the
-// upload that replaces the table only when a whole key table arrived.
+// Write keytable and Read keytable: the transfer box, the image sent to the keyboard and read
+// back to check it, and the upload that replaces the table only when a whole key table arrived.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "kblink/learn.h"
 #include "kblink/link.h"
 #include "kblink/protocol.h"
+#include "kblink/serial.h"
 #include "platform/console.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
@@ -57,6 +59,11 @@ class TransferBox {
     void print_at(int row, int column, const std::string& text) {
         locate(handle_, row, column);
         printl(handle_, kColText, text.c_str());
+    }
+    // The next exchange draws its progress marks from the start of the frame again.
+    void restart_progress() {
+        print_at(4, 3, std::string(kProgressInner, ' '));
+        locate(handle_, 4, 3);
     }
     // A remark centred on the lower edge of the progress frame.
     void remark(const std::string& text) {
@@ -108,6 +115,37 @@ const char* upload_remark(Upload u) {
     }
 }
 
+// Uploads the keyboard's EEPROM and decodes it; `received` gets the number of codes. A byte
+// that arrived damaged on the serial port (and was dropped there) makes the upload faulty.
+Upload read_keyboard(std::vector<uint8_t>& bytes, int& received) {
+    std::vector<uint8_t> codes(kUploadLimit + 1, 0);
+    const long damaged = kblink::serial_damaged();
+    received = upload(codes.data(), kUploadLimit);
+    codes.resize(static_cast<size_t>(std::max(received, 0)));
+    Upload result = decode_upload(codes, bytes);
+    if (result == Upload::Complete && kblink::serial_damaged() != damaged) result = Upload::Faulty;
+    return result;
+}
+
+// True when two images or EEPROM contents hold the same table: the same size field, and the
+// same bytes after the magic up to that size.
+bool same_table(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    const size_t header = image::kHeaderSize;
+    if (a.size() < header || b.size() < header) return false;
+    const size_t size = image::get16(&a[image::kSizeField]);
+    if (image::get16(&b[image::kSizeField]) != size || size < header || size > a.size() ||
+        size > b.size())
+        return false;
+    return std::equal(a.begin() + image::kMagicSize, a.begin() + static_cast<long>(size),
+                      b.begin() + image::kMagicSize);
+}
+
+// Write keytable reads the table back and compares it, unless KTB_NOVERIFY is set.
+bool verify_writes() {
+    const char* off = std::getenv("KTB_NOVERIFY");
+    return off == nullptr || *off == '\0';
+}
+
 // A transfer on the cable that failed because the cable could not be opened or went away
 // says why (a keyboard not attached, a device without permission), as a serial port does.
 void report_cable() {
@@ -123,6 +161,22 @@ int ktb_write() {
     const int size = ktb_table_size();
     std::vector<uint8_t> image(static_cast<size_t>(std::max(kWriteBuffer, size)), 0);
     const int n = ToEEPROM(image) - image::kMagicSize;
+    const bool verify = verify_writes() && n > 0;
+    std::vector<uint8_t> written, old;
+    if (verify) {
+        written.assign(image.begin(), image.begin() + n + image::kMagicSize);
+        // The table the keyboard holds now, to tell it apart after a failed write.
+        int received = 0;
+        if (read_keyboard(old, received) != Upload::Complete) old.clear();
+        if (received == 0) {
+            // A keyboard that takes no upload takes no download either.
+            box.print_at(2, kResultColumn, "not ok.");
+            box.print_at(4, 12, "0 bytes written");
+            report_cable();
+            return box.wait();
+        }
+        box.restart_progress();
+    }
     int sent = 0;
     if (n > 0) {
         std::vector<uint8_t> text(2 * static_cast<size_t>(n) + 2, 0);
@@ -130,21 +184,40 @@ int ktb_write() {
         image.clear();
         sent = download(text.data(), 2 * n + 1);
     }
-    box.print_at(2, kResultColumn, sent == 2 * n + 1 ? "done." : "not ok.");
+    bool done = sent == 2 * n + 1;
+    const char* remark = nullptr;
+    if (verify && sent > 0) {
+        // A keyboard that stopped answering is not asked again.
+        const kblink::Sent last = kblink::last_sent();
+        std::vector<uint8_t> back;
+        int received = 0;
+        bool read = false;
+        if (last != kblink::Sent::silent && last != kblink::Sent::no_line) {
+            box.restart_progress();
+            read = read_keyboard(back, received) == Upload::Complete;
+        }
+        done = read && same_table(back, written);
+        if (done) {
+            remark = " the keyboard holds the new table ";
+        } else if (read && !old.empty() && same_table(back, old)) {
+            remark = " the keyboard holds its old table ";
+        } else {
+            remark = " the keyboard's table is unknown ";
+        }
+    }
+    box.print_at(2, kResultColumn, done ? "done." : "not ok.");
     box.print_at(4, 12, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written");
-    if (sent != 2 * n + 1) report_cable();
+    if (remark) box.remark(remark);
+    if (!done) report_cable();
     return box.wait();
 }
 
 int ktb_read() {
     last_read_loaded = false;
     TransferBox box("reading ... ");
-    std::vector<uint8_t> codes(kUploadLimit + 1, 0);
-    const int received = upload(codes.data(), kUploadLimit);
-    codes.resize(static_cast<size_t>(std::max(received, 0)));
     std::vector<uint8_t> bytes;
-    const Upload result = decode_upload(codes, bytes);
-    codes.clear();
+    int received = 0;
+    const Upload result = read_keyboard(bytes, received);
     if (result == Upload::Complete) {
         FromEEPROM(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
         last_read_loaded = true;

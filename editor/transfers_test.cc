@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Channels, WriteRead,
                                            Port{"com1", 1, "COM1:9600,O,8,1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TransferTest, KeyboardThatStopsAnsweringLeavesTheTableAlone) {
+// Without the check (KTB_NOVERIFY) the box tells only what the download counted.
+TEST_F(TransferTest, UncheckedWriteToAKeyboardThatStopsAnswering) {
+    setenv("KTB_NOVERIFY", "1", 1);
     emulator::Config c;
     c.faults.silence_after = 40;  // acknowledges the open, the download byte and 38 digits
     attach(c);
@@ -126,10 +128,93 @@ TEST_F(TransferTest, KeyboardThatStopsAnsweringLeavesTheTableAlone) {
     const std::vector<uint8_t> before = image();
     modified = 1;
     Screen s = run(ktb_write);
+    unsetenv("KTB_NOVERIFY");
     EXPECT_NE(box_row(s, 2).find("writing ... not ok."), std::string::npos);
     EXPECT_NE(box_row(s, 4).find(" 23 bytes written"), std::string::npos);  // 38 / 2 + 4
+    EXPECT_EQ(box_row(s, 5).find(" table "), std::string::npos);
     EXPECT_EQ(image(), before);
     EXPECT_EQ(modified, 1);
+}
+
+// The write reads the keyboard's table first and the written one back: "done." only when the
+// keyboard holds the new table, otherwise the box says which table it holds.
+struct CheckedWrite {
+    const char* name;
+    int port;
+    emulator::Faults faults;
+    bool done;
+    const char* remark;
+};
+
+class WriteCheck : public TransferTest, public ::testing::WithParamInterface<CheckedWrite> {};
+
+// The first read takes 2 acknowledgements, 16,384 digits and the end byte from the keyboard;
+// the download starts with the open and download bytes.
+constexpr long kFirstRead = 2 + 16384 + 1;
+
+TEST_P(WriteCheck, SaysWhichTableTheKeyboardHolds) {
+    emulator::Config c;
+    c.faults = GetParam().faults;
+    attach(c);
+    if (GetParam().port) use_port(GetParam().port, "COM1:9600,O,8,1");
+    sample_table();
+    const std::vector<uint8_t> old = kb->eeprom();
+    const Screen s = run(ktb_write);
+    EXPECT_NE(box_row(s, 2).find(GetParam().done ? "writing ... done." : "writing ... not ok."),
+              std::string::npos)
+        << box_row(s, 2);
+    EXPECT_NE(box_row(s, 5).find(GetParam().remark), std::string::npos)
+        << box_row(s, 2) << "\n" << box_row(s, 4) << "\n" << box_row(s, 5);
+    const std::vector<uint8_t> written = image();
+    const bool holds_new = std::equal(written.begin() + 4, written.end(), kb->eeprom().begin() + 4);
+    if (GetParam().done) {
+        EXPECT_TRUE(holds_new);
+    }
+    if (std::string(GetParam().remark).find("old table") != std::string::npos) {
+        EXPECT_EQ(kb->eeprom(), old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WriteCheck,
+    ::testing::Values(
+        CheckedWrite{"clean", 0, {}, true, " the keyboard holds the new table "},
+        CheckedWrite{"clean_serial", 1, {}, true, " the keyboard holds the new table "},
+        // The tenth character is refused three times: the write stops, the table stays.
+        CheckedWrite{"refused",
+                     0,
+                     {.resend_from = 2 + 2 + 10, .resend_count = 3},
+                     false,
+                     " the keyboard holds its old table "},
+        // The answer to the tenth character is damaged: it is not sent again, the write
+        // stops and the table read back is the old one.
+        CheckedWrite{"damaged_answer",
+                     1,
+                     {.line_error_every = kFirstRead + 2 + 10},
+                     false,
+                     " the keyboard holds its old table "},
+        // Silent from the tenth character on: nothing can be read back.
+        CheckedWrite{"silent",
+                     0,
+                     {.silence_after = kFirstRead + 2 + 10},
+                     false,
+                     " the keyboard's table is unknown "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A byte damaged on the serial line (and dropped there) makes the whole upload faulty, even
+// where the digits that remain pair up.
+TEST_F(TransferTest, ReadWithDamagedBytesLeavesTheTable) {
+    emulator::Config c;
+    c.faults.line_error_every = 1000;
+    attach(c);
+    use_port(1, "COM1:9600,O,8,1");
+    sample_table();
+    const std::vector<uint8_t> before = image();
+    const Screen s = run(ktb_read);
+    EXPECT_FALSE(ktb_read_loaded());
+    EXPECT_NE(box_row(s, 2).find("reading ... not possible."), std::string::npos);
+    EXPECT_NE(box_row(s, 5).find(" faulty data - "), std::string::npos) << box_row(s, 5);
+    EXPECT_EQ(image(), before);
 }
 
 TEST_F(TransferTest, TableTooLargeForTheEepromIsRefusedWhereItOverflows) {
