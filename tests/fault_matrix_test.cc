@@ -1,0 +1,376 @@
+// The fault matrix: every tool that writes or reads the keyboard's table, and the editor's Write
+// and Read keytable, on the cable and a serial port, on the plain and the LED carrier, against
+// KBEMU with each of its faults. Whatever a run says must agree with what KTBREAD then finds in
+// a keyboard without faults: success only for the new table, "old" only for the old one, and an
+// output file (or the editor's table) is the old one or the complete new one. Every case is a
+// test of its own, so ctest runs them side by side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/image_reader.h"
+#include "editor/test_support.h"
+#include "editor/transfer.h"
+#include "kblink/kblink.h"
+#include "tools_harness.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using tools_e2e::read_file;
+using tools_e2e::Result;
+using tools_e2e::run;
+using tools_e2e::Scratch;
+using tools_e2e::write_file;
+
+// How a route runs.
+enum class Kind { tool_write, tool_read, tool_dump, editor_write, editor_read };
+
+struct Route {
+    const char* name;
+    Kind kind;
+    const char* tool;  // the program of a tool route
+    std::vector<std::string> options;
+    bool serial = false;
+    bool led = false;  // the editor on the LED carrier (its /W)
+};
+
+struct Fault {
+    const char* name;
+    std::vector<std::string> kbemu;
+};
+
+// What a run says about the keyboard's table, or about the file or table it read.
+enum class Claim { new_table, old_table, unknown };
+
+// The new table of 580 bytes goes out as open, download, 1,152 characters and the end:
+// 1,155 answers. Faults fall before the data, in it, on its end and after it (where the safe
+// write and the editor read the table back).
+const std::vector<Fault>& faults() {
+    static const std::vector<Fault> list = {
+        {"none", {}},
+        {"drop_ack_400", {"--drop-ack", "400"}},
+        {"drop_ack_all", {"--drop-ack", "1"}},
+        {"resend_once", {"--resend", "40,2"}},
+        {"resend_thrice", {"--resend", "40,3"}},
+        {"resend_end", {"--resend", "1155,3"}},
+        {"silence_at_start", {"--silence", "1"}},
+        {"silence_in_data", {"--silence", "100"}},
+        {"silence_at_end", {"--silence", "1154"}},
+        {"silence_later", {"--silence", "1400"}},
+        {"garble_7", {"--garble", "7"}},
+        {"garble_500", {"--garble", "500"}},
+        {"line_errors_401", {"--line-errors", "401"}},
+        {"line_errors_50", {"--line-errors", "50"}},
+        {"slow", {"--slow", "500"}},
+        {"hang_up_in_data", {"--hang-up", "100"}},
+        {"hang_up_at_end", {"--hang-up", "1155"}},
+    };
+    return list;
+}
+
+const std::vector<Route>& routes() {
+    const std::string com = "/COM1:9600,O,8,1";
+    static const std::vector<Route> list = {
+        {"KBCOPY", Kind::tool_write, "KBCOPY", {}},
+        {"KBCOPY_serial", Kind::tool_write, "KBCOPY", {com}, true},
+        {"KBCOPY_W", Kind::tool_write, "KBCOPY", {"/W"}},
+        {"KBCOPY_X_serial", Kind::tool_write, "KBCOPY", {"/X", com}, true},
+        {"KBCOPY_S", Kind::tool_write, "KBCOPY", {"/S"}},
+        {"KBCOPY_S_serial", Kind::tool_write, "KBCOPY", {"/S", com}, true},
+        {"KTBCOPY", Kind::tool_write, "KTBCOPY", {}},
+        {"KTBCOPY_serial", Kind::tool_write, "KTBCOPY", {com}, true},
+        {"KTBCOPY_S_serial", Kind::tool_write, "KTBCOPY", {"/S", com}, true},
+        {"KTBCOPY_LED", Kind::tool_write, "KTBCOPY-LED", {}},
+        {"KTBCOPY_LED_serial", Kind::tool_write, "KTBCOPY-LED", {com}, true},
+        {"KTBCOPY_LED_S", Kind::tool_write, "KTBCOPY-LED", {"/S"}},
+        {"KTBREAD", Kind::tool_read, "KTBREAD", {}},
+        {"KTBREAD_serial", Kind::tool_read, "KTBREAD", {com}, true},
+        {"KBREAD", Kind::tool_read, "KBREAD", {}},
+        {"KBREAD_dump", Kind::tool_dump, "KBREAD", {"/@"}},
+        {"editor_write", Kind::editor_write, nullptr, {}},
+        {"editor_write_serial", Kind::editor_write, nullptr, {}, true},
+        {"editor_write_led", Kind::editor_write, nullptr, {}, false, true},
+        {"editor_read", Kind::editor_read, nullptr, {}},
+        {"editor_read_serial", Kind::editor_read, nullptr, {}, true},
+        {"editor_read_led", Kind::editor_read, nullptr, {}, false, true},
+    };
+    return list;
+}
+
+struct Case {
+    Route route;
+    Fault fault;
+};
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.route.name << " " << c.fault.name;
+}
+
+// Every route against every fault that can touch it: line errors exist on a serial port only,
+// and garbled digits only where the keyboard's table is read.
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    for (const Route& r : routes()) {
+        const bool reads = r.kind != Kind::tool_write ||
+                           std::find(r.options.begin(), r.options.end(), "/S") != r.options.end();
+        for (const Fault& f : faults()) {
+            const std::string name = f.name;
+            if (name.starts_with("line_errors") && !r.serial) continue;
+            if (name.starts_with("garble") && !reads) continue;
+            all.push_back({r, f});
+        }
+    }
+    return all;
+}
+
+// The system clock run faster `scale` times for the editor in process: its windows (4 s per
+// attempt on the cable, 0.4 s on a serial port) pass sooner, KBEMU answers in real time. A
+// late answer on a loaded machine then only turns into a failure the run has to report
+// truthfully, which is what is tested.
+class FastClock : public platform::Clock {
+  public:
+    explicit FastClock(int64_t scale) : base_(platform::clock()), scale_(scale) {}
+    int64_t now_us() override { return base_.now_us() * scale_; }
+    int64_t time_of_day_cs() override { return base_.time_of_day_cs(); }
+    int wait(pollfd* fds, nfds_t count, int64_t timeout_us) override {
+        return base_.wait(fds, count, timeout_us < 0 ? -1 : (timeout_us + scale_ - 1) / scale_);
+    }
+
+  private:
+    platform::Clock& base_;
+    int64_t scale_;
+};
+
+// Two images hold the same table: the same size field and the same bytes after the magic.
+bool same_table(const Bytes& a, const Bytes& b) {
+    if (a.size() < 8 || b.size() < 8) return false;
+    const size_t size = static_cast<size_t>(a[6] << 8 | a[7]);
+    return size >= 8 && size <= a.size() && size <= b.size() &&
+           static_cast<size_t>(b[6] << 8 | b[7]) == size &&
+           std::equal(a.begin() + 4, a.begin() + static_cast<long>(size), b.begin() + 4);
+}
+
+class FaultMatrix : public editor_test::EditorTest, public ::testing::WithParamInterface<Case> {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_EQ(run("ktbc", {"birch_us.kts"}, "", copy_example("birch_us")).exit_code, 0);
+        ASSERT_EQ(run("ktbc", {"cedar.kts"}, "", copy_example("cedar")).exit_code, 0);
+        new_ = read_file(dir_.file("birch_us.ktb"));
+        old_ = read_file(dir_.file("cedar.ktb"));
+        ASSERT_EQ(new_.size(), 580u);
+        write_file(dir_.file("new.ktb"), new_);
+        write_file(dir_.file("old.ktb"), old_);
+    }
+    void TearDown() override {
+        unsetenv("KTBKBD");
+        unsetenv("KTBCOM1");
+        EditorTest::TearDown();
+    }
+    std::string copy_example(const char* name) {
+        const char* src = std::getenv("KTB_SOURCE");
+        const std::string from =
+            std::string(src ? src : KTB_SOURCE_DIR) + "/examples/" + name + ".kts";
+        write_file(dir_.file(std::string(name) + ".kts"), read_file(from));
+        return dir_.path();
+    }
+    // KBEMU with the old table (or the EEPROM kept in `eeprom`), keeping its EEPROM there.
+    std::unique_ptr<KbemuProcess> keyboard(const std::vector<std::string>& faults,
+                                           const std::string& eeprom, const std::string& sock) {
+        std::vector<std::string> args{"--socket", dir_.file(sock), "--eeprom",
+                                      eeprom,     "--image",       dir_.file("old.ktb")};
+        args.insert(args.end(), faults.begin(), faults.end());
+        auto p = std::make_unique<KbemuProcess>(KbemuProcess::bin_dir(), args);
+        EXPECT_FALSE(p->path().empty());
+        return p;
+    }
+    // What KTBREAD finds in a keyboard without faults that starts with the EEPROM left behind.
+    Bytes keyboard_table() {
+        const auto kb = keyboard({}, dir_.file("eeprom"), "check.sock");
+        const Result r = run("KTBREAD", {"found"}, kb->path(), dir_.path());
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        return read_file(dir_.file("FOUND.KTB"));
+    }
+
+    Claim tool_write(const Route& route, const std::string& line, std::string& said);
+    Claim editor_write(const Route& route, const std::string& line, Bytes& written,
+                       std::string& said);
+    std::vector<std::string> editor_transfer(int (*transfer)());
+
+    Scratch dir_;
+    Bytes new_, old_;
+};
+
+Claim FaultMatrix::tool_write(const Route& route, const std::string& line, std::string& said) {
+    auto args = route.options;
+    args.push_back("new");
+    const Result r = run(route.tool, args, line, dir_.path());
+    said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
+    switch (r.exit_code) {
+        case 0:
+            return Claim::new_table;
+        case 6:
+            return Claim::old_table;
+        case 5:
+            // Nothing went out beyond the opening: the table is as it was.
+            if (r.out.find("now unknown") == std::string::npos &&
+                r.out.find("not possible.") != std::string::npos)
+                return Claim::old_table;
+            return Claim::unknown;
+        default:
+            return Claim::unknown;
+    }
+}
+
+// Runs a transfer of the editor; returns the screen of its box (the last answer it waited for).
+std::vector<std::string> FaultMatrix::editor_transfer(int (*transfer)()) {
+    for (int i = 0; i < 4; ++i) {
+        con.snapshot();
+        con.key(editor_test::kEnter);
+    }
+    transfer();
+    return con.snapshots().empty() ? std::vector<std::string>(25) : con.snapshots().back();
+}
+
+bool shows(const std::vector<std::string>& screen, const std::string& text) {
+    return std::any_of(screen.begin(), screen.end(),
+                       [&](const std::string& row) { return row.find(text) != row.npos; });
+}
+
+std::string screen_text(const std::vector<std::string>& screen) {
+    std::string s;
+    for (size_t row = 9; row < 16 && row < screen.size(); ++row)
+        s += screen[row].substr(20, 40) + "\n";
+    std::replace(s.begin(), s.end(), '\0', ' ');
+    return s;
+}
+
+void attach_editor(const Route& route, const std::string& line) {
+    setenv("KTBKBD", line.c_str(), 1);
+    setenv("KTBCOM1", line.c_str(), 1);
+    kblink::reset();
+    if (route.serial) {
+        UseInterface.interface = 1;
+        com_parameter_string = "COM1:9600,O,8,1";
+    }
+    if (route.led) msdos_mode = 0;
+}
+
+Claim FaultMatrix::editor_write(const Route& route, const std::string& line, Bytes& written,
+                                std::string& said) {
+    FromEEPROM(new_.data(), static_cast<int>(new_.size()), kReadAll);
+    written = editor_test::current_image();
+    attach_editor(route, line);
+    const auto screen = editor_transfer(ktb_write);
+    said = screen_text(screen);
+    if (shows(screen, "writing ... done.")) return Claim::new_table;
+    if (shows(screen, "holds its old table")) return Claim::old_table;
+    if (shows(screen, "table is unknown")) return Claim::unknown;
+    // Nothing was sent.
+    if (shows(screen, " 0 bytes written")) return Claim::old_table;
+    return Claim::unknown;
+}
+
+TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
+    const Route& route = GetParam().route;
+    const Fault& fault = GetParam().fault;
+    const bool clean = std::string(fault.name) == "none";
+    platform::set_clock(nullptr);  // the fixture's fake clock would make every wait free
+    FastClock fast(clean ? 1 : 10);
+    const platform::ScopedClock use_fast(fast);
+    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::FrameDescriptor d;
+    d.height = 25;
+    d.width = 80;
+    d.text_attr = 0x17;
+    d.border_attr = 0x1F;
+    d.flags = tui::kFixed;
+    main_frame_handle = tui::_frame(tui::kOpOpen, &d, 0);
+
+    // The file or table that was there before a read.
+    const Bytes previous = tools_e2e::image(450, 9);
+    Claim claim = Claim::unknown;
+    bool read_done = false;  // a read said it read the table
+    std::string said;
+    Bytes wanted = new_;  // what a successful write leaves
+    {
+        auto kb = keyboard(fault.kbemu, dir_.file("eeprom"), "kb.sock");
+        switch (route.kind) {
+            case Kind::tool_write:
+                claim = tool_write(route, kb->path(), said);
+                break;
+            case Kind::editor_write:
+                claim = editor_write(route, kb->path(), wanted, said);
+                break;
+            case Kind::tool_read:
+            case Kind::tool_dump: {
+                write_file(dir_.file("BACK.KTB"), previous);
+                auto args = route.options;
+                args.push_back("back");
+                const Result r = run(route.tool, args, kb->path(), dir_.path());
+                said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
+                const Bytes file = read_file(dir_.file("BACK.KTB"));
+                read_done = r.exit_code == 0;
+                if (r.exit_code != 0) {
+                    EXPECT_EQ(file, previous) << "a failed read replaced the file\n" << said;
+                } else if (route.kind == Kind::tool_dump) {
+                    // The dump holds the keyboard's header in place of the magic.
+                    ASSERT_GE(file.size(), old_.size()) << said;
+                    EXPECT_TRUE(std::equal(old_.begin() + 4, old_.end(), file.begin() + 4)) << said;
+                } else {
+                    EXPECT_EQ(file, old_) << "a read said done with another table\n" << said;
+                }
+                break;
+            }
+            case Kind::editor_read: {
+                FromEEPROM(previous.data(), static_cast<int>(previous.size()), kReadAll);
+                const Bytes before = editor_test::current_image();
+                attach_editor(route, kb->path());
+                const auto screen = editor_transfer(ktb_read);
+                said = screen_text(screen);
+                const Bytes loaded = editor_test::current_image();
+                read_done = shows(screen, "reading ... done.");
+                if (read_done) {
+                    Clear_Table();
+                    FromEEPROM(old_.data(), static_cast<int>(old_.size()), kReadAll);
+                    EXPECT_EQ(loaded, editor_test::current_image())
+                        << "a read said done with another table\n"
+                        << said;
+                } else {
+                    EXPECT_EQ(loaded, before) << "a failed read changed the table\n" << said;
+                }
+                break;
+            }
+        }
+    }
+    // A read never changes the keyboard; a write leaves what KTBREAD finds.
+    const Bytes found = keyboard_table();
+    const bool holds_new = same_table(found, wanted), holds_old = same_table(found, old_);
+    if (route.kind != Kind::tool_write && route.kind != Kind::editor_write) {
+        EXPECT_TRUE(holds_old) << "a read changed the keyboard\n" << said;
+    } else if (claim == Claim::new_table) {
+        EXPECT_TRUE(holds_new) << "success reported for a table the keyboard does not hold\n"
+                               << said;
+    } else if (claim == Claim::old_table) {
+        EXPECT_TRUE(holds_old) << "the old table reported, another one found\n" << said;
+    }
+    // A keyboard without faults takes every write and gives every read.
+    if (clean && (route.kind == Kind::tool_write || route.kind == Kind::editor_write)) {
+        EXPECT_EQ(claim, Claim::new_table) << said;
+    } else if (clean) {
+        EXPECT_TRUE(read_done) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultMatrix, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.route.name) + "_" +
+                                    info.param.fault.name;
+                         });
+
+}  // namespace
