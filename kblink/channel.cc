@@ -20,7 +20,8 @@ uint8_t bios_kb_flag2 = 0;
 namespace kblink {
 namespace detail {
 Handler handler = Handler::bios;
-}
+long cable_answers = 0;
+}  // namespace detail
 namespace {
 
 Program current_program = Program::editor;
@@ -79,6 +80,7 @@ void to_console(uint8_t b) {
 }
 
 void handle_cable_byte(uint8_t b) {
+    if (b == kAck || b == kResend) ++cable_answers;
     switch (handler) {
         case Handler::bios:
             if (b == kAck) {

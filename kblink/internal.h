@@ -30,6 +30,10 @@ void drain_cable();
 // Handles received bytes one by one until bit 4 or 5 of `flags` is set; what follows the
 // answer stays in the line, as it would still be on its way to a handler that just saw it.
 void drain_cable_until(const uint8_t& flags);
+// Acknowledgements and resends the cable's handler has seen (channel.cc).
+extern long cable_answers;
+// True when an FAh or FEh waits unread in the serial buffer (serial.cc).
+bool serial_answer_waiting();
 // Handles what waits on the serial port without blocking (serial.cc).
 void drain_serial();
 platform::Line* serial_line();

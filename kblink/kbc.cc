@@ -111,12 +111,26 @@ Answer wait_serial_answer(int64_t deadline, long damaged_before, bool tool) {
 Sent sent_state = Sent::acknowledged;
 long failures = 0;
 
+// The attempts of the send under way: when the first and the last went out, and whether one
+// of them had no answer at all.
+struct Attempts {
+    int64_t first = -1, last = -1;
+    bool silent = false;
+    void sending() {
+        last = platform::now_us();
+        if (first < 0) first = last;
+    }
+};
+Attempts attempts;
+
 // One attempt on the serial port: sends `b`, waits `window` for the answer.
 Answer serial_attempt(uint8_t b, int64_t window, bool tool) {
     drain_serial();
     const long damaged_before = serial_damaged();
+    attempts.sending();
     putcom(b);
     const Answer a = wait_serial_answer(platform::now_us() + window, damaged_before, tool);
+    if (a == Answer::none) attempts.silent = true;
     sent_state = a == Answer::ack       ? Sent::acknowledged
                  : a == Answer::resend  ? Sent::refused
                  : a == Answer::damaged ? Sent::damaged
@@ -127,6 +141,7 @@ Answer serial_attempt(uint8_t b, int64_t window, bool tool) {
 
 // The result of a cable attempt from the flag byte that was watched.
 void cable_attempt_result(const platform::Line* line, uint8_t flags) {
+    if (!(flags & 0x30)) attempts.silent = true;
     sent_state = flags & 0x10   ? Sent::acknowledged
                  : flags & 0x20 ? Sent::refused
                  : line         ? Sent::silent
@@ -153,6 +168,7 @@ int editor_snd_data(uint8_t b) {
         }
         bios_kb_flag2 &= ~0x30;
         const int64_t deadline = platform::now_us() + cs(400);
+        attempts.sending();
         if (line->write_byte(b, kControllerWaitUs)) wait_cable_flags(bios_kb_flag2, deadline);
         cable_attempt_result(cable(), bios_kb_flag2);
         if (bios_kb_flag2 & 0x10) return 1;
@@ -185,6 +201,7 @@ int tool_snd_data(uint8_t b) {
         }
         flags &= ~0x30;
         uint8_t status = 0;
+        attempts.sending();
         if (uses_kbc_write()) {
             status = kbc_write(b);
         } else if (!line->write_byte(b, kControllerWaitUs)) {
@@ -202,6 +219,50 @@ int tool_snd_data(uint8_t b) {
     }
     flags |= 0x80;
     return 1;
+}
+
+// Answers that wait before a byte goes out belong to bytes sent before: the keyboard answered
+// one of them after its window or more than once, so it may hold a byte twice. Takes them.
+bool take_stray_answers(bool serial) {
+    if (!serial) {
+        const long before = cable_answers;
+        drain_cable();
+        return cable_answers != before;
+    }
+    bool stray = false;
+    drain_serial();
+    while (serial_has_data()) {
+        const uint8_t v = getcom();
+        if (is_tool()) last_kbd = v;
+        stray = stray || v == kAck || v == kResend;
+    }
+    return stray;
+}
+
+// After an acknowledgement that followed an attempt without answer: the answer may have been
+// the late one of that attempt. Another answer within the time the keyboard took, counted from
+// the last attempt, shows that it took the byte more than once. On the serial port the
+// answers are only looked at, so whatever follows stays for its reader.
+bool second_answer(bool serial, int64_t window, uint8_t& flags) {
+    const int64_t took = platform::now_us() - attempts.first;
+    const int64_t deadline = attempts.last + took + window / 2;
+    const long before = cable_answers;
+    for (;;) {
+        if (serial) {
+            drain_serial();
+            if (serial_answer_waiting()) return true;
+        } else if (cable_answers != before) {
+            return true;
+        }
+        platform::Line* line = serial ? serial_line() : cable();
+        if (!line || platform::now_us() >= deadline) return false;
+        if (serial) {
+            if (!wait_line(line, deadline)) return serial_answer_waiting();
+        } else {
+            flags &= ~0x30;
+            wait_cable_flags(flags, deadline);
+        }
+    }
 }
 
 }  // namespace
@@ -239,8 +300,22 @@ long failed_sends() {
 }  // namespace kblink
 
 int snd_data(uint8_t b) {
-    const int r = is_tool() ? tool_snd_data(b) : editor_snd_data(b);
-    if (r != (is_tool() ? 0 : 1)) ++failures;
+    const bool tool = is_tool();
+    const bool serial = tool ? serial_open() : UseInterface.interface != 0;
+    const bool stray = take_stray_answers(serial);
+    attempts = Attempts{};
+    int r = tool ? tool_snd_data(b) : editor_snd_data(b);
+    const bool ok = r == (tool ? 0 : 1);
+    // The flag byte a tool's caller tests (KTBREAD on the cable: the BIOS byte).
+    uint8_t& flags = !tool || (!serial && program() == Program::ktbread) ? bios_kb_flag2 : KbFlag2;
+    const int64_t window = tool ? tool_window() : cs(serial ? 40 : 400);
+    if (ok && (stray || (attempts.silent && second_answer(serial, window, flags)))) {
+        // Acknowledged, but the keyboard may hold the byte twice: no success.
+        sent_state = Sent::duplicated;
+        if (tool) flags |= 0x80;
+        r = tool ? 1 : 0;
+    }
+    if (r != (tool ? 0 : 1)) ++failures;
     return r;
 }
 

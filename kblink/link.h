@@ -101,6 +101,8 @@ enum class Sent : uint8_t {
     damaged,       // the answer arrived with a line error: the keyboard heard the byte and may
                    // have taken it, so it was not sent again
     silent,        // the last attempt had no answer at all
+    duplicated,    // acknowledged, but an answer more came (one that waited before the byte went
+                   // out, or a second one after a resend): the keyboard may hold a byte twice
     no_line,       // the line could not be opened or went away
 };
 Sent last_sent();

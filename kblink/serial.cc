@@ -145,6 +145,12 @@ bool serial_has_data() {
     return rb.r != rb.w;
 }
 
+bool serial_answer_waiting() {
+    for (size_t i = rb.r; i != rb.w; i = i + 1 >= rb.buf.size() ? 0 : i + 1)
+        if (rb.buf[i] == 0xFA || rb.buf[i] == 0xFE) return true;
+    return false;
+}
+
 void drain_serial() {
     if (!line) return;
     platform::RxByte rx[512];

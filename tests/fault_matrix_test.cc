@@ -43,6 +43,9 @@ struct Route {
 struct Fault {
     const char* name;
     std::vector<std::string> kbemu;
+    // Answers later than the windows of KTBCOPY, KTBREAD, KBREAD and the editor on a serial
+    // port; the others wait that long for every byte, which is run only with short delays.
+    bool beyond_short_windows = false;
 };
 
 // What a run says about the keyboard's table, or about the file or table it read.
@@ -68,6 +71,7 @@ const std::vector<Fault>& faults() {
         {"line_errors_401", {"--line-errors", "401"}},
         {"line_errors_50", {"--line-errors", "50"}},
         {"slow", {"--slow", "500"}},
+        {"slow_beyond_window", {"--slow", "150000"}, true},
         {"hang_up_in_data", {"--hang-up", "100"}},
         {"hang_up_at_end", {"--hang-up", "1155"}},
     };
@@ -122,6 +126,10 @@ std::vector<Case> cases() {
             const std::string name = f.name;
             if (name.starts_with("line_errors") && !r.serial) continue;
             if (name.starts_with("garble") && !reads) continue;
+            const bool long_windows = r.kind == Kind::editor_write || r.kind == Kind::editor_read
+                                          ? !r.serial
+                                          : std::string(r.tool) == "KBCOPY";
+            if (f.beyond_short_windows && long_windows) continue;
             all.push_back({r, f});
         }
     }
