@@ -226,6 +226,7 @@ int tool_snd_data(uint8_t b) {
 bool take_stray_answers(bool serial) {
     if (!serial) {
         const long before = cable_answers;
+        cable();
         drain_cable();
         return cable_answers != before;
     }

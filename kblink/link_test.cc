@@ -246,5 +246,72 @@ TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
     CloseRS232();
 }
 
+// Answers that say the keyboard heard a byte, but not whether it took it once: an answer with a
+// line error (a tool's driver that keeps such bytes reads its value), an answer waiting before
+// the byte went out, two answers for a resend after an attempt without one. The byte is not
+// sent again after a damaged answer, and the send fails; a byte that was only lost on its way
+// is sent again and counts.
+TEST_F(Channel, AnswersThatMayMeanTheByteWasTakenTwice) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> answers;  // per write; "!" before a byte: with a line error
+        std::string before;                // waiting before the send
+        size_t writes;
+        Sent result;
+    } cases[] = {
+        {"damaged answer", {"!\xFA"}, "", 1, Sent::damaged},
+        {"late answer of an earlier byte", {"\xFA"}, "\xFA", 1, Sent::duplicated},
+        {"late answer, then the answer to the resend", {"", "\xFA\xFA"}, "", 2, Sent::duplicated},
+        {"byte lost on its way", {"", "\xFA"}, "", 2, Sent::acknowledged},
+        {"refused, then taken", {"\xFE", "\xFA"}, "", 2, Sent::acknowledged},
+    };
+    struct Variant {
+        const char* name;
+        Program program;
+        bool serial;
+    } variants[] = {
+        {"editor serial", Program::editor, true},   {"KBCOPY serial", Program::kbcopy, true},
+        {"KTBCOPY serial", Program::ktbcopy, true}, {"editor cable", Program::editor, false},
+        {"KBCOPY cable", Program::kbcopy, false},
+    };
+    for (const Variant& v : variants) {
+        for (const Case& c : cases) {
+            kblink::reset();
+            auto fake = use_fake();
+            set_program(v.program);
+            size_t write = 0;
+            fake->answer = [&](uint8_t) {
+                const std::string a = write < c.answers.size() ? c.answers[write] : "";
+                ++write;
+                for (size_t i = 0; i < a.size(); ++i) {
+                    const bool error = a[i] == '!';
+                    if (error) ++i;
+                    fake->rx.push_back({static_cast<uint8_t>(a[i]), error});
+                }
+                return std::string();
+            };
+            if (v.serial) {
+                UseInterface.interface = 1;
+                ASSERT_EQ(OpenRS232("COM1", 1), 0);
+            } else if (is_tool()) {
+                disable_bioskey();
+            }
+            inject(*fake, c.before);
+            const int r = snd_data('5');
+            const bool ok = r == (is_tool() ? 0 : 1);
+            // Where a tool's driver keeps bytes with line errors, the damaged FAh reads as one;
+            // the cable carries no line errors.
+            Sent want = c.result;
+            if (want == Sent::damaged && (!v.serial || v.program == Program::ktbcopy))
+                want = Sent::acknowledged;
+            const std::string what = std::string(v.name) + ", " + c.what;
+            EXPECT_EQ(last_sent(), want) << what;
+            EXPECT_EQ(ok, want == Sent::acknowledged) << what;
+            EXPECT_EQ(fake->written, std::string(c.writes, '5')) << what;
+            CloseRS232();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kblink::testing
