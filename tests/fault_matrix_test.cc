@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -214,11 +215,20 @@ class FaultMatrix : public editor_test::EditorTest, public ::testing::WithParamI
     Bytes new_, old_;
 };
 
+// A tool ends with one of its documented exit codes, and without a sanitizer's report.
+void expect_documented_end(const Result& r, std::initializer_list<int> codes,
+                           const std::string& said) {
+    EXPECT_NE(std::find(codes.begin(), codes.end(), r.exit_code), codes.end()) << said;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << said;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << said;
+}
+
 Claim FaultMatrix::tool_write(const Route& route, const std::string& line, std::string& said) {
     auto args = route.options;
     args.push_back("new");
     const Result r = run(route.tool, args, line, dir_.path());
     said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
+    expect_documented_end(r, {0, 5, 6, 7}, said);
     switch (r.exit_code) {
         case 0:
             return Claim::new_table;
@@ -322,6 +332,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
                 args.push_back("back");
                 const Result r = run(route.tool, args, kb->path(), dir_.path());
                 said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
+                expect_documented_end(r, {0, 4, 5}, said);
                 const Bytes file = read_file(dir_.file("BACK.KTB"));
                 read_done = r.exit_code == 0;
                 if (r.exit_code != 0) {
