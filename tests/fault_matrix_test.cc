@@ -199,13 +199,18 @@ class FaultMatrix : public editor_test::EditorTest, public ::testing::WithParamI
         return p;
     }
     // What KTBREAD finds in a keyboard without faults that starts with the EEPROM left behind.
+    // A read that a loaded machine cut short (a second without a digit) is tried again: the
+    // check is not what is tested.
     Bytes keyboard_table() {
-        const auto kb = keyboard({}, dir_.file("eeprom"), "check.sock");
-        const Result r = run("KTBREAD", {"found"}, kb->path(), dir_.path());
-        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        return read_file(dir_.file("FOUND.KTB"));
+        Result r;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto kb = keyboard({}, dir_.file("eeprom"), "check.sock");
+            r = run("KTBREAD", {"found"}, kb->path(), dir_.path());
+            if (r.exit_code == 0) return read_file(dir_.file("FOUND.KTB"));
+        }
+        ADD_FAILURE() << "KTBREAD could not read the keyboard: " << r.out << r.err;
+        return {};
     }
-
     Claim tool_write(const Route& route, const std::string& line, std::string& said);
     Claim editor_write(const Route& route, const std::string& line, Bytes& written,
                        std::string& said);
