@@ -257,11 +257,13 @@ bool second_answer(bool serial, int64_t window, uint8_t& flags) {
         }
         platform::Line* line = serial ? serial_line() : cable();
         if (!line || platform::now_us() >= deadline) return false;
-        if (serial) {
-            if (!wait_line(line, deadline)) return serial_answer_waiting();
-        } else {
+        if (!wait_line(line, deadline)) {
+            if (serial) drain_serial();
+            return serial ? serial_answer_waiting() : cable_answers != before;
+        }
+        if (!serial) {
             flags &= ~0x30;
-            wait_cable_flags(flags, deadline);
+            drain_cable_until(flags);
         }
     }
 }
