@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "compiler/compile_text.h"
-#include "compiler/key_strings.h"
 #include "compiler/keywords.h"
 #include "compiler/line_reader.h"
 #include "core/key_position.h"
@@ -19,10 +18,16 @@
 #include "core/table_snapshot.h"
 #include "keytext/content_to_text.h"
 #include "keytext/layout.h"
+#include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
 
 namespace ktbc {
 namespace {
+
+using keytext::key_strings_for;
+using keytext::level_signs;
+using keytext::quote_text;
+using keytext::stored_length;
 
 using table::Record;
 using table::Snapshot;
@@ -331,44 +336,9 @@ struct Writer {
         line(text);
     }
 
-    // Attribute and level signs of a record, from the key line default (content on key
-    // press, no attributes); empty with a problem when the signs cannot give them.
-    bool record_signs(const Record& r, std::string& signs) {
-        const uint8_t a = r.attributes;
-        const uint8_t key_mask = r.mask & image::kLevelBreak;
-        const uint8_t key_value = r.value & image::kLevelBreak;
-        if ((r.value & ~r.mask) || (a & 0x80) ||
-            ((a & image::kAttrCharacters) && !(a & image::kAttrNoRestore)))
-            return false;
-        signs = level_signs(r.mask & ~image::kLevelBreak, r.value & ~image::kLevelBreak);
-        constexpr uint8_t kStandard = image::kShortEntryAttributes;
-        const bool standard = (a & kStandard) == kStandard;
-        uint8_t rest = a;
-        bool key_tested = true;  // the Key level after the attribute signs
-        if (standard && key_mask == key_value) {
-            signs += "/S";
-            rest &= ~kStandard;
-            key_tested = false;
-        }
-        static constexpr std::array<std::pair<uint8_t, char>, 6> kLetters = {
-            {{0x01, 'K'}, {0x02, 'A'}, {0x04, 'P'}, {0x08, 'M'}, {0x20, 'L'}, {0x40, 'C'}}};
-        for (const auto& [bit, letter] : kLetters) {
-            if (!(rest & bit)) continue;
-            signs += '/';
-            signs += letter;
-        }
-        if ((rest & image::kAttrNoRestore) && !(rest & image::kAttrCharacters)) signs += "/R";
-        if (key_mask && key_value) {
-            signs += "-K";
-        } else if (!key_mask && key_tested) {
-            signs += "+K";
-        }
-        return true;
-    }
-
     void key_line(const Record& r, const std::string& name) {
         std::string signs;
-        if (!record_signs(r, signs)) {
+        if (!keytext::record_signs(r.mask, r.value, r.attributes, signs)) {
             problem(
                 format("key %s: level mask %02Xh, value %02Xh, attributes %02Xh cannot be "
                        "stated with signs",

@@ -12,16 +12,18 @@
 
 #include "compiler/compile_text.h"
 #include "compiler/image_writer.h"
-#include "compiler/key_strings.h"
 #include "compiler/keywords.h"
 #include "core/image_writer.h"
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "core/table_snapshot.h"
+#include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
 
 namespace ktbc {
 namespace {
+
+using keytext::quote_text;
 
 const Converter kConvert = {ASCII_to_Scancode, ASCII_String_to_BIN};
 

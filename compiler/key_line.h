@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "compiler/context.h"
+#include "core/image_layout.h"
 
 namespace ktbc {
 
 // Content bytes of one key line at most.
-inline constexpr int kMaxKeyContent = 239;
+inline constexpr int kMaxKeyContent = image::kMaxContent;
 
 // Applies the signs at the scan position to `level`. The signs end at ':', a double quote or
 // the end of the text; an unknown character is reported and the key strings start there.

@@ -173,7 +173,7 @@ inline constexpr std::array<LevelName, 8> kLevelNames = {{{"K", 0x80},
                                                           {"L", 0x01}}};
 
 // The sound bytes a source starts from: click volume and duration, alarm volume and duration.
-inline constexpr std::array<uint8_t, 4> kDefaultSound = {0x55, 0x02, 0xFF, 0x14};
+inline constexpr std::array<uint8_t, 4> kDefaultSound = image::kDefaultSound;
 
 // The level name of level bit `bit` (empty for none).
 constexpr std::string_view level_name(uint8_t bit) {

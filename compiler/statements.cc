@@ -155,6 +155,10 @@ void handle_hotkey(Compiler& c, std::string_view word) {
         c.log->hotkeys.push_back({c.line.place(c.line.word()), last - '0', level});
     level.mask &= ~image::kLevelBreak;
     level.value &= ~image::kLevelBreak;
+    // A hot key line without key strings states a hot key without a scan code (switched off).
+    const char* rest = c.scan;
+    while (*rest == ' ' || *rest == ',' || *rest == ':') ++rest;
+    const bool no_items = *rest == '\0';
     std::vector<uint8_t> content = read_key_strings(c, level);
     uint8_t scan_code = 0;
     for (uint8_t b : content) {
@@ -170,7 +174,7 @@ void handle_hotkey(Compiler& c, std::string_view word) {
             break;
         }
     }
-    if (scan_code == 0) report_error(c, "%s", msg::kNoValidHotchar);
+    if (scan_code == 0 && !no_items) report_error(c, "%s", msg::kNoValidHotchar);
     uint8_t* hotkey = c.image.header.data() + image::kHotkeys + 3 * (last - '0');
     hotkey[0] = level.value;
     hotkey[1] = level.mask;

@@ -88,7 +88,9 @@ inline constexpr int kRecordMask = 3;
 inline constexpr int kRecordAttributes = 4;
 inline constexpr int kRecordContent = 5;
 inline constexpr int kRecordOverhead = 6;  // fixed bytes of a record including the zero byte
-inline constexpr int kMaxContent = 240;    // content bytes of one level, without the zero byte
+// The sound bytes a compiled table has without a SOUND statement.
+inline constexpr std::array<uint8_t, 4> kDefaultSound = {0x55, 0x02, 0xFF, 0x14};
+inline constexpr int kMaxContent = 240;  // content bytes of one level, without the zero byte
 
 // Level bits (the same bit in mask and value).
 inline constexpr uint8_t kLevelKeyLed = 0x01;

@@ -216,7 +216,7 @@ class ListingCompileTest : public EditorTest {
         const Table before = snapshot();
         const Bytes image_before = current_image();
         const int mode = input_mode;
-        const std::string listing = kts_listing(label);
+        const std::string listing = keytext::kts_listing(label, input_mode).text;
         const Compiled compiled = compile_listing(listing);
         Clear_Table();
         reset_settings();

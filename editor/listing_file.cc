@@ -1,37 +1,51 @@
-// The file listing: the table as a KTS source that ktbc compiles back.
+// The file listing: the table as a KTS source that ktbc compiles back. A file it replaces is
+// kept beside it as NAME.KTS.bak, since a hand-written source is worth more than a listing.
+#include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <span>
+#include <vector>
 
+#include "core/settings.h"
 #include "editor/file_commands.h"
 #include "editor/file_list.h"
 #include "editor/listing.h"
 #include "editor/listing_message.h"
 #include "editor/listing_records.h"
 #include "editor/messages.h"
-#include "editor/picture.h"
 #include "keytext/listing.h"
 #include "platform/files.h"
+#include "tui/keys.h"
 
 namespace {
-constexpr size_t kCompilerLineChars = 200;
-}  // namespace
 
-std::string kts_listing(std::string_view name) {
-    int lines = 0;
-    std::string text = keytext::setup_header(name, lines);
-    for_each_record([&](const ListedRecord& r) {
-        // The compiler reads at most 200 characters of a line and takes the rest as a line of
-        // its own, where an open quote would swallow the records that follow: a longer line
-        // goes into the file as a comment.
-        // A key the model has no position for cannot be named either.
-        const std::string line = record_listing_line(r);
-        const std::string_view position = NumberToKeyPos(image::kKeyCodeBase + r.key);
-        const bool readable = line.size() <= kCompilerLineChars && !position.empty();
-        text += readable ? line + "\n" : "! " + line + "\n";
-    });
-    return text;
+std::span<const uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
+
+// Asks before an existing file is replaced, naming it and its backup.
+bool may_replace(const std::string& file) {
+    if (access(platform::resolve_dos_name(file).c_str(), F_OK) != 0) return true;
+    const std::string question =
+        file + " exists.\nReplace it? The old file is kept as " + file + ".bak (Y/n) ? ";
+    return Ask_YesNo(question.c_str()) == tui::kKeyEnter;
+}
+
+// Copies the file about to be replaced to NAME.bak; returns 0 or the system's error.
+int keep_backup(const std::string& file) {
+    const std::string existing = platform::resolve_dos_name(file);
+    if (access(existing.c_str(), F_OK) != 0) return 0;
+    std::ifstream in(existing, std::ios::binary);
+    if (!in) return errno != 0 ? errno : EIO;
+    const std::vector<uint8_t> old{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return EIO;
+    return platform::write_file_atomic(existing + ".bak", old);
+}
+
+}  // namespace
 
 std::string kts_file_name(std::string_view name) {
     const size_t slash = name.find_last_of("/\\");
@@ -50,11 +64,16 @@ void Liste_to_File(const char* name) {
         if (chosen.empty()) return;
         file = kts_file_name(chosen);
     }
-    if (!may_overwrite(file)) return;
-    const int box = open_listing_message("Output to file " + file);
-    const std::string text = kts_listing(name ? name : "");
-    const int error = platform::write_file_atomic(
-        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    if (error != 0) Display_Errormeldung("Error while writing the file: %s", std::strerror(error));
+    if (!may_replace(file)) return;
+    const keytext::KtsListing listing = keytext::kts_listing(name ? name : "", input_mode);
+    const int box =
+        open_listing_message("Output to file " + file, keytext::inexact_note(listing.inexact));
+    int error = keep_backup(file);
+    if (error != 0) {
+        Display_Errormeldung("Error while keeping the old file as %s.bak: %s", file.c_str(),
+                             std::strerror(error));
+    } else if ((error = platform::write_file_atomic(file, bytes_of(listing.text))) != 0) {
+        Display_Errormeldung("Error while writing the file: %s", std::strerror(error));
+    }
     wait_listing_message(box);
 }

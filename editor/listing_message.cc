@@ -8,17 +8,21 @@
 #include "tui/keys.h"
 #include "tui/print.h"
 
-int open_listing_message(const std::string& text) {
+int open_listing_message(const std::string& text, const std::string& detail) {
     tui::frame_init();
     const int screen_width = tui::fenster[0].width > 0 ? tui::fenster[0].width : 80;
-    const int width = std::min<int>(static_cast<int>(text.size()) + 6, screen_width);
-    const int handle = open_box(5, std::max(width, 12), 0x1E, 0x1F, tui::kBorderSingle);
+    const int longest = static_cast<int>(std::max(text.size(), detail.size()));
+    const int width = std::min<int>(longest + 6, screen_width);
+    const int handle =
+        open_box(detail.empty() ? 5 : 6, std::max(width, 12), 0x1E, 0x1F, tui::kBorderSingle);
     print_centred(handle, 2, text);
+    if (!detail.empty()) print_centred(handle, 3, detail);
     return handle;
 }
 
 void wait_listing_message(int handle) {
-    setze_Maus_Taste(handle, 4, 0, " Ok ", tui::kKeyEnter);
+    // The button sits on the row above the bottom border.
+    setze_Maus_Taste(handle, tui::fenster[handle].height - 1, 0, " Ok ", tui::kKeyEnter);
     int key;
     do {
         key = tui::_taste(tui::kTastePlain, nullptr);

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Opens the frame with `text` centred in it; returns its handle.
-int open_listing_message(const std::string& text);
+// Opens the frame with `text` centred in it, and `detail` on a line below when it is not
+// empty; returns its handle.
+int open_listing_message(const std::string& text, const std::string& detail = {});
 // Shows an " Ok " button in the message frame, waits for Enter, Esc or the button, closes it.
 void wait_listing_message(int handle);

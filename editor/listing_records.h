@@ -28,7 +28,5 @@ std::string listing_line(int number);
 // The listing line cut to `width` characters, ".." in its last two columns when it was longer.
 std::string cut_line(std::string line, size_t width);
 
-// The whole file listing of the table: the setup header for `name`, then every record line.
-std::string kts_listing(std::string_view name);
 // `name` with its extension (after the last '.' of its last component) replaced by ".KTS".
 std::string kts_file_name(std::string_view name);

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "editor/listing_records.h"
 #include "editor/test_support.h"
+#include "keytext/listing.h"
 #include "tui/frame.h"
 
 namespace editor_test {
@@ -59,11 +60,12 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
     EXPECT_EQ(find_record(2).key, 130);
     EXPECT_EQ(find_record(3).record, nullptr);
     EXPECT_EQ(listing_line(2), "M2H+K/S/R: \"{EMPTY}\"");
-    // Key 127 has no position on Alder: its line is a comment in the file.
+    // Key 127 has no position on Alder: the file names it as on a Birch.
     matrix_size = 0;
     Enqueue(belegungstext[127], make_record(0x8E, 0x00, 0, {}));
-    const std::string kts = kts_listing("X");
-    EXPECT_NE(kts.find("\n!    -S-C-A: \"{EMPTY}\"\n"), std::string::npos) << kts;
+    const std::string kts = keytext::kts_listing("X", input_mode).text;
+    EXPECT_NE(kts.find("\nTYPE BIRCH\nH16-S-C-A: \"{EMPTY}\"\nTYPE ALDERS\n"), std::string::npos)
+        << kts;
     EXPECT_EQ(cut_line(std::string(80, 'x'), 77), std::string(75, 'x') + "..");
     EXPECT_EQ(kts_file_name("dir.x/TABLE.KTB"), "dir.x/TABLE.KTS");
     EXPECT_EQ(kts_file_name("dir.x\\TABLE"), "dir.x\\TABLE.KTS");

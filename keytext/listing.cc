@@ -1,14 +1,19 @@
-// The text of the table listings: record signs, record lines and the setup header.
+// The text of the table listings: record signs, record lines, the setup header and the KTS
+// listing with its comments on what the source language cannot state.
 #include "keytext/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <span>
+#include <vector>
 
 #include "core/image_layout.h"
+#include "core/key_position.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
 #include "keytext/layout.h"
+#include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
 
 namespace keytext {
@@ -17,14 +22,23 @@ namespace {
 
 // Level names of the mask bits 01 to 80.
 constexpr std::array<std::string_view, 8> kLevelNames = {"L", "S", "C", "A", "SL", "NL", "CL", "K"};
-// Attribute letters of the attribute bits 01 to 80.
-constexpr std::string_view kAttributeLetters = "KAPMRLCX";
 // Type words of the models 0-9: each holds the compiler's type code (model 9 reads as HAZ).
 constexpr std::array<std::string_view, 10> kTypeWords = {
     "ALDERS", "BIR", "Cedrix", "DOGROSE", "ELMTREE", "Fir", "Gum", "HAZELNUT", "Ivy", "HAZELNUT"};
+constexpr int kLastModel = 9;
+// The type whose position names cover every matrix key.
+constexpr int kEveryPositionType = 1;
+constexpr std::string_view kEveryPositionWord = "BIRCH";
+// What the compiler's statements can give back.
+constexpr std::array<uint8_t, 4> kRateCodes = {0x00, 0x04, 0x0C, 0x1F};
+constexpr std::array<uint8_t, 5> kSpeedCodes = {0x00, 0x20, 0x24, 0x3F, 0x2C};
+constexpr std::array<std::string_view, 7> kPortBauds = {"9600", "19200", "4800", "2400",
+                                                        "1200", "600",   "300"};
+// Raw bytes per comment line of a record that no source line holds.
+constexpr size_t kBytesPerCommentLine = 16;
 
 std::string format(const char* fmt, auto... args) {
-    char buffer[64];
+    char buffer[128];
     std::snprintf(buffer, sizeof buffer, fmt, args...);
     return buffer;
 }
@@ -53,6 +67,17 @@ std::string port_string(std::string_view text) {
     return out;
 }
 
+// The header being written, with a comment line for every setting it cannot state.
+struct Header {
+    std::string text;
+    int inexact = 0;
+    void line(const std::string& l) { text += l + "\n"; }
+    void lost(const std::string& what) {
+        text += "! not listed exactly: " + what + "\n";
+        ++inexact;
+    }
+};
+
 // What a hot key's scan code reads back from: the compiler converts the text with the hot
 // key's Shift, Ctrl, Alt and lock levels held (the key LED level 01 is no modifier), adds the Ctrl,
 // Shift and Alt make codes it meets to those levels and takes the first other make code.
@@ -75,14 +100,126 @@ bool hotkey_text_reads_back(const std::string& text, uint8_t value, uint8_t mask
     return false;
 }
 
+bool is_modifier_code(uint8_t code) {
+    return code == 0x1D || code == 0x2A || code == 0x36 || code == 0x38;
+}
+
 // The hot key's scan code as the text typed on its levels; where no text reads back the same
-// on those levels, as the byte itself ("%58H").
+// on those levels, as the byte itself ("%58H"). No scan code: no key strings at all.
 std::string hotkey_content(uint8_t value, uint8_t mask, uint8_t code) {
-    if (code == 0) return "\"\"";
+    if (code == 0) return {};
     const uint8_t bytes[1] = {code};
     const std::string text = bin2ascii(bytes, static_cast<uint8_t>(value & mask & 0x7E));
-    if (hotkey_text_reads_back(text, value, mask, code)) return "\"" + escape_quotes(text) + "\"";
-    return format("%%%02XH", code);
+    if (hotkey_text_reads_back(text, value, mask, code)) return " \"" + escape_quotes(text) + "\"";
+    return format(" %%%02XH", code);
+}
+
+void hotkeys(Header& h) {
+    for (int i = 0; i < 2; ++i) {
+        const uint8_t* k = hotkey.data() + 3 * i;
+        const uint8_t value = k[0], mask = k[1], code = k[2];
+        if ((value & ~mask) != 0 || (mask & image::kLevelBreak) != 0)
+            h.lost(
+                format("hot key %d level value %02Xh, mask %02Xh: the Key level and value bits "
+                       "outside the mask come back cleared",
+                       i, value, mask));
+        if (code >= 0x80 || is_modifier_code(code))
+            h.lost(format("hot key %d scan code %02Xh, which a hot key statement skips", i, code));
+        h.line("HOTKEY" + std::string(1, static_cast<char>('0' + i)) + " " +
+               hotkey_signs(value, mask) + ":" + hotkey_content(value, mask, code));
+    }
+}
+
+// The percentage the compiler turns into volume byte `v`, or -1 when none up to 100 does.
+int volume_percent(uint8_t v) {
+    for (int p = 0; p <= 100; ++p)
+        if (p * 255 / 100 == v) return p;
+    return -1;
+}
+
+void sound(Header& h) {
+    const auto& s = sound_parameter;
+    // No whole percent gives the default click volume 55h; without a statement the compiler
+    // keeps its default, which is that sound.
+    if (s == image::kDefaultSound) {
+        h.line("! SOUND 33,40,100,400 with click volume 55h: the compiler's default");
+        return;
+    }
+    int percent[2] = {};
+    for (int tone = 0; tone < 2; ++tone) {
+        const uint8_t v = s[static_cast<size_t>(2 * tone)];
+        percent[tone] = volume_percent(v);
+        if (percent[tone] < 0) {
+            percent[tone] = static_cast<int>(v / 2.55);
+            h.lost(
+                format("%s volume byte %02Xh lies between whole percents; it comes back as "
+                       "%02Xh",
+                       tone == 0 ? "key click" : "alarm", v, percent[tone] * 255 / 100));
+        }
+    }
+    if (s[1] != 0 && s[3] != 0) {
+        h.line(format("SOUND %d,%d,%d,%d", percent[0], s[1] * 20, percent[1], s[3] * 20));
+    } else {
+        // SOUND refuses a duration of 0; the statements of one tone take it.
+        h.line(format("SNDK %d,%d", percent[0], s[1] * 20));
+        h.line(format("SNDA %d,%d", percent[1], s[3] * 20));
+    }
+}
+
+std::string com_format(uint8_t f) {
+    std::string text = "COM:" + std::string(image::kSerialBaudTexts[f & image::kSerialBaudMask]) +
+                       "," + image::kSerialParityLetters[(f & image::kSerialParityMask) >> 5] + ",";
+    text += (f & image::kSerial8Bits) ? '8' : '7';
+    // The handshake in the form the compiler reads after the data bits.
+    text += (f & image::kSerialCts) ? ",H" : ",1";
+    return text;
+}
+
+void interface_lines(Header& h) {
+    const uint8_t type = interface[0];
+    const uint8_t f = interface[1];
+    if (type > image::kInterfaceRS232) {
+        h.lost(format("interface type %d, which is none of AT, PC and COM", type));
+        return;
+    }
+    if (f != 0 && !(f & image::kSerialSet))
+        h.lost(format("serial data format %02Xh without bit 80h; it comes back with it", f));
+    if (type == image::kInterfaceRS232) {
+        if (f == 0) h.lost("the serial interface has no data format; it comes back as 9600,O,8");
+        h.line("INTERFACE " + com_format(f != 0 ? f : 0xF2));
+        return;
+    }
+    const std::string word = type == image::kInterfaceAT ? "AT" : "PC";
+    if (f != 0) {
+        // The format stays while the interface is changed back.
+        h.line("! the keyboard's serial format, kept while it talks " + word);
+        h.line("INTERFACE " + com_format(f));
+    }
+    h.line("INTERFACE " + word);
+}
+
+void mode_line(Header& h) {
+    const uint16_t dm = default_device_mode;
+    auto sign = [](bool on, const char* name) {
+        return std::string(on ? " +" : " -") + name + ",";
+    };
+    std::string line = "MODE";
+    line += sign(dm & image::kDevMsrAutoInput, "MSR");
+    line += sign(dm & image::kDevBarcodeAutoInput, "BCR");
+    line += sign(dm & image::kDevCardAutoInput, "FCR");
+    line += sign(dm & image::kDevKeyLockAutoInput, "KL");
+    const bool ba0 = dm & image::kDevHealthCardBA0, ba2 = dm & image::kDevHealthCardBA2;
+    line += ba0 && ba2 ? " +BA2," : ba0 ? " +BA0," : " +BA1,";
+    if (ba2 && !ba0) h.lost("device-mode bit 0100h without 0040h; it comes back cleared");
+    line += sign(slow_output_speed & image::kSlowOutputMakeOnly, "MCO");
+    // Commands and LCD commands switched off: said only when they are.
+    if (dm & image::kDevNoCommands) line += " -EF,";
+    if (dm & image::kDevNoLcdCommands) line += " -EC,";
+    line += (dm & image::kDevNoExternalKeyboard) ? " -IEK" : " +IEK";
+    if (dm & image::kDevNoFatFingerAlarm)
+        h.lost("device-mode bit 8000h, which no statement sets; it comes back cleared");
+    h.line(line + " ");
+    h.line("");
 }
 
 std::string speed_word(uint8_t slow) {
@@ -95,60 +232,166 @@ std::string speed_word(uint8_t slow) {
     return ",VERY SLOW";
 }
 
-std::string port_line() {
-    std::string line;
-    const std::string_view init = c_string(intInitString);
-    if (!init.empty() && static_cast<uint8_t>(init[0]) == 0x01) {
-        line = "Port ";
-        size_t i = 1;
-        for (int commas = 0; i < init.size(); ++i) {
-            line += init[i];
-            if (init[i] == ',' && ++commas == 3) {
-                if (++i < init.size()) line += init[i];
-                ++i;
-                break;
-            }
-        }
-        const size_t eot = init.find('\x04', i);
-        const bool nrts = eot != std::string_view::npos && eot + 1 < init.size() &&
-                          static_cast<uint8_t>(init[eot + 1]) == 0x13;
-        line += nrts ? ",NRTS" : ",";
-        line += ",\"" + port_string(c_string(extInitString)) + "\"";
+void rate_line(Header& h) {
+    const uint8_t t = default_repeat;
+    const uint8_t slow = static_cast<uint8_t>(slow_output_speed & 0x7F);
+    std::string line = "RATE ";
+    if (std::find(kRateCodes.begin(), kRateCodes.end(), t & 0x1F) != kRateCodes.end()) {
+        line += format("%3.0f", 240.0 / ((8 + (t & 7)) * (1 << ((t >> 3) & 3))));
+    } else {
+        // An empty rate leaves the compiler's own.
+        h.lost(
+            format("typematic rate %02Xh, which is none of 30, 20, 10 and 2 per second; the "
+                   "compiler's default rate comes back",
+                   t & 0x1F));
     }
-    return line + " \n";
+    if (t & 0x80) h.lost(format("typematic byte %02Xh: bit 80h comes back cleared", t));
+    line += format(",%d", (((t >> 5) & 3) + 1) * 250);
+    if (std::find(kSpeedCodes.begin(), kSpeedCodes.end(), slow) == kSpeedCodes.end())
+        h.lost(format("slow-output speed %02Xh, which is none of the speeds the RATE words give",
+                      slow));
+    h.line(line + speed_word(static_cast<uint8_t>(slow_output_speed)));
+}
+
+// The PORT parameters of a bar-code interface string ("9600,E,7,2" and ",NRTS" or ","), or
+// empty when it has another form.
+std::string port_parameters(std::string_view p) {
+    if (p.size() < 10 || p[0] != 0x01 || p[p.size() - 2] != 0x04) return {};
+    const char last = p.back();
+    if (last != 0x11 && last != 0x13) return {};
+    std::vector<std::string> fields(1);
+    for (char ch : p.substr(1, p.size() - 3)) {
+        if (ch == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += ch;
+        }
+    }
+    if (fields.size() != 4 ||
+        std::find(kPortBauds.begin(), kPortBauds.end(), fields[0]) == kPortBauds.end() ||
+        (fields[1] != "E" && fields[1] != "O" && fields[1] != "N") ||
+        (fields[2] != "7" && fields[2] != "8") || (fields[3] != "2" && fields[3] != "1"))
+        return {};
+    return fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] +
+           (last == 0x13 ? ",NRTS" : ",");
+}
+
+void port_line(Header& h) {
+    const std::string_view init = c_string(intInitString);
+    const std::string_view ext = c_string(extInitString);
+    if (init.empty()) {
+        if (!ext.empty()) h.lost("a bar-code init string without interface parameters");
+        h.line(" ");
+        return;
+    }
+    const std::string params = port_parameters(init);
+    if (params.empty()) {
+        h.lost("the bar-code interface string, which is not of the form PORT writes");
+        h.line(" ");
+        return;
+    }
+    const std::string line = "Port " + params + ",\"" + port_string(ext) + "\" ";
+    if (stored_length(line) > kSourceLineChars) {
+        h.lost("the bar-code init string, too long for one source line");
+        h.line("Port " + params + ",\"\" ");
+        return;
+    }
+    h.line(line);
+}
+
+void msr_line(Header& h) {
+    const uint16_t dm = default_device_mode;
+    std::string line = "MSR";
+    if (!(dm & image::kDevMsrAutoInput)) line += " NA,";
+    if (!(dm & image::kDevTrack1)) line += " N1,";
+    if (!(dm & image::kDevTrack2)) line += " N2,";
+    if (!(dm & image::kDevTrack3)) line += " N3,";
+    if (dm & image::kDevSentinelsOff) line += " NSE,";
+    if (dm & image::kDevMsrChecksum) line += " LRC,";
+    if (dm & image::kDevMsr3Fix) line += " M3,";
+    std::string text(c_string(MSR_BadReadString));
+    // The string is taken between the quotes as written: a quote or a control character in
+    // it, or a backslash before the closing quote, would change it.
+    const bool unquotable =
+        std::any_of(text.begin(), text.end(),
+                    [](char ch) { return ch == '"' || static_cast<uint8_t>(ch) < 0x20; }) ||
+        (text.size() - std::min(text.size(), text.find_last_not_of('\\') + 1)) % 2 != 0;
+    if (unquotable || stored_length(line + " \"" + text + "\"") > kSourceLineChars) {
+        h.lost("the magnetic-stripe bad-read string, which the MSR statement cannot hold");
+        text.clear();
+    }
+    h.line(line + " \"" + text + "\"");
+    h.line("");
+}
+
+// The key strings of a record for its line after `head`, or false when no line holds them.
+bool record_items(const std::string& head, const LevelRecord& record, int input_mode,
+                  std::string& items) {
+    const std::span<const uint8_t> content = content_of(record);
+    if (content.empty()) {
+        // An empty content: a text that gives nothing, in the form each conversion reads.
+        items = (record.attributes & image::kAttrCharacters) ? "\"\"" : "\"{EMPTY}\"";
+        return true;
+    }
+    const size_t used = stored_length(head);
+    return key_strings_for(content, record.value, record.mask, record.attributes,
+                           used < kSourceLineChars ? kSourceLineChars - used : 0, items,
+                           input_mode == 1 ? KeyStringForm::kBytes : KeyStringForm::kText);
+}
+
+std::string record_head(std::string_view position, const LevelRecord& record) {
+    std::string signs;
+    record_signs(record.mask, record.value, record.attributes, signs);
+    return format("%3.*s", static_cast<int>(std::min<size_t>(position.size(), 16)),
+                  position.data()) +
+           signs + ": ";
+}
+
+// What the signs of a record cannot give back.
+std::string sign_loss(const LevelRecord& r) {
+    std::string what;
+    auto add = [&](const std::string& s) { what += (what.empty() ? "" : "; ") + s; };
+    if (r.value & ~r.mask)
+        add(format("level value %02Xh has bits outside mask %02Xh, which come back cleared",
+                   r.value, r.mask));
+    if (r.attributes & 0x80) add("attribute 80h has no sign and comes back cleared");
+    if ((r.attributes & image::kAttrCharacters) && !(r.attributes & image::kAttrNoRestore))
+        add("ASCII content without attribute 10h; /C brings it back with it");
+    return what;
+}
+
+// The record's lines in the file: its source line, with a comment before it when its signs
+// cannot give it back, or comments alone when no line holds its content.
+void record_lines(std::string_view position, const LevelRecord& r, int input_mode,
+                  KtsListing& out) {
+    const std::string head = record_head(position, r);
+    std::string items;
+    std::string signs;
+    if (!record_items(head, r, input_mode, items)) {
+        const auto content = content_of(r);
+        out.text += "! not listed: " + head + "a content of " + std::to_string(content.size()) +
+                    " bytes, more than one source line holds:\n";
+        for (size_t i = 0; i < content.size(); i += kBytesPerCommentLine) {
+            std::string bytes = "!  ";
+            for (size_t j = i; j < std::min(content.size(), i + kBytesPerCommentLine); ++j)
+                bytes += format(" %%%02XH", content[j]);
+            out.text += bytes + "\n";
+        }
+        ++out.inexact;
+        return;
+    }
+    if (!record_signs(r.mask, r.value, r.attributes, signs)) {
+        out.text += "! not listed exactly: " + std::string(position) + ": " + sign_loss(r) + "\n";
+        ++out.inexact;
+    }
+    out.text += head + items + "\n";
 }
 
 }  // namespace
 
 std::string get_key_maske(const LevelRecord& record) {
-    uint8_t mask = record.mask;
-    const uint8_t value = record.value;
-    // Bit 80: a record tested on key press shows no K sign, one that ignores the key state
-    // shows +K, one sent on release -K.
-    if ((value & image::kLevelBreak) == 0) mask ^= image::kLevelBreak;
     std::string signs;
-    for (int bit = 0; bit < 8; ++bit) {
-        const uint8_t b = static_cast<uint8_t>(1 << bit);
-        if ((mask & b) == 0) continue;
-        const bool on = b == image::kLevelBreak ? (value & b) == 0 : (value & b) != 0;
-        signs += on ? '+' : '-';
-        signs += kLevelNames[static_cast<size_t>(bit)];
-    }
-    uint8_t attributes = record.attributes;
-    // "/S" stands for key click, auto-repeat, make/break and no restore on an untested key
-    // state; only such a record is written with it, so that it reads back the same.
-    constexpr uint8_t kStandard = image::kAttrKeyclick | image::kAttrAutorepeat |
-                                  image::kAttrMakeBreak | image::kAttrNoRestore;
-    if ((attributes & kStandard) == kStandard && (record.mask & image::kLevelBreak) == 0) {
-        signs += "/S";
-        attributes &= static_cast<uint8_t>(~(kStandard & ~image::kAttrNoRestore));
-    }
-    for (int bit = 0; bit < 8; ++bit) {
-        if (attributes & (1 << bit)) {
-            signs += '/';
-            signs += kAttributeLetters[static_cast<size_t>(bit)];
-        }
-    }
+    record_signs(record.mask, record.value, record.attributes, signs);
     return signs;
 }
 
@@ -163,114 +406,97 @@ std::string hotkey_signs(uint8_t value, uint8_t mask) {
     return signs;
 }
 
-std::string listing_content(const LevelRecord& record, int input_mode) {
-    const std::span<const uint8_t> content = content_of(record);
-    if (input_mode == 1) {
-        std::string text;
-        for (uint8_t b : content) text += format("{\\x%02X}", b);
-        return text;
-    }
-    if (record.attributes & image::kAttrCharacters) {
-        // A backslash pairs with the character after it: before a double quote or at the end
-        // it goes outside the quotes as the character item #5CH.
-        const std::string text = BIN_to_ASCII_String(content);
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\\') {
-                if (i + 1 < text.size() && text[i + 1] != '"') {
-                    out += text.substr(i++, 2);  // read back as the same two characters
-                } else {
-                    out += "\" #5CH \"";
-                }
-            } else {
-                if (text[i] == '"') out += '\\';
-                out += text[i];
-            }
-        }
-        return out;
-    }
-    return escape_quotes(bin2ascii(content, record.value));
-}
-
 std::string record_line(std::string_view position, const LevelRecord& record, int input_mode) {
-    std::string line =
-        format("%3.*s", static_cast<int>(std::min<size_t>(position.size(), 16)), position.data());
-    line += get_key_maske(record);
-    line += ": \"";
-    line += listing_content(record, input_mode);
-    line += input_mode == 1 ? "\" " : "\"";
+    const std::string head = record_head(position, record);
+    std::string items;
+    std::string line;
+    if (record_items(head, record, input_mode, items)) {
+        line = head + items;
+    } else {
+        // Too long for a source line: the text the key dialog shows.
+        const std::span<const uint8_t> content = content_of(record);
+        const std::string text = (record.attributes & image::kAttrCharacters)
+                                     ? BIN_to_ASCII_String(content)
+                                     : bin2ascii(content, record.value);
+        line = head + "\"" + escape_quotes(text) + "\"";
+    }
     if (line.size() > kListingLineMax) line.resize(kListingLineMax);
     return line;
 }
 
-std::string setup_header(std::string_view name, int& lines) {
-    std::string h;
-    h += "! " + std::string(name) + "\n!\n! Keyboard setup:\n!\n";
-    lines = 18;
+namespace {
+
+Header header(std::string_view name) {
+    Header h;
+    h.line("! " + std::string(name));
+    h.line("!\n! Keyboard setup:\n!");
     // The lock mode goes with the language, so that a lock other than the language's usual
     // one reads back.
-    h += "LANGUAGE " + std::string(language_name(language)) + (shiftlock ? ",S" : ",C") + "\n";
-    h += "TYPE " + std::string(kTypeWords[(matrix_size & 0xFF) < 10 ? (matrix_size & 0xFF) : 1]) +
-         "\n";
-    const uint8_t format_byte = interface[1];
-    switch (interface[0]) {
-        case image::kInterfaceAT:
-            h += "INTERFACE AT\n";
-            ++lines;
-            break;
-        case image::kInterfaceXT:
-            h += "INTERFACE PC\n";
-            ++lines;
-            break;
-        case image::kInterfaceRS232:
-            h += "INTERFACE COM:" +
-                 std::string(image::kSerialBaudTexts[format_byte & image::kSerialBaudMask]) + "," +
-                 image::kSerialParityLetters[(format_byte & image::kSerialParityMask) >> 5] + ",";
-            h += (format_byte & image::kSerial8Bits) ? '8' : '7';
-            // The handshake in the form the compiler reads after the data bits.
-            h += (format_byte & image::kSerialCts) ? ",H\n" : ",1\n";
-            ++lines;
-            break;
-        default:
-            break;
-    }
-    h += format("SOUND %1.0f,%1.0f,", sound_parameter[0] / 2.55, sound_parameter[1] * 20.0);
-    h += format("%1.0f,%1.0f\n", sound_parameter[2] / 2.55, sound_parameter[3] * 20.0);
-    for (int i = 0; i < 2; ++i) {
-        const uint8_t* k = hotkey.data() + 3 * i;
-        h += "HOTKEY" + std::string(1, static_cast<char>('0' + i)) + " " +
-             hotkey_signs(k[0], k[1]) + ": " + hotkey_content(k[0], k[1], k[2]) + "\n";
-    }
-    const uint16_t dm = default_device_mode;
-    auto sign = [](bool on, const char* name) {
-        return std::string(on ? " +" : " -") + name + ",";
-    };
-    h += "MODE";
-    h += sign(dm & image::kDevMsrAutoInput, "MSR");
-    h += sign(dm & image::kDevBarcodeAutoInput, "BCR");
-    h += sign(dm & image::kDevCardAutoInput, "FCR");
-    h += sign(dm & image::kDevKeyLockAutoInput, "KL");
-    const bool ba0 = dm & image::kDevHealthCardBA0, ba2 = dm & image::kDevHealthCardBA2;
-    h += ba0 && ba2 ? " +BA2," : ba0 ? " +BA0," : " +BA1,";
-    h += sign(slow_output_speed & image::kSlowOutputMakeOnly, "MCO");
-    h += (dm & image::kDevNoExternalKeyboard) ? " -IEK" : " +IEK";
-    h += " \n\n";
-    const uint8_t t = default_repeat;
-    h += format("RATE %3.0f,%d", 240.0 / ((8 + (t & 7)) * (1 << ((t >> 3) & 3))),
-                (((t >> 5) & 3) + 1) * 250);
-    h += speed_word(static_cast<uint8_t>(slow_output_speed)) + "\n";
-    h += port_line();
-    h += "MSR";
-    if (!(dm & image::kDevMsrAutoInput)) h += " NA,";
-    if (!(dm & image::kDevTrack1)) h += " N1,";
-    if (!(dm & image::kDevTrack2)) h += " N2,";
-    if (!(dm & image::kDevTrack3)) h += " N3,";
-    if (dm & image::kDevSentinelsOff) h += " NSE,";
-    if (dm & image::kDevMsrChecksum) h += " LRC,";
-    if (dm & image::kDevMsr3Fix) h += " M3,";
-    h += " \"" + std::string(c_string(MSR_BadReadString)) + "\"\n\n";
-    h += "!\n! Key assignment:\n!\n";
+    h.line("LANGUAGE " + std::string(language_name(language)) + (shiftlock ? ",S" : ",C"));
+    const int model = matrix_size & 0xFF;
+    if (model == kLastModel)
+        h.lost("model 9 (Larch), which has no TYPE of its own; it comes back as model 7");
+    if (model > kLastModel) h.lost(format("model %d; it comes back as model 1", model));
+    h.line("TYPE " + std::string(kTypeWords[model <= kLastModel ? model : 1]));
+    interface_lines(h);
+    sound(h);
+    hotkeys(h);
+    mode_line(h);
+    rate_line(h);
+    port_line(h);
+    msr_line(h);
+    if (ASCII_Conversion[0] != 0)
+        h.lost(
+            "the ASCII convert table, which a source cannot state (Edit, "
+            "ASCII-Convert-Table, Alt+S saves it as a text file)");
+    h.line("!\n! Key assignment:\n!");
     return h;
+}
+
+}  // namespace
+
+std::string setup_header(std::string_view name, int& lines) {
+    Header h = header(name);
+    lines = static_cast<int>(std::count(h.text.begin(), h.text.end(), '\n'));
+    return std::move(h.text);
+}
+
+KtsListing kts_listing(std::string_view name, int input_mode) {
+    Header h = header(name);
+    KtsListing out{std::move(h.text), h.inexact};
+    const int model = matrix_size & 0xFF;
+    const int type = keypos::type_of_model(model <= kLastModel ? model : 1);
+    std::vector<int> elsewhere;  // keys this type has no position name for
+    for (int key = 0; key < image::kKeyCount; ++key) {
+        const Chain& chain = belegungstext[static_cast<size_t>(key)];
+        if (!chain) continue;
+        const keypos::Name position = keypos::name_of(type, key);
+        if (position[0] == '\0') {
+            elsewhere.push_back(key);
+            continue;
+        }
+        for (const LevelRecord* r = chain.get(); r; r = r->next.get())
+            record_lines(position.data(), *r, input_mode, out);
+    }
+    if (elsewhere.empty()) return out;
+    out.text += "!\n! Keys that this keyboard type has no position for, named as on a " +
+                std::string(kEveryPositionWord) + ":\nTYPE " + std::string(kEveryPositionWord) +
+                "\n";
+    for (int key : elsewhere) {
+        const keypos::Name position = keypos::name_of(kEveryPositionType, key);
+        for (const LevelRecord* r = belegungstext[static_cast<size_t>(key)].get(); r;
+             r = r->next.get())
+            record_lines(position.data(), *r, input_mode, out);
+    }
+    out.text += "TYPE " + std::string(kTypeWords[model <= kLastModel ? model : 1]) + "\n";
+    return out;
+}
+
+std::string inexact_note(int inexact) {
+    if (inexact == 0) return {};
+    return std::to_string(inexact) +
+           (inexact == 1 ? " record or setting" : " records or settings") +
+           " could not be listed exactly (see the ! comments)";
 }
 
 }  // namespace keytext

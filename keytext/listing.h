@@ -1,6 +1,7 @@
-// The text of the table listings: the signs of a level record, the line of one record, and the
-// setup header that states the keyboard's settings as KTS statements, so that a listing file
-// compiles back with ktbc.
+// The text of the table listings: the signs of a level record, the line of one record, the
+// setup header that states the keyboard's settings as KTS statements, and the whole KTS
+// listing, which ktbc compiles back into the same table. What the source language cannot
+// state is written as a comment that says what is lost, and counted.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +22,25 @@ std::string get_key_maske(const LevelRecord& record);
 // and the level name.
 std::string hotkey_signs(uint8_t value, uint8_t mask);
 
-// The content of a record as the listing writes it between its quotes, for `input_mode` 0 and
-// 2 (text, double quotes escaped) or 1 (every byte as "{\xNN}").
-std::string listing_content(const LevelRecord& record, int input_mode);
-
 // The line of one record: the position name right-aligned in three columns, the signs, ": "
-// and the quoted content; in input mode 1 one blank follows. At most kListingLineMax
-// characters.
+// and the key strings that compile back into the record's content: the text the key dialog
+// shows where it converts back exactly, else texts and raw bytes ("%1EH"); in `input_mode` 1
+// (Scancode) raw bytes first. A content no source line holds is shown as text. At most
+// kListingLineMax characters.
 std::string record_line(std::string_view position, const LevelRecord& record, int input_mode);
 
 // The setup header for the listing of file `name` from the current settings; `lines` receives
-// its number of lines (19, or 18 when the interface is none of AT, XT and RS232).
+// its number of lines. Settings the language cannot state come with a comment line.
 std::string setup_header(std::string_view name, int& lines);
+
+// The KTS listing of the current table: the setup header, then one line per record in key and
+// chain order (a record no line gives back exactly is preceded or replaced by comments).
+struct KtsListing {
+    std::string text;
+    int inexact = 0;  // records and settings that do not come back exactly
+};
+KtsListing kts_listing(std::string_view name, int input_mode);
+// What the file listing says of its `inexact` count; empty when it is 0.
+std::string inexact_note(int inexact);
 
 }  // namespace keytext

@@ -37,13 +37,22 @@ TEST_F(ListingTest, RecordLinesShowSignsAndContent) {
         // Without the no-restore bit, or on a tested key state, /S would read back changed.
         {0x00, 0x00, 0x0B, {0x1E}, 0, "A01+K/K/A/M: \"a\""},
         {0x80, 0x00, 0x1B, {0x1E}, 0, "A01/K/A/M/R: \"a\""},
-        {0x8E, 0x00, 0xA0, {0x1E, 0x9E}, 0, "A01-S-C-A/L/X: \"a\""},
-        // A double quote is escaped; input mode 1 writes every byte as a group and one blank.
+        // Attribute 80h has no sign.
+        {0x8E, 0x00, 0xA0, {0x1E, 0x9E}, 0, "A01-S-C-A/L: \"a\""},
+        // A double quote is escaped; input mode 1 writes every byte raw.
         {0x8E, 0x02, 0x00, {0x28, 0xA8}, 0, "A01+S-C-A: \"\\\"\""},
-        {0x8E, 0x00, 0x00, {0x1E, 0x9E}, 1, "A01-S-C-A: \"{\\x1E}{\\x9E}\" "},
+        {0x8E, 0x00, 0x00, {0x1E, 0x9E}, 1, "A01-S-C-A: %1EH %9EH"},
+        // Bytes no text gives back on a Shift level, and Ctrl c as make codes only.
+        {0x8E,
+         0x02,
+         0x00,
+         {0x1E, 0x9E, 0x39, 0xB9, 0x30, 0xB0},
+         0,
+         "A01+S-C-A: \"A\" %39H %B9H \"b\""},
+        {0x8E, 0x00, 0x08, {0x1D, 0x2E}, 0, "A01-S-C-A/M: \"{CTRL}C\""},
         // Characters: a backslash before a quote or at the end goes outside the quotes.
         {0x8E, 0x00, 0x50, {'a', '"', 'b'}, 2, "A01-S-C-A/R/C: \"a\\\"b\""},
-        {0x8E, 0x00, 0x50, {'a', '\\'}, 2, "A01-S-C-A/R/C: \"a\" #5CH \"\""},
+        {0x8E, 0x00, 0x50, {'a', '\\'}, 2, "A01-S-C-A/R/C: \"a\" #92"},
         // Two backslashes read back as themselves.
         {0x8E, 0x00, 0x50, {'\\', '\\', '"'}, 0, "A01-S-C-A/R/C: \"\\\\\\\"\""},
     };
@@ -53,6 +62,34 @@ TEST_F(ListingTest, RecordLinesShowSignsAndContent) {
     }
     const Chain r = record(0x8E, 0, 0, {});
     EXPECT_EQ(record_line("M1H", *r, 0), "M1H-S-C-A: \"{EMPTY}\"");
+}
+
+// What the signs cannot state, what no line holds, and the count of both.
+TEST_F(ListingTest, KtsListingCommentsWhatItCannotState) {
+    belegungstext[0] = record(0x8E, 0x00, 0x41, {'a'});  // ASCII without attribute 10h
+    Enqueue(belegungstext[1], record(0x0E, 0x82, 0x00, {0x1E, 0x9E}));  // value outside mask
+    std::vector<uint8_t> raw;
+    for (int i = 0; i < 60; ++i) raw.push_back(static_cast<uint8_t>(0x80 | (i % 0x50)));
+    Enqueue(belegungstext[2], record(0x8E, 0x00, 0x00, raw));  // 60 raw bytes: no line
+    std::vector<uint8_t> full;                                 // 240 bytes fit as text
+    for (int i = 0; i < 120; ++i) full.insert(full.end(), {0x1E, 0x9E});
+    Enqueue(belegungstext[3], record(0x8E, 0x00, 0x00, full));
+    const keytext::KtsListing l = keytext::kts_listing("T", 0);
+    EXPECT_NE(l.text.find("! not listed exactly: A01: ASCII content without attribute 10h; /C "
+                          "brings it back with it\nA01-S-C-A/K/C: \"a\"\n"),
+              std::string::npos)
+        << l.text;
+    EXPECT_NE(l.text.find("! not listed exactly: A02: level value 82h has bits outside mask "
+                          "0Eh"),
+              std::string::npos);
+    EXPECT_NE(l.text.find("! not listed: A03-S-C-A: a content of 60 bytes, more than one source "
+                          "line holds:\n!   %80H %81H"),
+              std::string::npos);
+    EXPECT_NE(l.text.find("\nA04-S-C-A: \"" + std::string(120, 'a') + "\"\n"), std::string::npos);
+    EXPECT_EQ(l.inexact, 3);
+    EXPECT_EQ(keytext::inexact_note(l.inexact),
+              "3 records or settings could not be listed exactly (see the ! comments)");
+    EXPECT_EQ(keytext::inexact_note(0), "");
 }
 
 TEST_F(ListingTest, LongRecordLinesAreCutAt240Characters) {
@@ -88,7 +125,7 @@ TEST_F(ListingTest, SetupHeaderStatesEverySetting) {
               "LANGUAGE GR,C\n"
               "TYPE HAZELNUT\n"
               "INTERFACE COM:9600,E,7,H\n"
-              "SOUND 33,40,100,400\n"
+              "! SOUND 33,40,100,400 with click volume 55h: the compiler's default\n"
               "HOTKEY0 +C: \"{Ctrl+F12}\"\n"
               "HOTKEY1 +S-C: \"A\"\n"
               "MODE +MSR, +BCR, +FCR, +KL, +BA1, +MCO, +IEK \n"
@@ -114,7 +151,11 @@ TEST_F(ListingTest, SetupHeaderVariants) {
         {1, 0, 0x2C, 0x00, 0x00BF, "INTERFACE PC\n", 19},
         {2, 0xF2, 0x2C, 0x00, 0x00BF, "INTERFACE COM:9600,O,8,1\n", 19},
         {2, 0x87, 0x2C, 0x00, 0x00BF, "INTERFACE COM:300,N,7,1\n", 19},
-        {5, 0, 0x2C, 0x00, 0x00BF, "SOUND", 18},
+        {5, 0, 0x2C, 0x00, 0x00BF, "! not listed exactly: interface type 5", 19},
+        // The serial format stays with the AT interface.
+        {0, 0xCA, 0x2C, 0x00, 0x00BF, "INTERFACE COM:9600,E,7,H\nINTERFACE AT\n", 21},
+        {0, 0, 0x2D, 0x00, 0x00BF, "exactly: typematic rate 0Dh", 20},
+        {0, 0, 0x2C, 0x00, 0x86BF, " -EF, -EC, +IEK \n", 20},
         {0, 0, 0x00, 0x20, 0x00BF, "RATE  30,250,FAST\n", 19},
         {0, 0, 0x7F, 0x3F, 0x00BF, "RATE   2,1000,VERY SLOW\n", 19},
         {0, 0, 0x24, 0x24, 0x00BF, "RATE  20,500,MEDIUM\n", 19},
@@ -133,7 +174,7 @@ TEST_F(ListingTest, SetupHeaderVariants) {
         const std::string header = keytext::setup_header("X", lines);
         EXPECT_NE(header.find(c.expected), std::string::npos) << c.expected << "\n" << header;
         EXPECT_EQ(lines, c.lines) << c.expected;
-        EXPECT_EQ(header.find("INTERFACE") == std::string::npos, c.lines == 18);
+        EXPECT_EQ(header.find("INTERFACE") == std::string::npos, c.interface_type > 2);
     }
 }
 

@@ -127,7 +127,7 @@ TEST(KtbcMessages, CatalogueAndLineNumbers) {
         std::string messages;
         int errors;
     };
-    const std::string a119(119, 'a'), a120(120, 'a');
+    const std::string a119(119, 'a'), a120(120, 'a'), a121(121, 'a');
     const std::vector<Case> cases = {
         {"", "", 0},
         {"! comment\n:TYPE BIR\n\n   \n", "", 0},
@@ -150,6 +150,7 @@ TEST(KtbcMessages, CatalogueAndLineNumbers) {
         {"BASE X", "ERROR (line 1): 'X' unknown, expect 'H' or 'Z'\n", 1},
         {"HOTKEY2: \"a\"", "ERROR (line 1): 'HOTKEY2' wrong hotkeycode\n", 1},
         {"HK0/M: \"{CTRL}\"", "ERROR (line 1): no valid hotchar\n", 1},
+        {"HK0 +S:", "", 0},  // no key strings: a hot key without a scan code
         {"A01/X: \"a\"", "ERROR (line 1): '/X:\"a\"' unknown attribut\n", 1},
         {"A01+Q: \"a\"", "ERROR (line 1): '+Q:\"a\"' unknown level\n", 1},
         {"A01 #65", "ERROR (line 1): '#65' unknown sign. '/+-' expected\n", 1},
@@ -175,8 +176,10 @@ TEST(KtbcMessages, CatalogueAndLineNumbers) {
          "ERROR (line 1): '%9C' unexcpeted hex figure\n",
          2},
         {"A01: %1EH \"" + a120 + "\"", "ERROR (line 1): '" + a120 + "' string too long\n", 1},
-        {"A01: \"" + a120 + "\"", "ERROR (line 1): '" + a120 + "' string too long\n", 1},
-        {"A01: \"" + a119 + "\" %1EH %1EH", "ERROR (line 1): 1eh string too long\n", 1},
+        // A level holds 240 bytes, as in the image.
+        {"A01: \"" + a120 + "\"", "", 0},
+        {"A01: \"" + a121 + "\"", "ERROR (line 1): '" + a121 + "' string too long\n", 1},
+        {"A01: \"" + a119 + "\" %1EH %1EH %1EH", "ERROR (line 1): 1eh string too long\n", 1},
         {"A01: \"a\"\nA01: \"b\"", "WARNING (line 2): multiple keyassignment\n", 0},
         {"A01: \"a\nb\"\nFOO\n", "ERROR (line 2): 'FOO' unknown command\n", 1},
         {"FOO\r\nBAR\r\n",
@@ -382,6 +385,7 @@ TEST(KtbcImage, HotKeys) {
         {"KEY1: \"{SHIFT+F1}\"", bytes({0x00, 0x04, 0x54, 0x02, 0x02, 0x3B})},
         {"HK0 -K-C: \"{ENTER}\"", bytes({0x00, 0x04, 0x1C, 0x04, 0x04, 0x54})},
         {"HK0/M: \"{CTRL}\"", bytes({0x04, 0x04, 0x00, 0x04, 0x04, 0x54})},
+        {"HK0 +S-C:", bytes({0x02, 0x06, 0x00, 0x04, 0x04, 0x54})},
         {"HOTKEY2: \"a\"", bytes({0x00, 0x04, 0x54, 0x04, 0x04, 0x54})},
         {"HK0/X: \"a\"", bytes({0x00, 0x04, 0x54, 0x04, 0x04, 0x54})},
     };

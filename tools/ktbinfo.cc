@@ -15,6 +15,7 @@
 #include "core/models.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
+#include "keytext/listing.h"
 #include "keytext/text_to_content.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
@@ -24,12 +25,15 @@ namespace {
 constexpr int kExitFile = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
-    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9)\n";
+    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
+    "KTBINFO -l IN OUT\n";
 constexpr const char* kHelp =
-    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9)\n"
+    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
+    "KTBINFO -l IN OUT\n"
     "  FILE         print the table in FILE as the editor loads it\n"
     "  -s IN OUT    load IN and save it again as the editor does\n"
     "  -n MODEL OUT create a new table for model 0-9 and save it\n"
+    "  -l IN OUT    write the KTS listing of IN to OUT, as the editor's List, KTS-File\n"
     "  --help       this help;  --version  the version\n";
 
 int usage() {
@@ -91,6 +95,17 @@ int save(std::string_view name) {
     return 0;
 }
 
+// Writes the KTS listing of the loaded table as the editor's List, KTS-File does.
+int list(std::string_view in, std::string_view out) {
+    const keytext::KtsListing listing = keytext::kts_listing(in, input_mode);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(listing.text.data());
+    if (int err = platform::write_file_atomic(out, std::span(bytes, listing.text.size())))
+        return file_error(out, err);
+    if (listing.inexact != 0)
+        std::fprintf(stderr, "KTBINFO: %s\n", keytext::inexact_note(listing.inexact).c_str());
+    return 0;
+}
+
 void show(int size) {
     std::printf("size %d\n", size);
     std::printf("language %d %.*s %s\n", language,
@@ -144,6 +159,10 @@ int run(int argc, char** argv) {
     if (args.size() == 3 && option_is(args[0], 's') && !is_option(args[1])) {
         if (int rc = load(args[1], size)) return rc;
         return save(args[2]);
+    }
+    if (args.size() == 3 && option_is(args[0], 'l') && !is_option(args[1])) {
+        if (int rc = load(args[1], size)) return rc;
+        return list(args[1], args[2]);
     }
     if (args.size() == 3 && option_is(args[0], 'n') && args[1].size() == 1 && args[1][0] >= '0' &&
         args[1][0] <= '9') {

@@ -12,13 +12,13 @@
 #include <map>
 
 #include "compiler/compile_text.h"
-#include "compiler/key_strings.h"
 #include "compiler/keywords.h"
 #include "core/key_position.h"
 #include "core/models.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
 #include "keytext/layout.h"
+#include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
 #include "platform/files.h"
 
@@ -126,8 +126,8 @@ std::string content_text(const Snapshot& s, const Record& r) {
     shiftlock = s.shiftlock;
     if (r.content.empty()) return "\"\"";
     if (r.attributes & image::kAttrCharacters)
-        return ktbc::quote_text(BIN_to_ASCII_String(r.content));
-    return ktbc::quote_text(bin2ascii(r.content, r.value & r.mask & 0x7E));
+        return keytext::quote_text(BIN_to_ASCII_String(r.content));
+    return keytext::quote_text(bin2ascii(r.content, r.value & r.mask & 0x7E));
 }
 
 std::string hotkey_text(const Snapshot& s, int n) {
@@ -135,7 +135,8 @@ std::string hotkey_text(const Snapshot& s, int n) {
     language = s.language < keytext::kLanguageCount ? s.language : 0;
     shiftlock = s.shiftlock;
     const uint8_t code[1] = {h[2]};
-    return level_text(h[1] | image::kLevelBreak, h[0]) + " " + ktbc::quote_text(bin2ascii(code, 0));
+    return level_text(h[1] | image::kLevelBreak, h[0]) + " " +
+           keytext::quote_text(bin2ascii(code, 0));
 }
 
 std::string mode_text(uint16_t mode, uint8_t slow) {

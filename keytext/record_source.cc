@@ -1,29 +1,32 @@
 // Finds key strings for a content: the text the content-to-text conversion shows when it
 // converts back exactly, else texts for the parts that do with raw bytes between them, else
 // raw bytes alone. Every candidate is checked by converting it as a key line would.
-#include "compiler/key_strings.h"
+#include "keytext/record_source.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
 #include "keytext/key_names.h"
 #include "keytext/text_to_content.h"
 
-namespace ktbc {
+namespace keytext {
 namespace {
 
 using Bytes = std::span<const uint8_t>;
 
 constexpr uint8_t kModifierLevels = 0x7E;  // the level bits that are conversion modifiers
-constexpr size_t kMaxLineContent = 239;    // content bytes one key line can hold
-constexpr int kTextTries = 8;              // text lengths tried at one place of a content
+constexpr size_t kMaxLineContent = image::kMaxContent;  // content bytes one key line holds
+constexpr int kTextTries = 8;  // text lengths tried at one place of a content
+// Level names of the mask bits 01 to 80, attribute letters of the attribute bits 01 to 80.
+constexpr std::array<std::string_view, 8> kLevelNames = {"L", "S", "C", "A", "SL", "NL", "CL", "K"};
+constexpr std::string_view kAttributeLetters = "KAPMRLCX";
 
 // One key-string item: a raw byte (%n) or a text.
 struct Piece {
@@ -262,12 +265,45 @@ std::string quote_text(std::string_view text) {
     return out;
 }
 
+bool record_signs(uint8_t mask, uint8_t value, uint8_t attributes, std::string& signs) {
+    // A key line starts from a tested Key level (content on press): +K leaves it untested,
+    // -K sends on release. Bit 80 of the mask is therefore shown inverted when the value's is
+    // clear.
+    uint8_t shown = mask;
+    if ((value & image::kLevelBreak) == 0) shown ^= image::kLevelBreak;
+    signs.clear();
+    for (size_t bit = 0; bit < kLevelNames.size(); ++bit) {
+        const auto b = static_cast<uint8_t>(1u << bit);
+        if ((shown & b) == 0) continue;
+        const bool on = b == image::kLevelBreak ? (value & b) == 0 : (value & b) != 0;
+        signs += on ? '+' : '-';
+        signs += kLevelNames[bit];
+    }
+    // "/S" stands for key click, auto-repeat, make/break and no restore on an untested key
+    // state, and it clears the Key level: only such a record is written with it.
+    uint8_t rest = attributes;
+    constexpr uint8_t kStandard = image::kShortEntryAttributes;
+    if ((rest & kStandard) == kStandard && (mask & image::kLevelBreak) == 0) {
+        signs += "/S";
+        rest &= static_cast<uint8_t>(~(kStandard & ~image::kAttrNoRestore));
+    }
+    for (size_t bit = 0; bit < kAttributeLetters.size(); ++bit) {
+        if ((rest & (1u << bit)) == 0 || kAttributeLetters[bit] == 'X') continue;
+        signs += '/';
+        signs += kAttributeLetters[bit];
+    }
+    const bool value_in_mask = (value & ~mask) == 0;
+    const bool ascii_without_r =
+        (attributes & image::kAttrCharacters) && !(attributes & image::kAttrNoRestore);
+    return value_in_mask && !(attributes & 0x80) && !ascii_without_r;
+}
+
 std::string level_signs(uint8_t mask, uint8_t value) {
     std::string out;
     for (uint8_t bit = 0x01; bit < image::kLevelBreak; bit = static_cast<uint8_t>(bit << 1)) {
         if (!(mask & bit)) continue;
         out += value & bit ? '+' : '-';
-        out += kw::level_name(bit);
+        out += kLevelNames[static_cast<size_t>(std::countr_zero(bit))];
     }
     return out;
 }
@@ -290,7 +326,7 @@ size_t stored_length(std::string_view line) {
 }
 
 bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attributes, size_t budget,
-                     std::string& items) {
+                     std::string& items, KeyStringForm form) {
     if (content.size() > kMaxLineContent) return false;
     items.clear();
     if (content.empty()) return true;
@@ -302,12 +338,16 @@ bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attribu
         items = std::move(text);
         return true;
     };
-    if (attributes & image::kAttrCharacters) {
+    const bool characters = (attributes & image::kAttrCharacters) != 0;
+    const uint8_t modifiers = characters ? 0 : value & mask & kModifierLevels;
+    const bool make_only = !characters && (attributes & image::kAttrMakeBreak) != 0;
+    if (form == KeyStringForm::kBytes &&
+        accept(raw_pieces(content), modifiers, make_only, characters))
+        return true;
+    if (characters) {
         return accept({{false, 0, character_text(content)}}, 0, false, true) ||
                accept(raw_pieces(content), 0, false, true);
     }
-    const uint8_t modifiers = value & mask & kModifierLevels;
-    const bool make_only = (attributes & image::kAttrMakeBreak) != 0;
     return accept({{false, 0, vbin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
            accept({{false, 0, bin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
            (make_only && accept(make_only_pieces(content), modifiers, make_only, false)) ||
@@ -315,4 +355,4 @@ bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attribu
            accept(raw_pieces(content), modifiers, make_only, false);
 }
 
-}  // namespace ktbc
+}  // namespace keytext
