@@ -123,10 +123,12 @@ KeyDialog& dialog() {
     return d;
 }
 
-void set_level_line(int place, int count) {
+void set_level_line(int place, int count, bool keep_only) {
     constexpr const char* kHead = " ~Keyposition @k01                   \xB3 ";
     if (place < count) {
-        std::snprintf(level_line, sizeof level_line, "%sLevel %d of %d", kHead, place + 1, count);
+        // A level whose bytes no text gives is said to be one to keep.
+        std::snprintf(level_line, sizeof level_line, "%sLevel %d of %d%s", kHead, place + 1, count,
+                      keep_only ? ", keep only" : "");
     } else if (count > 0) {
         std::snprintf(level_line, sizeof level_line, "%sNew level of %d", kHead, count);
     } else {
@@ -179,7 +181,7 @@ int edit_key(int key, int place) {
             d.expert[0].type = d.simple[0].type = type;
             d.expert[0].flags = d.simple[0].flags = type == kFieldHex ? kFlUpper : 0;
             d.expert[0].position = d.simple[0].position = 0;
-            set_level_line(place, count);
+            set_level_line(place, count, record && form.keep_only);
         }
         keep_values = false;
         hilfsverweis =

@@ -274,6 +274,26 @@ TEST_F(KeyDialogTest, ACutTextIsStoredOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(content(0), odd);
 }
 
+TEST_F(KeyDialogTest, ALevelThatNoTextGivesIsOnlyKept) {
+    // On GR with caps lock the byte notation of Ctrl '-' and a Shift make gives 35 B5 9D.
+    language = 1;
+    shiftlock = 0;
+    const std::vector<uint8_t> bytes{0x1D, 0x35, 0xB5, 0x9D, 0x2A};
+    add(0, 0x8E, 0x00, 0x01, bytes);
+    add(1, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    con.snapshot();
+    con.key(kEnter);  // left as it is: kept
+    con.key(kEsc);
+    edit_key(0);
+    EXPECT_NE(row_with("Level 1 of 1, keep only"), "");
+    EXPECT_EQ(content(0), bytes);
+    con.snapshot();
+    con.key(kEsc);
+    edit_key(1);
+    EXPECT_NE(row_with("Level 1 of 1", 1), "");
+    EXPECT_EQ(row_with("keep only", 1), "");
+}
+
 using CopyKeysTest = KeyDialogTest;
 
 TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {

@@ -153,12 +153,16 @@ char radio_of(uint8_t mask, uint8_t value, uint8_t attributes) {
 void form_from_record(LevelForm& form, const LevelRecord& record) {
     const int mode = content_mode(record.attributes);
     form.set_assignment(content_text(content_of(record), mode, record.mask, record.value));
+    form.keep_only = false;
     if (!form.partial && record.content) {
         const ConvertedText back =
             text_content(form.shown, mode, level_modifiers(record.mask, record.value),
                          (record.attributes & image::kAttrMakeBreak) != 0);
         // Fewer bytes than the content: the text left some out (byte notation stops early).
         form.partial = !back.too_long && back.bytes.size() < content_of(record).size();
+        const auto content = content_of(record);
+        form.keep_only =
+            !std::equal(back.bytes.begin(), back.bytes.end(), content.begin(), content.end());
     }
     for (int i = 0; i < kSelectorCount; ++i) {
         const uint8_t bit = kSelectors[i].bit;
@@ -176,6 +180,7 @@ void form_from_record(LevelForm& form, const LevelRecord& record) {
 
 void form_for_new_level(LevelForm& form, bool expert) {
     form.set_assignment("");
+    form.keep_only = false;
     const int level = defaults_info[0] - '0';
     // Keyclick, Repeat, Protect, Slow output from the menu; MakeBreak and Restore too, except
     // on a Standard key, which is make/break without restore.

@@ -86,6 +86,10 @@ struct LevelForm {
     // The text shown leaves part of the content out: it was cut to the field, or it gives
     // fewer bytes than the content holds.
     bool partial = false;
+    // The text shown converts to other bytes than the level holds: the level can only be
+    // kept as it is (an assignment left unchanged keeps its bytes), not edited as text; the
+    // dialog says so in its level line.
+    bool keep_only = false;
 
     LevelForm();
     void set_selector(int i, int position);

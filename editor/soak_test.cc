@@ -260,6 +260,13 @@ TEST_F(SoakTest, FileChecksFindDamagedAndStrayFiles) {
     }
 }
 
+// Seeds whose random sequences of 1500 actions once wrote listings the compiler refused (a
+// module string in byte notation, an empty hot key).
+TEST_F(SoakTest, SeedsThatOnceFailedRunClean) {
+    for (uint32_t seed : {384u, 1297u, 12984u, 13869u, 13930u, 16590u, 16836u, 28772u})
+        expect_clean(run_seeds(seed, 1, 1500, 1, {}));
+}
+
 // Sequences the soak found faults with, cut down to the events that still showed them.
 TEST_F(SoakTest, FoundSequencesRunClean) {
     struct Found {

@@ -107,7 +107,7 @@ bool is_modifier_code(uint8_t code) {
 // The hot key's scan code as the text typed on its levels; where no text reads back the same
 // on those levels, as the byte itself ("%58H"). No scan code: no key strings at all.
 std::string hotkey_content(uint8_t value, uint8_t mask, uint8_t code) {
-    if (code == 0) return {};
+    if (code == 0 || code >= 0x80 || is_modifier_code(code)) return {};
     const uint8_t bytes[1] = {code};
     const std::string text = bin2ascii(bytes, static_cast<uint8_t>(value & mask & 0x7E));
     if (hotkey_text_reads_back(text, value, mask, code)) return " \"" + escape_quotes(text) + "\"";
@@ -360,27 +360,64 @@ std::string sign_loss(const LevelRecord& r) {
     return what;
 }
 
+// The level (mask << 8 | value) the compiler reads from a record's signs.
+int level_read_back(const LevelRecord& r) {
+    int mask = r.mask & 0x7F;
+    int value = r.value & r.mask & 0x7F;
+    const bool shown = ((r.value & image::kLevelBreak) ? r.mask : r.mask ^ image::kLevelBreak) &
+                       image::kLevelBreak;
+    if (!shown) {
+        mask |= image::kLevelBreak;  // the key line's default: content on key press
+    } else if (r.value & image::kLevelBreak) {
+        mask |= image::kLevelBreak;  // -K
+        value |= image::kLevelBreak;
+    }
+    constexpr uint8_t kStandard = image::kShortEntryAttributes;
+    if ((r.attributes & kStandard) == kStandard && !(r.mask & image::kLevelBreak)) {
+        mask &= ~image::kLevelBreak;  // /S
+        value &= ~image::kLevelBreak;
+    }
+    return mask << 8 | value;
+}
+
+// The comment that stands for a record no line gives.
+void not_listed(const std::string& head, const LevelRecord& r, const std::string& why,
+                KtsListing& out) {
+    const auto content = content_of(r);
+    out.text += "! not listed: " + head + why + ":\n";
+    for (size_t i = 0; i < content.size(); i += kBytesPerCommentLine) {
+        std::string bytes = "!  ";
+        for (size_t j = i; j < std::min(content.size(), i + kBytesPerCommentLine); ++j)
+            bytes += format(" %%%02XH", content[j]);
+        out.text += bytes + "\n";
+    }
+    ++out.inexact;
+}
+
 // The record's lines in the file: its source line, with a comment before it when its signs
-// cannot give it back, or comments alone when no line holds its content.
-void record_lines(std::string_view position, const LevelRecord& r, int input_mode,
-                  KtsListing& out) {
+// cannot give it back, or comments alone when no line holds its content or its signs would
+// give the level of another record of the key.
+void record_lines(std::string_view position, const LevelRecord& r, const Chain& chain,
+                  int input_mode, KtsListing& out) {
     const std::string head = record_head(position, r);
     std::string items;
     std::string signs;
     if (!record_items(head, r, input_mode, items)) {
-        const auto content = content_of(r);
-        out.text += "! not listed: " + head + "a content of " + std::to_string(content.size()) +
-                    " bytes, more than one source line holds:\n";
-        for (size_t i = 0; i < content.size(); i += kBytesPerCommentLine) {
-            std::string bytes = "!  ";
-            for (size_t j = i; j < std::min(content.size(), i + kBytesPerCommentLine); ++j)
-                bytes += format(" %%%02XH", content[j]);
-            out.text += bytes + "\n";
-        }
-        ++out.inexact;
+        not_listed(head, r,
+                   "a content of " + std::to_string(content_of(r).size()) +
+                       " bytes, more than one source line holds",
+                   out);
         return;
     }
     if (!record_signs(r.mask, r.value, r.attributes, signs)) {
+        const int level = level_read_back(r);
+        for (const LevelRecord* other = chain.get(); other; other = other->next.get()) {
+            if (other != &r && (other->mask << 8 | other->value) == level) {
+                not_listed(head, r, sign_loss(r) + "; its signs give the level of another record",
+                           out);
+                return;
+            }
+        }
         out.text += "! not listed exactly: " + std::string(position) + ": " + sign_loss(r) + "\n";
         ++out.inexact;
     }
@@ -476,7 +513,7 @@ KtsListing kts_listing(std::string_view name, int input_mode) {
             continue;
         }
         for (const LevelRecord* r = chain.get(); r; r = r->next.get())
-            record_lines(position.data(), *r, input_mode, out);
+            record_lines(position.data(), *r, chain, input_mode, out);
     }
     if (elsewhere.empty()) return out;
     out.text += "!\n! Keys that this keyboard type has no position for, named as on a " +
@@ -484,9 +521,9 @@ KtsListing kts_listing(std::string_view name, int input_mode) {
                 "\n";
     for (int key : elsewhere) {
         const keypos::Name position = keypos::name_of(kEveryPositionType, key);
-        for (const LevelRecord* r = belegungstext[static_cast<size_t>(key)].get(); r;
-             r = r->next.get())
-            record_lines(position.data(), *r, input_mode, out);
+        const Chain& chain = belegungstext[static_cast<size_t>(key)];
+        for (const LevelRecord* r = chain.get(); r; r = r->next.get())
+            record_lines(position.data(), *r, chain, input_mode, out);
     }
     out.text += "TYPE " + std::string(kTypeWords[model <= kLastModel ? model : 1]) + "\n";
     return out;

@@ -44,6 +44,18 @@ inline bool holds_cancelled_pair(std::span<const uint8_t> content) {
     return false;
 }
 
+// Whether `content` holds the make code of Ctrl, a Shift or Alt (not as the second byte of an
+// E0 pair): in byte notation "{\x1D}" is a group that presses the modifier, and its close
+// releases it again, so the byte notation cannot reproduce the make alone.
+inline bool holds_modifier_make(std::span<const uint8_t> content) {
+    for (size_t i = 0; i < content.size(); ++i) {
+        const uint8_t b = content[i];
+        const bool modifier = b == 0x1D || b == 0x2A || b == 0x36 || b == 0x38;
+        if (modifier && !(i >= 1 && content[i - 1] == 0xE0)) return true;
+    }
+    return false;
+}
+
 // Why `content`, shown as `text`, cannot be reproduced by it; empty when the rules do not
 // excuse it.
 inline std::string roundtrip_excuse(const std::string& text, std::span<const uint8_t> content,
@@ -66,6 +78,8 @@ inline std::string roundtrip_excuse(const std::string& text, std::span<const uin
         return "level modifiers released by the byte notation";
     if (text.starts_with("{\\x") && holds_cancelled_pair(content))
         return "modifier press and release next to each other";
+    if (text.starts_with("{\\x") && holds_modifier_make(content))
+        return "modifier make in byte notation, released again by its group";
     return {};
 }
 

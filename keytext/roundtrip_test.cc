@@ -135,3 +135,25 @@ TEST(RoundTrip, RandomBraceGroupTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the fuzz target: on GR with caps lock, Ctrl '-' and a Shift make have no text. The
+// byte notation gives 35 B5 9D (each modifier group releases its make at once); the class is
+// named, and the key dialog offers such a level only for keeping.
+TEST(RoundTrip, ModifierMakesInByteNotationAreNamed) {
+    language = 1;
+    shiftlock = 0;
+    const Bytes content = convert("{Ctrl+-}{Shift+{MakeShift}", 0);
+    ASSERT_EQ(content, (Bytes{0x1D, 0x35, 0xB5, 0x9D, 0x2A}));
+    const std::string text = bin2ascii(content, 0);
+    EXPECT_EQ(text, "{\\x1D}{\\x35}{\\xB5}{\\x9D}{\\x2A}");
+    EXPECT_EQ(convert(text, 0), (Bytes{0x35, 0xB5, 0x9D}));
+    EXPECT_EQ(keytext::roundtrip_excuse(text, content, 0),
+              "modifier make in byte notation, released again by its group");
+    // A make after E0 is no modifier press of its own.
+    EXPECT_FALSE(keytext::holds_modifier_make(Bytes{0xE0, 0x2A, 0x1E, 0x9E}));
+    reset_settings();
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The KTS listing against the compiler: every example, the New table of every model and
+// generated tables are listed, the listing is compiled, and the two tables are compared as
+// KTBDIFF compares them. The listing must compile without a message, and every difference must
+// be one the listing names in a comment ("! not listed ..."); the comments are counted as the
+// listing's inexact count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/compile_text.h"
+#include "core/defaults.h"
+#include "core/image_reader.h"
+#include "core/image_writer.h"
+#include "core/key_position.h"
+#include "core/key_table.h"
+#include "core/settings.h"
+#include "core/table_snapshot.h"
+#include "keytext/listing.h"
+#include "keytext/text_to_content.h"
+#include "tools/table_diff.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const ktbc::Converter kConverter = {ASCII_to_Scancode, ASCII_String_to_BIN};
+
+// The comment word that names each setting KTBDIFF reports.
+const std::map<std::string, std::vector<std::string>> kSettingComments = {
+    {"TYPE", {"model"}},
+    {"INTERFACE", {"interface", "serial"}},
+    {"SOUND click", {"key click volume"}},
+    {"SOUND alarm", {"alarm volume"}},
+    {"HOTKEY0", {"hot key 0"}},
+    {"HOTKEY1", {"hot key 1"}},
+    {"MODE", {"device-mode"}},
+    {"RATE", {"typematic"}},
+    {"RATE speed", {"slow-output"}},
+    {"PORT", {"bar-code"}},
+    {"PORT init string", {"bar-code"}},
+    {"MSR bad-read string", {"bad-read"}},
+    {"ASCII convert table", {"ASCII convert table"}},
+};
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+struct RoundTrip {
+    std::map<std::string, int> classes;  // comment classes met, by their first words
+    int tables = 0;
+    int inexact_tables = 0;
+
+    // Lists the table the globals hold in `input_mode`, compiles the listing and compares.
+    // Returns what went wrong, empty when every difference is commented.
+    std::vector<std::string> check(const std::string& label, int input_mode) {
+        std::vector<uint8_t> image(static_cast<size_t>(ktb_table_size()), 0);
+        ToEEPROM(image);
+        const int model = matrix_size & 0xFF;
+        const keytext::KtsListing listing = keytext::kts_listing(label, input_mode);
+        const table::Snapshot before = table::read_snapshot(image);
+        const ktbc::CompiledText compiled = ktbc::compile_text(listing.text, kConverter);
+        std::vector<std::string> failures;
+        auto fail = [&](const std::string& what) { failures.push_back(what); };
+        ++tables;
+        if (compiled.errors != 0 || compiled.warnings != 0 || !compiled.fits) {
+            fail("the listing does not compile cleanly:\n" + compiled.diagnostics);
+        } else {
+            const table::Snapshot after = table::read_snapshot(compiled.image);
+            const std::string& text = listing.text;
+            for (const std::string& d : tools::table_differences(before, after)) {
+                const std::string what = d.substr(0, d.find(':'));
+                const auto it = kSettingComments.find(what);
+                if (it == kSettingComments.end()) continue;  // a key: checked below
+                const bool commented =
+                    std::any_of(it->second.begin(), it->second.end(), [&](const std::string& w) {
+                        for (size_t at = text.find(w); at != std::string::npos;
+                             at = text.find(w, at + 1)) {
+                            const size_t line = text.rfind('\n', at) + 1;
+                            if (text.compare(line, 22, "! not listed exactly: ") == 0) return true;
+                        }
+                        return false;
+                    });
+                if (!commented) fail("uncommented difference: " + d);
+            }
+            const int type = keypos::type_of_model(model);
+            for (int k = 0; k < image::kKeyCount; ++k) {
+                if (before.keys[k] == after.keys[k]) continue;
+                std::string name = keypos::name_of(type, k).data();
+                if (name.empty()) name = keypos::name_of(1, k).data();
+                if (text.find("! not listed exactly: " + name + ":") == std::string::npos &&
+                    text.find("! not listed: " + name) == std::string::npos)
+                    fail("key " + name + " differs without a comment");
+            }
+        }
+        // Every comment is counted, and each is a class of its own kind.
+        int comments = 0;
+        std::istringstream lines(listing.text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("! not listed", 0) != 0) continue;
+            ++comments;
+            std::string cls = line.substr(line.find(':') + 2);
+            if (line.rfind("! not listed: ", 0) == 0) {
+                cls = line.find("more than one source line") != std::string::npos
+                          ? "a content no source line holds"
+                          : "signs that give the level of another record";
+            } else if (cls.size() > 4 && cls[3] == ':') {
+                cls = cls.substr(5);  // a key's position
+            }
+            for (char& ch : cls)
+                if (ch >= '0' && ch <= '9') ch = 'n';
+            ++classes[cls.substr(0, std::min<size_t>(cls.size(), 44))];
+        }
+        if (comments != listing.inexact)
+            fail("the listing counts " + std::to_string(listing.inexact) + " but holds " +
+                 std::to_string(comments) + " comments");
+        if (listing.inexact != 0) ++inexact_tables;
+        if (!failures.empty())
+            failures.insert(failures.begin(), label + " (input mode " + std::to_string(input_mode) +
+                                                  "):\n" + listing.text);
+        return failures;
+    }
+
+    void report() const {
+        std::printf("  %d tables, %d with comments\n", tables, inexact_tables);
+        for (const auto& [cls, count] : classes) std::printf("  %5d x %s\n", count, cls.c_str());
+    }
+};
+
+void load(const Bytes& image) {
+    reset_settings();
+    Clear_Table();
+    ASSERT_EQ(FromEEPROM(image.data(), static_cast<int>(image.size()), kReadAll), 1);
+}
+
+TEST(ListingRoundTrip, EveryExampleAndEveryNewTable) {
+    RoundTrip rt;
+    std::vector<std::string> failures;
+    for (const char* name : {"all_statements", "birch_us", "cedar", "french", "german", "hazel",
+                             "spanish", "swiss_french", "swiss_german"}) {
+        std::ifstream in(std::string(KTB_SOURCE_DIR) + "/examples/" + name + ".kts");
+        ASSERT_TRUE(in) << name;
+        std::stringstream source;
+        source << in.rdbuf();
+        const ktbc::CompiledText compiled = ktbc::compile_text(source.str(), kConverter);
+        ASSERT_TRUE(compiled.fits) << name;
+        for (int mode : {0, 1, 2}) {
+            load(compiled.image);
+            for (const std::string& f : rt.check(name, mode)) failures.push_back(f);
+        }
+    }
+    for (int model = 0; model < 10; ++model) {
+        for (int mode : {0, 1}) {
+            reset_settings();
+            Clear_Table();
+            matrix_size = static_cast<uint16_t>(model);
+            GetDefaults(0);
+            for (const std::string& f : rt.check("New, model " + std::to_string(model), mode))
+                failures.push_back(f);
+        }
+    }
+    rt.report();
+    EXPECT_TRUE(failures.empty()) << join(failures);
+}
+
+// Generated tables: every model, language and lock, interface and serial format, sound, hot
+// keys, module switches, typematic and slow output, init strings, the bad-read string, and
+// records on every level kind with every attribute, contents of every length up to 240 bytes.
+class Generator {
+  public:
+    explicit Generator(unsigned seed) : rng(seed) {}
+
+    void table() {
+        reset_settings();
+        Clear_Table();
+        matrix_size = static_cast<uint16_t>(pick(10));
+        language = static_cast<uint8_t>(pick(8));
+        shiftlock = static_cast<uint8_t>(pick(2));
+        interface[0] = static_cast<uint8_t>(pick(8) == 0 ? 3 + pick(4) : pick(3));
+        interface[1] = static_cast<uint8_t>(pick(6) == 0 ? pick(256) : 0x80 | pick(128));
+        for (int tone = 0; tone < 2; ++tone) {
+            // Volumes the sound dialog stores, now and then any byte.
+            sound_parameter[2 * tone] = static_cast<uint8_t>(
+                pick(5) == 0 ? pick(256) : static_cast<int>(pick(101)) * 255 / 100);
+            sound_parameter[2 * tone + 1] = static_cast<uint8_t>(pick(8) == 0 ? 0 : pick(256));
+        }
+        if (pick(6) == 0) sound_parameter = {0x55, 0x02, 0xFF, 0x14};
+        static constexpr uint8_t kHotCodes[] = {0x00, 0x10, 0x1E, 0x2C, 0x3B, 0x44, 0x57,
+                                                0x58, 0x1D, 0x2A, 0x38, 0x9E, 0x01, 0x45};
+        for (int k = 0; k < 2; ++k) {
+            const uint8_t mask = static_cast<uint8_t>(pick(4) == 0 ? pick(256) : pick(128));
+            hotkey[3 * k] = static_cast<uint8_t>(pick(6) == 0 ? pick(256) : pick(256) & mask);
+            hotkey[3 * k + 1] = mask;
+            hotkey[3 * k + 2] = kHotCodes[pick(std::size(kHotCodes))];
+        }
+        default_device_mode = static_cast<uint16_t>(pick(65536));
+        static constexpr uint8_t kSpeeds[] = {0x00, 0x20, 0x24, 0x2C, 0x3F, 0x22, 0x10};
+        slow_output_speed =
+            static_cast<uint16_t>(kSpeeds[pick(std::size(kSpeeds))] | (pick(2) ? 0x80 : 0));
+        static constexpr uint8_t kRates[] = {0x00, 0x04, 0x0C, 0x1F};
+        default_repeat = static_cast<uint8_t>(
+            pick(6) == 0 ? pick(256) : kRates[pick(4)] | static_cast<uint8_t>(pick(4) << 5));
+        if (pick(3) == 0) {
+            static constexpr const char* kBauds[] = {"9600", "19200", "4800", "2400",
+                                                     "1200", "600",   "300",  "110"};
+            std::string init = "\x01";
+            init += kBauds[pick(8)];
+            init += std::string(",") + "EONX"[pick(4)] + "," + "78"[pick(2)] + "," + "21"[pick(2)];
+            init += '\x04';
+            init += pick(2) ? '\x13' : '\x11';
+            set(intInitString, init);
+            set(extInitString, text("AZaz09 ^\\\"\x1b\r\xe9", 12));
+        } else if (pick(10) == 0) {
+            set(extInitString, text("abc", 3));
+        }
+        set(MSR_BadReadString, text("Error \\#!,x\"", 16) + (pick(2) ? "_" : ""));
+        if (pick(10) == 0) set(ASCII_Conversion, "\x41\x2A\x1E");
+        const int keys = 1 + static_cast<int>(pick(10));
+        budget = matrix_size == 5 || matrix_size == 6 ? 5000 : 6500;
+        for (int i = 0; i < keys; ++i) key();
+    }
+
+  private:
+    unsigned pick(size_t n) { return static_cast<unsigned>(rng() % n); }
+    template <size_t N>
+    static void set(std::array<uint8_t, N>& target, const std::string& s) {
+        target = {};
+        std::copy_n(s.begin(), std::min(s.size(), N - 1), target.begin());
+    }
+    std::string text(std::string_view alphabet, int longest) {
+        std::string s;
+        const int n = static_cast<int>(pick(static_cast<unsigned>(longest) + 1));
+        for (int i = 0; i < n; ++i) s += alphabet[pick(alphabet.size())];
+        return s;
+    }
+    int any_key() {
+        if (pick(4) == 0) return 128 + static_cast<int>(pick(14));  // a module string
+        return static_cast<int>(pick(128));  // also keys the model has no position for
+    }
+    void key() {
+        const int key = any_key();
+        struct Level {
+            uint8_t mask, value, attributes;
+        };
+        // NORMAL, SHIFT, CTRL, ALT, standard key, key LED, make / release / untested Key
+        // level, lock levels, and a value outside its mask.
+        static constexpr Level kLevels[] = {
+            {0x8E, 0x00, 0x03}, {0x8E, 0x02, 0x01}, {0x8C, 0x04, 0x00}, {0x88, 0x08, 0x02},
+            {0x00, 0x00, 0x1B}, {0x8F, 0x01, 0x00}, {0x81, 0x01, 0x08}, {0x80, 0x80, 0x00},
+            {0x0E, 0x00, 0x00}, {0xF0, 0x30, 0x04}, {0x8E, 0x0A, 0x10}, {0x8E, 0x06, 0x20},
+            {0x0E, 0x82, 0x00}, {0xCE, 0x42, 0x18},
+        };
+        Chain& chain = belegungstext[static_cast<size_t>(key)];
+        const int records = 1 + static_cast<int>(pick(3));
+        for (int r = 0; r < records; ++r) {
+            Level level = kLevels[pick(std::size(kLevels))];
+            if (pick(3) == 0) level.attributes = static_cast<uint8_t>(pick(64));
+            if (pick(6) == 0) level.attributes |= image::kAttrCharacters | (pick(3) ? 0x10 : 0);
+            if (pick(25) == 0) level.attributes |= 0x80;
+            const Bytes content = make_content(level);
+            if (static_cast<int>(content.size()) + 6 > budget) return;
+            budget -= static_cast<int>(content.size()) + 6;
+            if (chain && Find(chain, level.mask, level.value)) continue;
+            if (!chain) NewList(chain);
+            Enqueue(chain, make_record(level.mask, level.value, level.attributes, content));
+        }
+    }
+    // A content of up to 240 bytes: texts typed on the record's level, or any bytes.
+    Bytes make_content(const auto& level) {
+        const size_t length = pick(5) == 0 ? 1 + pick(240) : 1 + pick(24);
+        Bytes b;
+        if (pick(8) == 0) {
+            while (b.size() < length) b.push_back(static_cast<uint8_t>(1 + pick(255)));
+            return b;
+        }
+        static constexpr const char* kPieces[] = {
+            "a",       "Hello",    "1,5",       "x y",     "\\\"",    "{F1}",
+            "{ENTER}", "{CTRL+c}", "{SHIFT+b}", "{Delay}", "{\\x1E}", "\"q\"",
+            "\\\\",    "{TAB}",    "{{",        "{ESC}",   "@",       "\xe9",
+            "{ALT65}", "{LED_ON}", "{RSHIFT}",  "{CTRL}",  "}",       "^e",
+        };
+        const bool characters = level.attributes & image::kAttrCharacters;
+        const uint8_t modifiers = level.value & level.mask & 0x7E;
+        const bool make_only = level.attributes & image::kAttrMakeBreak;
+        for (int tries = 0; b.size() < length && tries < 60; ++tries) {
+            uint8_t out[481] = {};
+            const std::string t = kPieces[pick(std::size(kPieces))];
+            if (characters) {
+                ASCII_String_to_BIN(out, t, sizeof out);
+            } else {
+                ASCII_to_Scancode(out, t, sizeof out, b.empty() ? modifiers : 0, make_only);
+            }
+            for (int i = 0; out[i] != 0 && b.size() < length; ++i) b.push_back(out[i]);
+        }
+        if (b.empty()) b.push_back(0x1E);
+        return b;
+    }
+
+    std::mt19937 rng;
+    int budget = 0;
+};
+
+TEST(ListingRoundTrip, GeneratedTables) {
+    RoundTrip rt;
+    std::vector<std::string> failures;
+    Generator g(20270103);
+    constexpr int kTables = 1200;
+    for (int i = 0; i < kTables && failures.size() < 5; ++i) {
+        g.table();
+        for (const std::string& f : rt.check("table " + std::to_string(i), i % 3))
+            failures.push_back(f);
+    }
+    rt.report();
+    EXPECT_TRUE(failures.empty()) << join(failures);
+}
+
+}  // namespace
