@@ -119,6 +119,33 @@ TEST(Ktbinfo, SaveReplacesAnExistingFile) {
     EXPECT_EQ(e2e::read_bytes(dir.file("out.ktb")), e2e::read_bytes(dir.file("in.ktb")));
 }
 
+TEST(Ktbinfo, ListWritesTheKtsListing) {
+    e2e::TempDir dir;
+    ASSERT_EQ(run("KTBINFO", {"-n", "1", dir.file("new.ktb")}).exit_code, 0);
+    e2e::RunResult r = run("KTBINFO", {"-l", dir.file("new.ktb"), dir.file("NEW.KTS")});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    const std::vector<uint8_t> b = e2e::read_bytes(dir.file("NEW.KTS"));
+    const std::string kts(b.begin(), b.end());
+    EXPECT_EQ(kts.rfind("! " + dir.file("new.ktb") + "\n!\n! Keyboard setup:\n!\n", 0), 0u);
+    EXPECT_NE(kts.find("\nTYPE BIR\n"), std::string::npos);
+    // What the listing cannot state is counted on the error output.
+    TestImage img;
+    img.b[292] = 0x55;  // the compiler's own sound: no SOUND statement needed
+    img.b[293] = 0x02;
+    img.b[294] = 0xFF;
+    img.b[295] = 0x14;
+    img.entry(0, img.record(0, 0x00, 0x8E, 0x80, {0x1E, 0x9E}));  // attribute 80h
+    e2e::write_bytes(dir.file("odd.ktb"), img.b);
+    r = run("KTBINFO", {"-l", dir.file("odd.ktb"), dir.file("odd.kts")});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err,
+              "KTBINFO: 1 record or setting could not be listed exactly (see the ! comments)\n");
+    r = run("KTBINFO", {"-l", dir.file("missing.ktb"), dir.file("x.kts")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.kts")));
+}
+
 TEST(Ktbinfo, FileErrorsNameTheFileAndTheReason) {
     e2e::TempDir dir;
     const std::string missing = dir.file("missing.ktb");
@@ -169,6 +196,7 @@ TEST(Ktbinfo, BadArgumentsPrintTheUsage) {
         {"a", "b"},
         {"-s"},
         {"-n", "1", "a", "b"},
+        {"-l", "a"},
     };
     for (const auto& args : cases) {
         e2e::RunResult r = run("KTBINFO", args);

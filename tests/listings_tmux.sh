@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives KTBEDIT's listings and ASCII convert table in tmux as a user would: List, Printer into
-# a printer command (KTBPRN), List, KTS-File and the listing compiled back by ktbc to the same
-# keys, then an entry of the ASCII convert table made in its dialog, saved to a text file,
+# a printer command (KTBPRN), List, KTS-File over a hand-written source (kept as its .bak) and
+# the listing compiled back by ktbc to the same keys, then an entry of the ASCII convert table made in its dialog, saved to a text file,
 # deleted and loaded back from the file.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
@@ -12,6 +12,8 @@ mkdir "$work/src"
 cp "$src/examples/birch_us.kts" "$work/src/table.kts"
 (cd "$work/src" && "$bin/ktbc" table.kts >/dev/null) || { echo "ktbc failed"; exit 1; }
 cp "$work/src/table.ktb" "$work/table.ktb"
+# The hand-written, commented source lies beside the table, where the listing goes.
+cp "$src/examples/birch_us.kts" "$work/table.kts"
 
 tm -f /dev/null new-session -d -s s -x 80 -y 25 \
     "cd $work; KTBPRN='|cat > $work/printed.txt' KTBKBD=$work/none KTBCFG=$work/KTBEDIT.CFG $bin/KTBEDIT table.ktb; echo DONE; sleep 60"
@@ -33,32 +35,44 @@ grep -q '^A01: "Hello"$' "$work/printed.txt" || fail "the print has no record li
 wait_gone "Output to printer" || fail "the printer message stayed"
 wait_gone "KTS-File" || fail "the List menu stayed open"
 
-# List, KTS-File: the message names the file; ktbc compiles it to the same keys.
+# List, KTS-File over the hand-written source: the question names the file and its backup,
+# Enter replaces it, the backup holds the old text byte for byte.
 keys M-l
 wait_for "KTS-File" || fail "Alt+L did not open the List menu again"
 keys f
+wait_for "table.KTS exists." || { fail "the question does not name the file"; screen; }
+wait_for "kept as table.KTS.bak" || fail "the question does not name the backup"
+keys Enter
 wait_for "Output to file table.KTS" || { fail "no message for the file listing"; screen; }
 keys Enter
 wait_gone "Output to file" || fail "Ok did not close the message"
 wait_gone "KTS-File" || fail "the List menu stayed open"
-[ -s "$work/table.KTS" ] || fail "no KTS file written"
+cmp -s "$work/table.kts.bak" "$src/examples/birch_us.kts" ||
+    fail "the backup does not hold the hand-written source"
+[ ! -e "$work/table.KTS" ] || fail "a second file beside table.kts"
+cmp -s "$work/table.kts" "$src/examples/birch_us.kts" && fail "the source was not replaced"
 mkdir "$work/back"
-cp "$work/table.KTS" "$work/back/table.kts"
+cp "$work/table.kts" "$work/back/table.kts"
 (cd "$work/back" && "$bin/ktbc" table.kts | grep -q "^OK") || fail "ktbc did not compile the listing"
 "$bin/KTBINFO" "$work/table.ktb" | grep "^key" >"$work/keys.before"
 "$bin/KTBINFO" "$work/back/table.ktb" | grep "^key" >"$work/keys.after"
 cmp -s "$work/keys.before" "$work/keys.after" || fail "the listing compiled to other keys"
+# KTBINFO -l writes the same listing.
+(cd "$work" && "$bin/KTBINFO" -l table.ktb info.kts 2>/dev/null)
+cmp -s <(tail -n +2 "$work/info.kts") <(tail -n +2 "$work/table.kts") ||
+    fail "KTBINFO -l gives another listing"
 
-# A second file listing asks before it replaces the file.
+# A second file listing asks again; the backup then holds the first listing.
 keys M-l
 wait_for "KTS-File" || fail "Alt+L did not open the List menu a third time"
 keys f
-wait_for "Overwrite" || fail "no question before the file is replaced"
+wait_for "table.KTS exists." || fail "no question before the file is replaced"
 keys y
 wait_for "Output to file table.KTS" || fail "no message after yes"
 keys Enter
 wait_gone "Output to file" || fail "Ok did not close the message"
-cmp -s "$work/table.KTS" "$work/back/table.kts" || fail "the second listing differs"
+cmp -s "$work/table.kts" "$work/back/table.kts" || fail "the second listing differs"
+cmp -s "$work/table.kts.bak" "$work/back/table.kts" || fail "the backup is not the first listing"
 
 # Edit, ASCII-Convert-Table: a new entry from the placeholder line.
 keys M-e
