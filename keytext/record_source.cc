@@ -194,26 +194,42 @@ bool text_may_end(Bytes content, size_t at) {
     return last >= 0x80 && last != 0xE0 && last != 0xE1;
 }
 
-// Texts for the longest parts that convert back exactly, each followed by a raw byte.
+// Texts for the longest parts that convert back exactly, each followed by a raw byte. A part
+// that does not convert back usually holds one spot no text gives: from each start the ends are
+// tried in ascending order, and the search stops after kTextTries failures in a row.
 std::vector<Piece> mixed_pieces(Bytes content, uint8_t modifiers, bool make_only) {
     std::vector<Piece> pieces;
     size_t i = 0;
     while (i < content.size()) {
         const uint8_t state = i == 0 ? modifiers : 0;
-        int tries = 0;
-        bool found = false;
-        for (size_t j = content.size(); j > i && tries < kTextTries && !found; --j) {
-            if (!text_may_end(content, j)) continue;
-            ++tries;
+        auto text_for = [&](size_t j, std::string& text) {
             const Bytes part = content.subspan(i, j - i);
-            const std::string text = vbin2ascii(part, state);
+            text = vbin2ascii(part, state);
             bool whole = false;
-            if (text.empty() || !equal(convert_scan_codes(text, state, make_only, whole), part) ||
-                !whole)
-                continue;
-            pieces.push_back({false, 0, text});
-            i = j;
-            found = true;
+            return !text.empty() &&
+                   equal(convert_scan_codes(text, state, make_only, whole), part) && whole;
+        };
+        std::string text, best_text;
+        size_t best = i;
+        if (text_for(content.size(), text)) {
+            best = content.size();
+            best_text = std::move(text);
+        } else {
+            int fails = 0;
+            for (size_t j = i + 1; j < content.size() && fails < kTextTries; ++j) {
+                if (!text_may_end(content, j)) continue;
+                if (text_for(j, text)) {
+                    best = j;
+                    best_text = std::move(text);
+                    fails = 0;
+                } else {
+                    ++fails;
+                }
+            }
+        }
+        if (best > i) {
+            pieces.push_back({false, 0, std::move(best_text)});
+            i = best;
         }
         if (i < content.size()) pieces.push_back({true, content[i++], {}});
     }

@@ -300,7 +300,8 @@ class Generator {
             } else {
                 ASCII_to_Scancode(out, t, sizeof out, b.empty() ? modifiers : 0, make_only);
             }
-            for (int i = 0; out[i] != 0 && b.size() < length; ++i) b.push_back(out[i]);
+            // Whole texts, as the key dialog stores them; the last one cut only at 240 bytes.
+            for (int i = 0; out[i] != 0 && b.size() < image::kMaxContent; ++i) b.push_back(out[i]);
         }
         if (b.empty()) b.push_back(0x1E);
         return b;
