@@ -172,10 +172,13 @@ struct Writer {
         const std::string head = format("HOTKEY%d %s: ", n, level_signs(mask, value).c_str());
         if (!(value & ~mask) && !(mask & image::kLevelBreak)) {
             const uint8_t one[1] = {code};
-            for (const std::string& items :
-                 {quote_text(vbin2ascii(one, 0)), format("%%%02XH", code)}) {
-                if (compile_hotkey(n, head + items) == want) {
-                    line(head + items);
+            // No scan code: a hot key line without key strings.
+            const std::string first = code == 0 ? std::string() : quote_text(vbin2ascii(one, 0));
+            for (const std::string& items : {first, format("%%%02XH", code)}) {
+                const std::string text =
+                    items.empty() ? head.substr(0, head.size() - 1) : head + items;
+                if (compile_hotkey(n, text) == want) {
+                    line(text);
                     return;
                 }
             }

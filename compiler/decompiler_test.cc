@@ -258,7 +258,6 @@ TEST(Decompiler, RefusesWhatTheLanguageCannotState) {
         {"model not stated", 308, 0xFF, "no keyboard type"},
         {"interface type 3", image::kConfig, 0x03, "interface type 3"},
         {"serial format without bit 80h", image::kSerialFormat, 0x12, "serial data format"},
-        {"hot key without scan code", image::kHotkeys + 2, 0x00, "hot key 0"},
         {"hot key on Shift's make code", image::kHotkeys + 5, 0x2A, "hot key 1"},
         {"value bit outside the mask", image::kHotkeys, 0x10, "hot key 0"},
         {"no fat-finger alarm", 310, 0x80, "8000h"},
@@ -298,6 +297,14 @@ TEST(Decompiler, RefusesWhatTheLanguageCannotState) {
     std::vector<uint8_t> full;
     ASSERT_TRUE(layout_image(s, full));
     EXPECT_NE(decompile(full, Match::kBytes, "").error.find("one source line"), std::string::npos);
+}
+
+// A hot key without a scan code is a hot key line without key strings.
+TEST(Decompiler, HotKeyWithoutScanCode) {
+    std::vector<uint8_t> img = base_image();
+    img[image::kHotkeys + 2] = 0x00;
+    expect_round_trip(img, "hot key without scan code");
+    EXPECT_NE(decompile(img, Match::kBytes, "").source.find("\nHOTKEY0 -C:\n"), std::string::npos);
 }
 
 // The editor lays records out before the blocks: not the compiler's bytes, but the same table.
