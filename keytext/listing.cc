@@ -412,7 +412,7 @@ void record_lines(std::string_view position, const LevelRecord& r, const Chain& 
     if (!record_signs(r.mask, r.value, r.attributes, signs)) {
         const int level = level_read_back(r);
         for (const LevelRecord* other = chain.get(); other; other = other->next.get()) {
-            if (other != &r && (other->mask << 8 | other->value) == level) {
+            if (other != &r && level_read_back(*other) == level) {
                 not_listed(head, r, sign_loss(r) + "; its signs give the level of another record",
                            out);
                 return;
