@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/key_position.h"
 #include "core/settings.h"
@@ -20,8 +21,6 @@ namespace keytext {
 
 namespace {
 
-// Level names of the mask bits 01 to 80.
-constexpr std::array<std::string_view, 8> kLevelNames = {"L", "S", "C", "A", "SL", "NL", "CL", "K"};
 // Type words of the models 0-9: each holds the compiler's type code (model 9 reads as HAZ).
 constexpr std::array<std::string_view, 10> kTypeWords = {
     "ALDERS", "BIR", "Cedrix", "DOGROSE", "ELMTREE", "Fir", "Gum", "HAZELNUT", "Ivy", "HAZELNUT"};
@@ -30,10 +29,9 @@ constexpr int kLastModel = 9;
 constexpr int kEveryPositionType = 1;
 constexpr std::string_view kEveryPositionWord = "BIRCH";
 // What the compiler's statements can give back.
-constexpr std::array<uint8_t, 4> kRateCodes = {0x00, 0x04, 0x0C, 0x1F};
-constexpr std::array<uint8_t, 5> kSpeedCodes = {0x00, 0x20, 0x24, 0x3F, 0x2C};
-constexpr std::array<std::string_view, 7> kPortBauds = {"9600", "19200", "4800", "2400",
-                                                        "1200", "600",   "300"};
+using ktbc::kw::kRateCodes;
+using ktbc::kw::kSpeedCodes;
+constexpr const auto& kPortBauds = ktbc::kw::kPortBaudTexts;
 // Raw bytes per comment line of a record that no source line holds.
 constexpr size_t kBytesPerCommentLine = 16;
 
@@ -433,13 +431,8 @@ std::string get_key_maske(const LevelRecord& record) {
 }
 
 std::string hotkey_signs(uint8_t value, uint8_t mask) {
-    std::string signs;
-    for (int bit = 0; bit < 8; ++bit) {
-        const uint8_t b = static_cast<uint8_t>(1 << bit);
-        if ((mask & b) == 0) continue;
-        signs += (value & b) ? '+' : '-';
-        signs += kLevelNames[static_cast<size_t>(bit)];
-    }
+    std::string signs = level_signs(mask, value);
+    if (mask & image::kLevelBreak) signs += (value & image::kLevelBreak) ? "+K" : "-K";
     return signs;
 }
 
