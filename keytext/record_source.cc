@@ -196,29 +196,44 @@ bool text_may_end(Bytes content, size_t at) {
 
 // Texts for the longest parts that convert back exactly, each followed by a raw byte. A part
 // that does not convert back usually holds one spot no text gives: from each start the ends are
-// tried in ascending order, and the search stops after kTextTries failures in a row.
-std::vector<Piece> mixed_pieces(Bytes content, uint8_t modifiers, bool make_only) {
+// tried in ascending order, and the search stops after kTextTries failures in a row. Pieces
+// past `budget` characters cannot be used: the search ends there, with the content unfinished.
+std::vector<Piece> mixed_pieces(Bytes content, uint8_t modifiers, bool make_only, size_t budget) {
     std::vector<Piece> pieces;
+    size_t used = 0;
     size_t i = 0;
-    while (i < content.size()) {
+    bool after_text = false;  // the previous start found a text part
+    while (i < content.size() && used <= budget) {
         const uint8_t state = i == 0 ? modifiers : 0;
+        // Whether content[i, j) has a text that converts back; a text past the budget does
+        // not count, and a longer part would give a longer one.
+        enum class Part { kText, kNone, kTooLong };
         auto text_for = [&](size_t j, std::string& text) {
             const Bytes part = content.subspan(i, j - i);
             text = vbin2ascii(part, state);
+            if (used + text.size() + 2 > budget) return Part::kTooLong;
             bool whole = false;
-            return !text.empty() &&
-                   equal(convert_scan_codes(text, state, make_only, whole), part) && whole;
+            const bool back = !text.empty() &&
+                              equal(convert_scan_codes(text, state, make_only, whole), part) &&
+                              whole;
+            return back ? Part::kText : Part::kNone;
         };
         std::string text, best_text;
         size_t best = i;
-        if (text_for(content.size(), text)) {
+        // The whole rest is tried again only after a text part: one raw byte less seldom
+        // mends what stopped it.
+        const bool whole_rest = i == 0 || after_text;
+        if (whole_rest && text_for(content.size(), text) == Part::kText) {
             best = content.size();
             best_text = std::move(text);
         } else {
+            const size_t last = whole_rest ? content.size() - 1 : content.size();
             int fails = 0;
-            for (size_t j = i + 1; j < content.size() && fails < kTextTries; ++j) {
+            for (size_t j = i + 1; j <= last && fails < kTextTries; ++j) {
                 if (!text_may_end(content, j)) continue;
-                if (text_for(j, text)) {
+                const Part p = text_for(j, text);
+                if (p == Part::kTooLong) break;
+                if (p == Part::kText) {
                     best = j;
                     best_text = std::move(text);
                     fails = 0;
@@ -227,11 +242,16 @@ std::vector<Piece> mixed_pieces(Bytes content, uint8_t modifiers, bool make_only
                 }
             }
         }
+        after_text = best > i;
         if (best > i) {
+            used += best_text.size() + 2;  // its quotes; escapes make it longer still
             pieces.push_back({false, 0, std::move(best_text)});
             i = best;
         }
-        if (i < content.size()) pieces.push_back({true, content[i++], {}});
+        if (i < content.size()) {
+            used += 4;  // %NNH
+            pieces.push_back({true, content[i++], {}});
+        }
     }
     return pieces;
 }
@@ -367,7 +387,8 @@ bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attribu
     return accept({{false, 0, vbin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
            accept({{false, 0, bin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
            (make_only && accept(make_only_pieces(content), modifiers, make_only, false)) ||
-           accept(mixed_pieces(content, modifiers, make_only), modifiers, make_only, false) ||
+           accept(mixed_pieces(content, modifiers, make_only, budget), modifiers, make_only,
+                  false) ||
            accept(raw_pieces(content), modifiers, make_only, false);
 }
 
