@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -117,9 +118,9 @@ struct RoundTrip {
             } else if (cls.size() > 4 && cls[3] == ':') {
                 cls = cls.substr(5);  // a key's position
             }
-            for (char& ch : cls)
-                if (ch >= '0' && ch <= '9') ch = 'n';
-            ++classes[cls.substr(0, std::min<size_t>(cls.size(), 44))];
+            // One class for every value: hexadecimal bytes and numbers left out.
+            cls = std::regex_replace(cls, std::regex("\\b[0-9A-F]+h\\b|\\b[0-9]+\\b"), "#");
+            ++classes[cls.substr(0, std::min<size_t>(cls.size(), 60))];
         }
         if (comments != listing.inexact)
             fail("the listing counts " + std::to_string(listing.inexact) + " but holds " +
