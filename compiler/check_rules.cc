@@ -58,7 +58,7 @@ constexpr std::array<Rule, 36> kRules = {{
      msg::kUnknownItem},
     {"string-conversion", S::kError, false, "a text the conversion cannot read to its end",
      msg::kStringConversion},
-    {"string-too-long", S::kError, false, "a content longer than the 239 bytes a key line holds",
+    {"string-too-long", S::kError, false, "a content longer than the 240 bytes a key line holds",
      msg::kStringTooLong},
     {"hex-figure", S::kError, false, "a decimal number holds a hexadecimal figure",
      msg::kUnexpectedHexFigure},

@@ -1,6 +1,6 @@
 // Fuzz target of the content-to-text conversion. Input: a byte choosing language (bits 0-2)
 // and lock mode (bit 3), a byte of level value, then the content (up to its first zero byte,
-// at most 239 bytes, as a key content is). Any bytes may stand in an image, also ones no text
+// at most 239 bytes). Any bytes may stand in an image, also ones no text
 // can produce (a modifier left pressed), so the check is the fallback's: a text that does not
 // convert back to the content (nor is excused by the round-trip rules) must be the byte
 // notation and show every byte of the content.
