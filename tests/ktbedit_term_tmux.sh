@@ -33,6 +33,11 @@ leave() {  # Alt+X, no save, yes exit
     wait_for DONE || fail "$1: the editor did not end"
 }
 now_ms() { date +%s%3N; }
+# Waits up to 3 s for the pane to equal $1 (a repaint may lag on a busy machine).
+wait_screen() {
+    for _ in $(seq 30); do [ "$(screen)" = "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
 
 # No keyboard: the box says so at once and the first key is taken (timed from the box's first
 # appearance, so that a busy machine's start-up does not count).
@@ -58,15 +63,13 @@ echo "$fresh" | tail -1 | grep -q "File: birch_us.ktb|.Free: *[0-9]*  " ||
 tm resize-window -t s -x 79 -y 24
 wait_fixed "enlarge the window to 80x25" 20 || fail "no request to enlarge at 79x24"
 tm resize-window -t s -x 80 -y 25
-sleep 0.5
-[ "$(screen)" = "$fresh" ] || fail "80x25 after 79x24 differs from a fresh start: $(screen | tail -2)"
+wait_screen "$fresh" || fail "80x25 after 79x24 differs from a fresh start: $(screen | tail -2)"
 tm resize-window -t s -x 120 -y 40
 sleep 0.5
 middle=$(screen | sed -n '8,32p' | while IFS= read -r line; do echo "${line:20:80}"; done)
 [ "$middle" = "$fresh" ] || fail "120x40 does not show the whole screen in its middle"
 tm resize-window -t s -x 80 -y 25
-sleep 0.5
-[ "$(screen)" = "$fresh" ] || fail "80x25 after 120x40 differs from a fresh start"
+wait_screen "$fresh" || fail "80x25 after 120x40 differs from a fresh start"
 
 # F1 in a pull-down shows that menu's help.
 keys M-f
@@ -100,6 +103,8 @@ wait_for DONE || fail "the editor did not end"
 # A UTF-8 name: listed as it is, opened from the list, saved under it.
 cp "$work/birch_us.ktb" "$work/Müller.ktb"
 start 80 25 birch_us.ktb
+# The box first, then its end: a key sent while the box is still coming up would close it.
+wait_fixed "Firmware" 100 || fail "no information box"
 wait_gone "Firmware" 30
 keys F3
 keys Tab
