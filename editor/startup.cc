@@ -30,6 +30,9 @@
 #ifndef KTB_DATADIR
 #define KTB_DATADIR "/usr/local/share/ktb"
 #endif
+#ifndef KTB_RELATIVE_DATADIR
+#define KTB_RELATIVE_DATADIR "share/ktb"
+#endif
 
 using namespace tui;
 
@@ -66,13 +69,19 @@ void open_main_screen() {
 
 std::string help_file_path() {
     if (const char* env = std::getenv("KTBHELP")) return env;
-    const std::string base = program_directory() + "/" + program_base_name();
-    const std::string named = base + ".H" + std::string(image::kLanguageNames[language & 7]);
-    const std::string installed = std::string(KTB_DATADIR) + "/" + program_base_name() + ".HLP";
-    for (const std::string& name : {named, base + ".HLP", installed}) {
-        if (readable(name)) return platform::resolve_dos_name(name);
+    // Beside the program, then in the data directory of the tree the program sits in (so an
+    // installed tree works wherever it was put), then in the configured one.
+    const std::string file = program_base_name();
+    const std::string named = file + ".H" + std::string(image::kLanguageNames[language & 7]);
+    const std::string beside = program_directory() + "/";
+    const std::string relative = beside + "../" + KTB_RELATIVE_DATADIR + "/";
+    const std::string configured = std::string(KTB_DATADIR) + "/";
+    for (const std::string& dir : {beside, relative, configured}) {
+        for (const std::string& name : {dir + named, dir + file + ".HLP"}) {
+            if (readable(name)) return platform::resolve_dos_name(name);
+        }
     }
-    return base + ".HLP";
+    return beside + file + ".HLP";
 }
 
 int run_ktbedit(const std::vector<std::string>& args, const std::function<void()>& open_screen) {

@@ -12,6 +12,7 @@
 // tests leave it empty). Returns the exit code.
 int run_ktbedit(const std::vector<std::string>& args, const std::function<void()>& open_screen);
 
-// The help file to read: $KTBHELP; else "<base>.H<language>" in the program's directory, then
-// "<base>.HLP" there, then in the installed data directory.
+// The help file to read: $KTBHELP; else "<base>.H<language>", then "<base>.HLP", looked for in
+// the program's directory, in share/ktb beside the program's bin directory, then in the
+// configured data directory.
 std::string help_file_path();

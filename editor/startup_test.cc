@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/models.h"
@@ -228,6 +229,22 @@ TEST_F(StartupTest, HelpFileFoundByEnvironmentLanguageThenDefaultName) {
     setenv("KTBHELP", "/somewhere/help.hlp", 1);
     EXPECT_EQ(help_file_path(), "/somewhere/help.hlp");
     unsetenv("KTBHELP");
+}
+
+TEST_F(StartupTest, HelpFileFoundInTheDataDirectoryOfTheProgramsTree) {
+    // An installed tree moved anywhere: X/bin/KTBEDIT finds X/share/ktb/KTBEDIT.HLP, and a
+    // language's file there before the default name; a file beside the program comes first.
+    std::filesystem::create_directories(dir + "/bin");
+    std::filesystem::create_directories(dir + "/share/ktb");
+    program_path = dir + "/bin/KTBEDIT";
+    std::ofstream(dir + "/share/ktb/KTBEDIT.HLP").close();
+    EXPECT_EQ(help_file_path(), dir + "/bin/../share/ktb/KTBEDIT.HLP");
+    std::ofstream(dir + "/share/ktb/KTBEDIT.HGR").close();
+    language = 1;
+    EXPECT_EQ(help_file_path(), dir + "/bin/../share/ktb/KTBEDIT.HGR");
+    language = 0;
+    std::ofstream(dir + "/bin/KTBEDIT.HLP").close();
+    EXPECT_EQ(help_file_path(), dir + "/bin/KTBEDIT.HLP");
 }
 
 TEST_F(StartupTest, HeapLineWithOptionBang) {
