@@ -24,7 +24,6 @@
 namespace editor_test {
 namespace {
 
-constexpr uint16_t kCtrlY = 0x1519;
 constexpr uint16_t kAltA = 0x1E00, kAltC = 0x2E00, kAltD = 0x2000, kAltL = 0x2600;
 constexpr uint16_t kAltO = 0x1800, kAltP = 0x1900, kAltR = 0x1300;
 constexpr uint16_t kAltS = 0x1F00, kAltW = 0x1100;
