@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/test and scripts/demo: installs what a fresh machine lacks.
 ensure_packages() {
     local need=()

@@ -43,8 +43,8 @@ cp "$work/birch_us.kts" "$work/equiv.kts"
 printf '%s\n' 'A01+S-C-A/K: "HELLO{Enter}"' >>"$work/equiv.kts"
 (cd "$work" && "$bin/ktbc" equiv.kts >/dev/null) || fail "ktbc failed on the equivalent source"
 info "$work/equiv.ktb" >"$work/expected.txt"
-ls "$work" | grep -qi '^birch_us.ktb$' || fail "F2 saved no file"
-info "$work/$(ls "$work" | grep -i '^birch_us.ktb$')" >"$work/saved.txt"
+[ -n "$(name_in "$work" birch_us.ktb)" ] || fail "F2 saved no file"
+info "$work/$(name_in "$work" birch_us.ktb)" >"$work/saved.txt"
 diff "$work/expected.txt" "$work/saved.txt" || fail "the saved table differs from ktbc's"
 
 # Copy key: A01 onto A05, both typed.
@@ -75,7 +75,7 @@ keys Enter
 wait_gone "Key1" || fail "the Swap keys dialog did not close"
 keys F2
 sleep 0.5
-info "$work/$(ls "$work" | grep -i '^birch_us.ktb$')" >"$work/after.txt"
+info "$work/$(name_in "$work" birch_us.ktb)" >"$work/after.txt"
 # Expected: key 4 holds key 0's levels, keys 1 and 2 changed places.
 awk '$1 == "key" && $2 == 4 { next }
      $1 == "key" && $2 == 0 { print; $2 = 4; print; next }

@@ -10,6 +10,7 @@ bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
 . "$(dirname "$0")/tmux_lib.sh"
 kbemu_pid=
+# shellcheck disable=SC2317  # called by the exit trap of tmux_lib.sh
 on_exit() { [ -n "$kbemu_pid" ] && kill "$kbemu_pid" 2>/dev/null && wait "$kbemu_pid" 2>/dev/null; }
 
 # The emulated keyboard on the cable, with a table to start from.
@@ -97,7 +98,7 @@ keys C-u
 tm send-keys -t s -l "BACK.KTB"
 keys Enter
 wait_for "File: BACK.KTB" || fail "Save as did not take the new name"
-back=$(ls "$work" | grep -i '^back.ktb$')
+back=$(name_in "$work" back.ktb)
 if [ -z "$back" ]; then
     fail "Save as wrote no file"
 else
@@ -148,7 +149,7 @@ for sig in SEGV TERM HUP; do
     wait_for "F1 Help" || fail "$sig: the editor did not come up"
     kill -$sig "$(ktbedit_pid)"
     case $sig in SEGV) want=139 ;; TERM) want=143 ;; HUP) want=129 ;; esac
-    check_restored "SIG$sig" $want
+    check_restored "SIG$sig" "$want"
 done
 
 [ $failures -eq 0 ] && echo "all KTBEDIT checks passed"

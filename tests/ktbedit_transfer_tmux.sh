@@ -9,6 +9,7 @@ src=${KTB_SRC:?KTB_SRC not set}
 wait_tenths=300
 . "$(dirname "$0")/tmux_lib.sh"
 kbemu=
+# shellcheck disable=SC2317  # called by the exit trap of tmux_lib.sh
 on_exit() { [ -n "$kbemu" ] && kill "$kbemu" 2>/dev/null; }
 menu() {  # File menu entry by its hot letter
     tm send-keys -t s F10; sleep 0.2; tm send-keys -t s f; sleep 0.2; tm send-keys -t s "$1"

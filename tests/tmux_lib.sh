@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared part of the tmux tests, sourced after `set -uo pipefail`: a scratch directory `work`
 # holding the tmux server's socket `sock`, failure counting, and waiting on the pane.
 # Set before sourcing: `wait_tenths` (how long wait_for waits, 100 = 10 s) and `key_pause`
@@ -41,6 +42,8 @@ wait_gone() {
 pane_program_pid() {
     pgrep -P "$(tm display -p -t s '#{pane_pid}')" -f "^$1"
 }
+# The name of the file in a directory whose name matches $2 in any case of letters (empty: none).
+name_in() { find "$1" -maxdepth 1 -iname "$2" -printf '%f\n' | head -1; }
 keys() { tm send-keys -t s "$@"; sleep "$key_pause"; }
 type_text() { tm send-keys -t s -l "$1"; sleep 0.2; }
 # Kills the current tmux server and moves to a fresh socket: a dying server may still hold the

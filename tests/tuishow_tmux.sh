@@ -34,7 +34,7 @@ sleep 0.5
 tm pipe-pane -t s
 bytes=$(wc -c < "$work/bytes")
 echo "cursor bar one line down: $bytes bytes sent to the terminal"
-[ "$bytes" -gt 0 ] && [ "$bytes" -lt 100 ] || fail "cursor-bar move sent $bytes bytes"
+if [ "$bytes" -le 0 ] || [ "$bytes" -ge 100 ]; then fail "cursor-bar move sent $bytes bytes"; fi
 
 # Idle CPU while waiting for a key.
 pid=$(tuishow_pid)
@@ -56,7 +56,11 @@ screen | grep -q "─ Help ─" && fail "Esc did not close the help viewer"
 screen | grep -q "Item 3" || fail "the list is not back after the help viewer closed"
 
 # The mouse: a click on the covered Notes frame raises it; dragging its border moves it.
-mouse() { tm send-keys -t s -H $(printf '%s' "$1" | od -An -tx1); }
+mouse() {
+    local hex
+    read -ra hex < <(printf '%s' "$1" | od -An -tx1 | tr '\n' ' ')
+    tm send-keys -t s -H "${hex[@]}"
+}
 mouse $'\e[<0;50;8M'
 mouse $'\e[<0;50;8m'
 sleep 0.3
