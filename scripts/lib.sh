@@ -17,6 +17,19 @@ ensure_packages() {
     # clang with libFuzzer and the sanitizer runtimes, for the fuzz build.
     command -v clang++ >/dev/null || need+=(clang)
     have_libfuzzer || need+=(libclang-rt-dev)
+    # The format check and the shell script check.
+    command -v clang-format >/dev/null || need+=(clang-format)
+    command -v shellcheck >/dev/null || need+=(shellcheck)
+    # Man pages (written in scdoc, linted with mandoc and groff, shown with man), the Debian
+    # package (dpkg-shlibdeps computes its dependencies, lintian checks it) and the completion
+    # test, which loads the installed completion through bash-completion.
+    command -v scdoc >/dev/null || need+=(scdoc)
+    command -v mandoc >/dev/null || need+=(mandoc)
+    command -v groff >/dev/null || need+=(groff-base)
+    command -v man >/dev/null || need+=(man-db)
+    command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+    command -v lintian >/dev/null || need+=(lintian)
+    [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
     [ ${#need[@]} -eq 0 ] && return 0
     if [ "$(id -u)" != 0 ]; then
         echo "missing packages: ${need[*]} (install them, or run as root)" >&2
@@ -38,4 +51,23 @@ ensure_clang() {
     have_libfuzzer && return 0
     echo "clang++ with libFuzzer is missing (Debian: clang libclang-rt-dev)" >&2
     return 1
+}
+
+# Fails, naming the files, when a tracked C++ file is not laid out as .clang-format says.
+check_format() {
+    local root=$1 files bad file
+    command -v clang-format >/dev/null || { echo "format check: clang-format missing" >&2; return 1; }
+    if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+        mapfile -t files < <(git -C "$root" ls-files '*.cc' '*.h')
+    else
+        mapfile -t files < <(cd "$root" && find . -path './build*' -prune -o \( -name '*.cc' -o -name '*.h' \) -print)
+    fi
+    bad=$(cd "$root" && clang-format --dry-run -Werror "${files[@]}" 2>&1 |
+        sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+    if [ -n "$bad" ]; then
+        echo "format check: $(echo "$bad" | wc -l) of ${#files[@]} files are not formatted; run clang-format -i on:" >&2
+        while read -r file; do echo "    $file"; done <<<"$bad" >&2
+        return 1
+    fi
+    echo "format check: ${#files[@]} files formatted"
 }
