@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The packages as a user gets them: cpack makes the Debian package and the tarball from the
+# build tree; the package is unpacked into a scratch root (dpkg-deb -x, nothing installed on
+# the system) and the tarball into a directory of its own. From there every program answers
+# --help and --version, ktbc compiles and decompiles an example, KTBEDIT (by its lower-case
+# link, without KTBHELP) shows a help text on F1, every man page renders, the completion loads
+# through bash-completion, and lintian finds no error in the package.
+set -uo pipefail
+build=${KTB_BUILD:?KTB_BUILD not set}
+src=${KTB_SRC:?KTB_SRC not set}
+version=${KTB_VERSION:?KTB_VERSION not set}
+wait_tenths=150
+. "$(dirname "$0")/tmux_lib.sh"
+
+programs=(ktbc KTBEDIT KBSEND KTBREAD KBREAD KBCOPY KTBCOPY KTBCOPY-LED KBEMU KTBINFO KTBDIFF)
+
+# The packages, made in the scratch directory so the build tree keeps no package state.
+cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; echo "cpack failed"; exit 1; }
+deb=$(find "$work/out" -maxdepth 1 -name "ktb_${version}_*.deb")
+tgz=$(find "$work/out" -maxdepth 1 -name "ktb-${version}-*.tar.gz")
+if [ ! -f "$deb" ] || [ ! -f "$tgz" ]; then ls "$work/out"; echo "cpack made no package"; exit 1; fi
+root=$work/root
+dpkg-deb -x "$deb" "$root" || { echo "dpkg-deb -x failed"; exit 1; }
+mkdir "$work/tar"
+tar xzf "$tgz" -C "$work/tar" || { echo "the tarball does not unpack"; exit 1; }
+tar_bin=$(find "$work/tar" -mindepth 2 -maxdepth 2 -name bin -type d)
+echo "package $(basename "$deb") ($(stat -c %s "$deb") bytes), tarball $(basename "$tgz")"
+
+# What the package holds, and what it depends on (computed by dpkg-shlibdeps).
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libncursesw* && $depends == *libc6* ]] || fail "Depends: '$depends'"
+for p in "${programs[@]}"; do
+    lower=${p,,}
+    [ -x "$root/usr/bin/$p" ] || fail "no /usr/bin/$p"
+    [ "$lower" = "$p" ] || [ "$(readlink "$root/usr/bin/$lower")" = "$p" ] || fail "no link /usr/bin/$lower"
+    [ -e "$root/usr/share/man/man1/$p.1.gz" ] || fail "no man page $p.1"
+    [ -e "$root/usr/share/man/man1/$lower.1.gz" ] || fail "no man page $lower.1"
+    [ -e "$root/usr/share/bash-completion/completions/$lower" ] || fail "no completion for $lower"
+done
+for f in usr/share/ktb/KTBEDIT.HLP usr/share/doc/ktb/copyright usr/share/doc/ktb/changelog.gz \
+    usr/share/doc/ktb/README.md usr/share/man/man5/kts.5.gz usr/share/man/man5/ktb.5.gz; do
+    [ -f "$root/$f" ] || fail "no /$f"
+done
+grep -q '^License: Apache-2.0' "$root/usr/share/doc/ktb/copyright" || fail "copyright names no license"
+zcat "$root/usr/share/doc/ktb/changelog.gz" | head -1 | grep -q "^ktb ($version)" ||
+    fail "changelog does not start at $version"
+for f in LICENSE CHANGELOG.md README.md; do
+    [ -f "$(dirname "$tar_bin")/share/doc/ktb/$f" ] || fail "the tarball has no share/doc/ktb/$f"
+done
+
+# --help and --version of every program, by both names, from both trees.
+for dir in "$root/usr/bin" "$tar_bin"; do
+    for p in "${programs[@]}" ktbedit kbcopy; do
+        out=$("$dir/$p" --help 2>/dev/null)
+        rc=$?
+        if [ $rc != 0 ] || [ -z "$out" ]; then fail "$p --help: exit $rc, output '${out:0:60}'"; fi
+        out=$("$dir/$p" --version 2>/dev/null)
+        rc=$?
+        if [ $rc != 0 ] || [[ $out != *"$version"* ]]; then fail "$p --version: exit $rc, output '$out'"; fi
+    done
+done
+
+# An example compiled, decompiled and compiled back to the same bytes, by the packaged ktbc.
+mkdir "$work/tables"
+cp "$src/examples/german.kts" "$work/tables/"
+(
+    cd "$work/tables" &&
+        "$root/usr/bin/ktbc" german.kts >compile.txt &&
+        "$root/usr/bin/ktbc" --decompile german.ktb -o back.kts &&
+        "$root/usr/bin/ktbc" back.kts >/dev/null && cmp german.ktb back.ktb
+) || fail "compile, decompile and compile back: $(cat "$work/tables/compile.txt")"
+"$root/usr/bin/ktbinfo" "$work/tables/german.ktb" | grep -q '^language 1 GR' ||
+    fail "ktbinfo does not read the compiled example"
+
+# KTBEDIT by its lower-case link from each tree: F1 on the main screen shows the help file's
+# text, found relative to the program (the build tree's help file is not beside it).
+help_shown() {
+    local ktbedit=$1 what=$2
+    fresh_server
+    tm -f /dev/null new-session -d -s s -x 80 -y 25 \
+        "cd $work/tables; env -u KTBHELP KTBCFG=$work/KTBEDIT.CFG $ktbedit german.ktb; echo EXIT=\$? > $work/status; echo DONE; sleep 60"
+    wait_for "F1 Help  F2 Save" || { fail "$what: no main screen"; screen; return; }
+    keys F1
+    wait_fixed "The main screen" || { fail "$what: F1 shows no help text"; screen; }
+    screen | grep -q "No help available" && fail "$what: no help file found"
+    keys Escape
+    wait_gone "The main screen" || fail "$what: the help stays open"
+    keys M-x
+    wait_for "exit" && keys y
+    wait_for DONE || fail "$what: the editor did not end"
+    grep -q EXIT=0 "$work/status" || fail "$what: exit status $(cat "$work/status")"
+}
+help_shown "$root/usr/bin/ktbedit" "package"
+help_shown "$tar_bin/ktbedit" "tarball"
+
+# Every man page renders without a warning from man.
+pages=0
+for page in "$root"/usr/share/man/man[15]/*.gz; do
+    out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    [ -z "$out" ] || fail "$(basename "$page"): $out"
+    [ "$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -l)" -gt 10 ] || fail "$(basename "$page") renders empty"
+    pages=$((pages + 1))
+done
+echo "$pages man pages rendered"
+
+# The installed completion, loaded by bash-completion as an interactive shell does.
+bash "$src/tests/completion_test.sh" "$root/usr/share/bash-completion/completions" >"$work/completion.txt" 2>&1 ||
+    fail "completion from the package: $(cat "$work/completion.txt")"
+
+# lintian: no errors; the rest is printed.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.txt" 2>&1 ||
+        fail "lintian reports errors"
+    grep -v 'running with root privileges' "$work/lintian.txt"
+    echo "lintian: $(grep -c '^E:' "$work/lintian.txt") errors, $(grep -c '^W:' "$work/lintian.txt") warnings"
+else
+    fail "lintian missing"
+fi
+
+[ $failures -eq 0 ] && echo "all package checks passed"
+exit $failures
