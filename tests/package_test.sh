@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packages as a user gets them: cpack makes the Debian package and the tarball from the
 # build tree; the package is unpacked into a scratch root (dpkg-deb -x, nothing installed on
-# the system) and the tarball into a directory of its own. From there every program answers
+# the system), the tarball into a directory of its own, and cmake --install puts the build
+# into a prefix of its own. From there every program answers
 # --help and --version, ktbc compiles and decompiles an example, KTBEDIT (by its lower-case
 # link, without KTBHELP) shows a help text on F1, every man page renders, the completion loads
 # through bash-completion, and lintian finds no error in the package.
@@ -26,6 +27,14 @@ mkdir "$work/tar"
 tar xzf "$tgz" -C "$work/tar" || { echo "the tarball does not unpack"; exit 1; }
 tar_bin=$(find "$work/tar" -mindepth 2 -maxdepth 2 -name bin -type d)
 echo "package $(basename "$deb") ($(stat -c %s "$deb") bytes), tarball $(basename "$tgz")"
+# And an install into a prefix of its own, whose manifest lists the links too.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; echo "cmake --install failed"; exit 1; }
+for f in bin/ktbedit bin/KTBEDIT bin/ktbcopy-led share/man/man1/ktbedit.1.gz \
+    share/bash-completion/completions/ktbedit share/ktb/KTBEDIT.HLP share/doc/ktb/LICENSE; do
+    grep -qxF "$prefix/$f" "$build/install_manifest.txt" || fail "install_manifest.txt lists no $f"
+done
 
 # What the package holds, and what it depends on (computed by dpkg-shlibdeps).
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -73,7 +82,7 @@ cp "$src/examples/german.kts" "$work/tables/"
 "$root/usr/bin/ktbinfo" "$work/tables/german.ktb" | grep -q '^language 1 GR' ||
     fail "ktbinfo does not read the compiled example"
 
-# KTBEDIT by its lower-case link from each tree: F1 on the main screen shows the help file's
+# KTBEDIT by its lower-case link from each of the three trees: F1 on the main screen shows the help file's
 # text, found relative to the program (the build tree's help file is not beside it).
 help_shown() {
     local ktbedit=$1 what=$2
@@ -93,6 +102,7 @@ help_shown() {
 }
 help_shown "$root/usr/bin/ktbedit" "package"
 help_shown "$tar_bin/ktbedit" "tarball"
+help_shown "$prefix/bin/ktbedit" "cmake --install"
 
 # Every man page renders without a warning from man.
 pages=0
