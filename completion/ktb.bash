@@ -81,41 +81,38 @@ _ktb_dos() {
     [[ $cur == -* ]] || _ktb_add_files "$@"
 }
 
+# The checker's rules that --disable takes: the names `ktbc --list-rules` prints after its
+# heading of the checker rules.
+_ktb_rules() {
+    "${COMP_LINE%% *}" --list-rules 2>/dev/null |
+        awk '/^checker rules/ { on = 1; next } on && /^  [a-z]/ { print $1 }'
+}
+
 _ktb_ktbc() {
     local cur prev first
     _ktb_words
     COMPREPLY=()
-    case $prev in
-        -o) _ktb_add_files kts txt ;;
-        --disable)
-            local rules
-            rules=$("${COMP_LINE%% *}" --list-rules 2>/dev/null | awk '{print $1}')
-            _ktb_add_words "$rules"
-            ;;
-        *)
-            local mode=compile
-            [[ " $COMP_LINE " == *" --decompile "* ]] && mode=decompile
-            [[ " $COMP_LINE " == *" --check "* ]] && mode=check
-            case $mode in
-                decompile)
-                    [[ $cur == -* ]] && _ktb_add_words "-o --same-table"
-                    [[ $cur == -* ]] || _ktb_add_files ktb
-                    ;;
-                check)
-                    [[ $cur == -* ]] &&
-                        _ktb_add_words "--strict --werror --disable --format=json --format=sarif"
-                    [[ $cur == -* ]] || _ktb_add_files kts txt
-                    ;;
-                *)
-                    if ((first)); then
-                        [[ $cur == -* ]] &&
-                            _ktb_add_words "--decompile --check --list-rules --help --version"
-                    fi
-                    [[ $cur == -* ]] || _ktb_add_files kts txt
-                    ;;
-            esac
-            ;;
-    esac
+    local mode=compile
+    [[ " $COMP_LINE " == *" --decompile "* ]] && mode=decompile
+    [[ " $COMP_LINE " == *" --check "* ]] && mode=check
+    if [[ $prev == -o && $mode == decompile ]]; then
+        _ktb_add_files kts txt
+    elif [[ $prev == --disable && $mode == check ]]; then
+        _ktb_add_words "$(_ktb_rules)"
+    elif ((first)) && [[ $cur == -* ]]; then
+        _ktb_add_words "--decompile --check --strict --list-rules --help --version"
+    elif [[ $mode == decompile ]]; then
+        [[ $cur == -* ]] && _ktb_add_words "-o --same-table"
+        [[ $cur == -* ]] || _ktb_add_files ktb
+    elif [[ $mode == check && $cur == --disable=* ]]; then
+        local rule rules=""
+        for rule in $(_ktb_rules); do rules+=" --disable=$rule"; done
+        _ktb_add_words "$rules"
+    elif [[ $mode == check && $cur == -* ]]; then
+        _ktb_add_words "--werror --disable --format=text --format=json --format=sarif"
+    elif [[ $cur != -* ]]; then
+        _ktb_add_files kts txt
+    fi
     _ktb_finish
 }
 

@@ -78,7 +78,8 @@ expect "KTBEDIT $work/" "$work/B.KTB $work/a.ktb $work/sub"
 # Options.
 expect "ktbc --de" "--decompile"
 expect "ktbc --decompile a.ktb --s" "--same-table"
-expect "ktbc --check --format=" "json sarif"
+expect "ktbc --check --format=" "json sarif text"
+expect "ktbc --st" "--strict"
 expect "ktbc --check c.kts --w" "--werror"
 expect "KTBEDIT /E" "/E"
 expect "ktbcopy-led /X" "/X"
@@ -97,6 +98,15 @@ expect "KBCOPY /COM" "/COM1: /COM2:"
 expect_has "KTBREAD /COM1:" "? * 9600,O,8,1 38400,O,8,1 300,O,8,1"
 expect "KTBCOPY /COM2:19" "19200,O,8,1"
 expect "KTBEDIT /COM1:?" "?"
+
+# The rules --disable takes come from the compiler itself (KTB_BIN, else the one on PATH).
+[ -n "${KTB_BIN:-}" ] && PATH=$KTB_BIN:$PATH
+if ktbc --list-rules >/dev/null 2>&1; then
+    expect "ktbc --check --disable mod" "modifier-text"
+    expect "ktbc --check a.kts --disable=dup" "duplicate-level"
+else
+    echo "ktbc --list-rules not available: --disable's rules not checked"
+fi
 
 if [ $failures -eq 0 ]; then echo "all completion checks passed"; fi
 exit $failures

@@ -115,7 +115,7 @@ done
 echo "$pages man pages rendered"
 
 # The installed completion, loaded by bash-completion as an interactive shell does.
-bash "$src/tests/completion_test.sh" "$root/usr/share/bash-completion/completions" >"$work/completion.txt" 2>&1 ||
+KTB_BIN=$root/usr/bin bash "$src/tests/completion_test.sh" "$root/usr/share/bash-completion/completions" >"$work/completion.txt" 2>&1 ||
     fail "completion from the package: $(cat "$work/completion.txt")"
 
 # lintian: no errors; the rest is printed.
