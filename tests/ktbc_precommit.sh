@@ -15,12 +15,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # The hook repository: the repository's .pre-commit-hooks.yaml in a clone of its own.
 hooks=$tmp/hooks
-git init -q "$hooks" && cp "$KTB_SRC/.pre-commit-hooks.yaml" "$hooks/" &&
-    git -C "$hooks" add . && git -C "$hooks" commit -qm hooks || fail "hook repository"
+{ git init -q "$hooks" && cp "$KTB_SRC/.pre-commit-hooks.yaml" "$hooks/" &&
+    git -C "$hooks" add . && git -C "$hooks" commit -qm hooks; } || fail "hook repository"
 rev=$(git -C "$hooks" rev-parse HEAD)
 
 project=$tmp/project
-git init -q "$project" && cd "$project" || fail "project repository"
+{ git init -q "$project" && cd "$project"; } || fail "project repository"
 cat > .pre-commit-config.yaml <<CONFIG
 repos:
   - repo: $hooks
@@ -28,7 +28,7 @@ repos:
     hooks:
       - id: ktbc-check
 CONFIG
-git add .pre-commit-config.yaml && git commit -qm config || fail "first commit"
+{ git add .pre-commit-config.yaml && git commit -qm config; } || fail "first commit"
 pre-commit install >/dev/null || fail "pre-commit install"
 
 printf 'TYPE BIR\nA01: "a"\nFOO\n' > till.kts
