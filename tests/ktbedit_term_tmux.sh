@@ -8,6 +8,7 @@ bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
 . "$(dirname "$0")/tmux_lib.sh"
 kbemu=
+# shellcheck disable=SC2317  # called by the exit trap of tmux_lib.sh
 on_exit() { [ -n "$kbemu" ] && kill "$kbemu" 2>/dev/null && wait "$kbemu" 2>/dev/null; }
 
 cp "$src/examples/birch_us.kts" "$work/"
@@ -127,7 +128,7 @@ type_text "$work/Käse"
 keys Enter
 sleep 0.5
 [ -f "$work/KäSE.ktb" ] || fail "Save as did not write KäSE.ktb: $(cd "$work" && ls)"
-listing=$(cd "$work" && ls | od -c | tr -s ' ')
+listing=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' | od -c | tr -s ' ')
 echo "$listing" | grep -q '204' && fail "a name was written in code page 437"
 leave "UTF-8 names"
 
