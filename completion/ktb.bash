@@ -160,8 +160,14 @@ _ktb_kbsend() {
     local cur prev first
     _ktb_words
     COMPREPLY=()
-    # The words are command bytes: only the options are offered.
-    [[ -z $cur || $cur == [/-]* ]] && _ktb_add_words "/W /? /H --help --version"
+    # The words are command bytes: only the options are offered, and with --firmware the
+    # serial ports.
+    if [[ " $COMP_LINE " == *" --firmware "* ]]; then
+        _ktb_add_com
+        [[ -z $cur || $cur == [/-]* ]] && _ktb_add_words "/W /COM1: /COM2:"
+    elif [[ -z $cur || $cur == [/-]* ]]; then
+        _ktb_add_words "/W /? /H --firmware --help --version"
+    fi
     _ktb_finish
 }
 
