@@ -163,8 +163,9 @@ TEST_P(WriteCheck, SaysWhichTableTheKeyboardHolds) {
     EXPECT_NE(box_row(s, 2).find(GetParam().done ? "writing ... done." : "writing ... not ok."),
               std::string::npos)
         << box_row(s, 2);
-    EXPECT_NE(box_row(s, 5).find(GetParam().remark), std::string::npos)
-        << box_row(s, 2) << "\n" << box_row(s, 4) << "\n" << box_row(s, 5);
+    EXPECT_NE(box_row(s, 5).find(GetParam().remark), std::string::npos) << box_row(s, 2) << "\n"
+                                                                        << box_row(s, 4) << "\n"
+                                                                        << box_row(s, 5);
     const std::vector<uint8_t> written = image();
     const bool holds_new = std::equal(written.begin() + 4, written.end(), kb->eeprom().begin() + 4);
     if (GetParam().done) {
