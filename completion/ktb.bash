@@ -216,11 +216,11 @@ _ktb_kbemu() {
         --image) _ktb_add_files ktb ;;
         --format) _ktb_add_words "38400,O,8,1 19200,O,8,1 9600,O,8,1 9600,E,8,1 9600,N,8,1 4800,O,8,1 2400,O,8,1 1200,O,8,1 600,O,8,1 300,O,8,1" ;;
         --firmware | --model | --capacity | --drop-ack | --resend | --silence | --garble | \
-            --slow | --line-errors) ;;
+            --slow | --line-errors | --hang-up) ;;
         *)
             _ktb_add_words "--socket --pty --cable --format --firmware --model --capacity
                 --image --eeprom --ordinary --verbose --drop-ack --resend --silence --garble
-                --slow --line-errors --help --version"
+                --slow --line-errors --hang-up --help --version"
             ;;
     esac
     _ktb_finish
