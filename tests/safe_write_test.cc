@@ -3,6 +3,8 @@
 // new table or the old one, and the exit code says which when the tool could check it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -61,6 +63,17 @@ TEST_F(SafeWrite, WritesChecksKeepsTheBackupAndSkipsAnEqualTable) {
     const Result r = run("KBCOPY", {"/COM1:9600,O,8,1", "/S", "new"}, kb.path(), dir_.path());
     EXPECT_EQ(r.exit_code, kNewTable) << r.out << r.err;
     EXPECT_TRUE(holds(kb, new_));
+}
+
+// A backup that cannot be written stops the write before anything is sent, and says why.
+TEST_F(SafeWrite, AnUnwritableBackupWritesNothingAndNamesTheReason) {
+    ASSERT_EQ(::mkdir(dir_.file("NEW.BAK").c_str(), 0755), 0);
+    Keyboard kb(keyboard({}));
+    const Result r = run("KTBCOPY", {"/S", "new"}, kb.path(), dir_.path());
+    EXPECT_EQ(r.exit_code, kOldTable) << r.out << r.err;
+    EXPECT_NE(r.err.find("Can't write the backup"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NEW.BAK: Is a directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(holds(kb, old_));
 }
 
 // The keyboard's received bytes at which the safe write's phases start, from a run without

@@ -3,6 +3,7 @@
 #include "tools/safe_write.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/image_layout.h"
@@ -171,8 +172,9 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
     // earlier run, which the keyboard's present (equal) table would overwrite.
     const bool same = same_table(old, wanted);
     if (!same || platform::name_kind(backup) == platform::NameKind::kMissing) {
-        if (platform::write_file_atomic(backup, old) != 0) {
-            err(format("Can't write the backup '%s': nothing written.\n", backup.c_str()));
+        if (const int e = platform::write_file_atomic(backup, old); e != 0) {
+            err(format("Can't write the backup '%s': nothing written.\n%s: %s\n", backup.c_str(),
+                       backup.c_str(), std::strerror(e)));
             return kExitOldTable;
         }
         out(format("Old table kept in '%s'.\n", backup.c_str()));
