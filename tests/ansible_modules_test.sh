@@ -31,7 +31,7 @@ for module in table facts; do
         grep -q "$part" <<<"$doc" || fail "ansible-doc ktb.keyboard.$module shows no $part"
     done
 done
-ansible-doc -t role ktb.keyboard.till >/dev/null 2>&1 || true  # roles need argument specs to show
+ansible-doc -t role ktb.keyboard.till >/dev/null 2>&1 || true  # a role shows only with its meta/ argument file
 out=$(ansible-playbook -i localhost, --syntax-check ktb.keyboard.rollout 2>&1) ||
     fail "syntax check of the roll-out playbook: $out"
 
