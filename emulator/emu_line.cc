@@ -28,7 +28,7 @@ int EmuLine::read(platform::RxByte* out, int max) {
     return n;
 }
 
-bool EmuLine::set_format(const platform::LineSettings& s, bool) {
+bool EmuLine::set_format(const platform::LineSettings& s) {
     format_ = s;
     has_format_ = true;
     return true;

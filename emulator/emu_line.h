@@ -22,7 +22,7 @@ class EmuLine : public platform::Line {
     bool pending() const override;
     bool write_byte(uint8_t b, int64_t timeout_us) override;
     int read(platform::RxByte* out, int max) override;
-    bool set_format(const platform::LineSettings& s, bool drop_errors) override;
+    bool set_format(const platform::LineSettings& s) override;
     void set_modem(bool dtr, bool rts) override;
 
     // How often the host dropped DTR and RTS; every byte the host wrote is appended to

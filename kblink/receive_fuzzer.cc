@@ -54,7 +54,7 @@ class ScriptLine : public platform::Line {
         }
         return n;
     }
-    bool set_format(const platform::LineSettings&, bool) override { return true; }
+    bool set_format(const platform::LineSettings&) override { return true; }
     void set_modem(bool, bool) override {}
 };
 

@@ -214,10 +214,11 @@ int OpenRS232(const char* s, int flag) {
     if (!line) return -1;  // a port the BIOS does not list
     // Another rate than the eight leaves the line's rate as it was (the tools' copies).
     const uint32_t rate = listed_rate(p.rate) ? static_cast<uint32_t>(p.rate) : line_rate;
+    // Every line reports damaged bytes; the driver drops them here (or keeps them), and
+    // counts them either way.
     drop_errors = !tool_driver();
-    if (!line->set_format(
-            {rate, p.parity, static_cast<uint8_t>(p.data_bits), static_cast<uint8_t>(p.stop_bits)},
-            drop_errors)) {
+    if (!line->set_format({rate, p.parity, static_cast<uint8_t>(p.data_bits),
+                           static_cast<uint8_t>(p.stop_bits)})) {
         line.reset();
         return -1;
     }

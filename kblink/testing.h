@@ -81,7 +81,7 @@ class FakeLine : public platform::Line {
         }
         return n;
     }
-    bool set_format(const platform::LineSettings& f, bool) override {
+    bool set_format(const platform::LineSettings& f) override {
         s_->format = f;
         return !s_->refuse_format;
     }

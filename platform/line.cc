@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/tty_marks.h"
 
 namespace platform {
 namespace {
@@ -35,7 +36,10 @@ bool wait_writable(int fd, int64_t timeout_us) {
     }
 }
 
-// A device: tty, pty or the raw PS/2 port (which is no tty; it only reads and writes).
+// A device: tty, pty or the raw PS/2 port (which is no tty; it only reads and writes). A
+// serial tty marks what arrived damaged (PARMRK); its reads are decoded into RxBytes, so a tty
+// reports line errors as the virtual line does. Decoding never yields more bytes than were
+// read, so nothing decoded waits behind `fd` and `pending` stays false.
 class DeviceLine : public Line {
   public:
     DeviceLine(int fd, LineUse use) : fd_(fd) {
@@ -72,8 +76,13 @@ class DeviceLine : public Line {
             const ssize_t n = ::read(fd_, buf, static_cast<size_t>(max));
             if (n > 0) {
                 empty_reads_ = 0;
-                for (ssize_t i = 0; i < n; ++i) out[i] = RxByte{buf[i], false};
-                return static_cast<int>(n);
+                if (!marks_) {
+                    for (ssize_t i = 0; i < n; ++i) out[i] = RxByte{buf[i], false};
+                    return static_cast<int>(n);
+                }
+                const int k = decoder_.feed(buf, static_cast<int>(n), out);
+                if (k > 0) return k;
+                continue;  // only the start of a mark: its rest may be there already
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) return 0;
@@ -90,7 +99,7 @@ class DeviceLine : public Line {
             return -1;
         }
     }
-    bool set_format(const LineSettings& s, bool drop_errors) override {
+    bool set_format(const LineSettings& s) override {
         if (!is_tty_) return true;
         termios t{};
         if (tcgetattr(fd_, &t) != 0) return false;
@@ -120,16 +129,21 @@ class DeviceLine : public Line {
             default:
                 break;
         }
-        t.c_iflag &= ~(IXON | IXOFF | IXANY | PARMRK | ISTRIP | INPCK | IGNPAR);
-        if (s.parity != 'N') t.c_iflag |= drop_errors ? (INPCK | IGNPAR) : INPCK;
+        // Damaged bytes (parity and framing errors, also without parity, and a break) come
+        // marked, never dropped or replaced by 00h; ISTRIP stays off, so a data FFh comes
+        // doubled.
+        t.c_iflag &= ~(IXON | IXOFF | IXANY | ISTRIP | IGNPAR | IGNBRK | BRKINT);
+        t.c_iflag |= INPCK | PARMRK;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
-        if (tcsetattr(fd_, TCSANOW, &t) == 0) return true;
-        if (errno != EINVAL) return false;
-        // A pty forces CS8 without PARENB and may refuse anything else; it is still a line.
-        t.c_cflag &= ~(CSIZE | PARENB);
-        t.c_cflag |= CS8;
-        return tcsetattr(fd_, TCSANOW, &t) == 0;
+        if (!apply(t)) {
+            if (errno != EINVAL) return false;
+            // A pty forces CS8 without PARENB and may refuse anything else; it is still a line.
+            t.c_cflag &= ~(CSIZE | PARENB);
+            t.c_cflag |= CS8;
+            if (!apply(t)) return false;
+        }
+        return true;
     }
     void set_modem(bool dtr, bool rts) override {
         if (!is_tty_) return;
@@ -141,8 +155,19 @@ class DeviceLine : public Line {
     }
 
   private:
+    // Sets the attributes and learns from what the device took whether its input is marked.
+    bool apply(const termios& t) {
+        if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+        termios now{};
+        if (tcgetattr(fd_, &now) != 0) now = t;
+        marks_ = (now.c_iflag & PARMRK) != 0;
+        return true;
+    }
+
     int fd_;
     bool is_tty_ = false;
+    bool marks_ = false;  // reads carry the line discipline's marks
+    MarkDecoder decoder_;
     int empty_reads_ = 0;
 };
 
@@ -168,7 +193,7 @@ class SocketLine : public Line {
         }
         return n;
     }
-    bool set_format(const LineSettings& s, bool) override {
+    bool set_format(const LineSettings& s) override {
         std::string f;
         vline::put_settings(f, s);
         return send_all(f, 1'000'000);

@@ -14,8 +14,9 @@ namespace platform {
 
 using LineSettings = vline::Settings;
 
-// One received byte; `error` is set for a byte that arrived with a parity or framing error
-// (only the virtual line can report those; a tty drops them or delivers them unmarked).
+// One received byte; `error` is set for a byte that arrived with a parity or framing error (a
+// break is a 00h with the error). Every serial line reports them: dropping is the caller's
+// choice.
 struct RxByte {
     uint8_t byte = 0;
     bool error = false;
@@ -33,10 +34,9 @@ class Line {
     // Takes at most `max` received bytes without blocking. Returns the count (0 when none), or
     // -1 when the line is gone (hang-up, closed socket, device error).
     virtual int read(RxByte* out, int max) = 0;
-    // Programs the serial format: raw mode, no software or hardware flow control. `drop_errors`
-    // drops bytes with parity or framing errors (INPCK|IGNPAR), else they are kept (INPCK).
-    // False when the device refuses the format.
-    virtual bool set_format(const LineSettings& s, bool drop_errors) = 0;
+    // Programs the serial format: raw mode, no software or hardware flow control, bytes with
+    // parity or framing errors reported with `error`. False when the device refuses the format.
+    virtual bool set_format(const LineSettings& s) = 0;
     // Sets DTR and RTS (quietly nothing where the device has no modem lines).
     virtual void set_modem(bool dtr, bool rts) = 0;
 };

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/vline.h"
 
@@ -74,7 +76,7 @@ TEST(SocketLine, CarriesDataSettingsModemAndErrors) {
     auto line = platform::open_line(p.path, platform::LineUse::serial);
     ASSERT_TRUE(line);
     p.accept_peer();
-    ASSERT_TRUE(line->set_format({1200, 'N', 8, 1}, true));
+    ASSERT_TRUE(line->set_format({1200, 'N', 8, 1}));
     line->set_modem(true, true);
     line->set_modem(true, true);  // unchanged: no second frame
     ASSERT_TRUE(line->write_byte(0xEF, 100'000));
@@ -140,7 +142,7 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
                           {{19200, 'E', 7, 2}, B19200, false, true},
                           {{300, 'N', 8, 1}, B300, false, false}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(line->set_format(c.s, true)) << c.s.rate;
+        ASSERT_TRUE(line->set_format(c.s)) << c.s.rate;
         line->set_modem(false, false);  // no modem lines on a pty: quietly nothing
         termios t{};
         ASSERT_EQ(tcgetattr(master, &t), 0);
@@ -149,7 +151,7 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
         EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop);
         EXPECT_EQ(t.c_cflag & HUPCL, 0u);  // closing does not drop DTR and RTS
     }
-    EXPECT_FALSE(line->set_format({1000, 'N', 8, 1}, true));
+    EXPECT_FALSE(line->set_format({1000, 'N', 8, 1}));
     ASSERT_TRUE(line->write_byte(0x41, 100'000));
     char c = 0;
     ASSERT_EQ(read(master, &c, 1), 1);
@@ -161,6 +163,78 @@ TEST(DeviceLine, PtyTakesEveryFormatAndShowsWhatItCan) {
     ASSERT_EQ(line->read(rx, 4), 1);
     EXPECT_EQ(rx[0].byte, 0xFA);
     close(master);
+}
+
+// A pseudo-terminal pair; the far side is the master.
+struct Pty {
+    int master = -1;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0)) {
+            close(master);
+            master = -1;
+        }
+    }
+    ~Pty() {
+        if (master >= 0) close(master);
+    }
+    std::string slave() const { return ptsname(master); }
+};
+
+// Reads `want` bytes from the line, at most `max` a read.
+std::vector<RxByte> read_bytes(platform::Line& line, size_t want, int max) {
+    std::vector<RxByte> got;
+    RxByte rx[512];
+    for (int idle = 0; got.size() < want && idle < 100;) {
+        pollfd pf{line.fd(), POLLIN, 0};
+        if (!line.pending()) poll(&pf, 1, 100);
+        const int n = line.read(rx, max);
+        if (n < 0) break;
+        idle = n == 0 ? idle + 1 : 0;
+        got.insert(got.end(), rx, rx + n);
+    }
+    return got;
+}
+
+// A serial tty marks damaged bytes and doubles a data FFh: every byte value, also FFh and bytes
+// that look like a mark, arrives as sent and undamaged, whatever the size of the reads. The
+// cable takes the device's bytes as they are.
+TEST(DeviceLine, SerialTtyDecodesMarksAndTheCableDoesNot) {
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    std::string sent;
+    for (int b = 0; b < 256; ++b) sent.push_back(static_cast<char>(b));
+    sent += std::string("\xFF\xFF\xFF\x00\x41\xFF\x00\x00\xFF", 9);
+    {
+        auto line = platform::open_line(pty.slave(), platform::LineUse::serial);
+        ASSERT_TRUE(line);
+        ASSERT_TRUE(line->set_format({9600, 'O', 8, 1}));
+        termios t{};
+        ASSERT_EQ(tcgetattr(pty.master, &t), 0);
+        // Damaged bytes are neither dropped (IGNPAR) nor stripped of their top bit (ISTRIP).
+        EXPECT_EQ(t.c_iflag & (PARMRK | INPCK | IGNPAR | ISTRIP), tcflag_t{PARMRK | INPCK});
+        for (const int max : {512, 1, 3}) {
+            ASSERT_EQ(write(pty.master, sent.data(), sent.size()),
+                      static_cast<ssize_t>(sent.size()));
+            const std::vector<RxByte> got = read_bytes(*line, sent.size(), max);
+            ASSERT_EQ(got.size(), sent.size()) << "reads of " << max;
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].byte, static_cast<uint8_t>(sent[i])) << i << ", reads of " << max;
+                EXPECT_FALSE(got[i].error) << i << ", reads of " << max;
+            }
+            EXPECT_FALSE(line->pending());
+        }
+    }
+    auto cable = platform::open_line(pty.slave(), platform::LineUse::cable);
+    ASSERT_TRUE(cable);
+    const std::string raw("\xFF\x00\x41\xFF\xFF", 5);
+    ASSERT_EQ(write(pty.master, raw.data(), raw.size()), 5);
+    const std::vector<RxByte> got = read_bytes(*cable, raw.size(), 512);
+    ASSERT_EQ(got.size(), raw.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].byte, static_cast<uint8_t>(raw[i])) << i;
+        EXPECT_FALSE(got[i].error) << i;
+    }
 }
 
 TEST(OpenLine, MissingDeviceAndEnvironmentPaths) {
