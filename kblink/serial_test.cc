@@ -86,12 +86,14 @@ TEST_F(Serial, SevenBitsMaskAndLineErrors) {
     EXPECT_EQ(getcom(), 0x41);
     EXPECT_EQ(getcom(), 0x43);
     EXPECT_EQ(getcom(), 0);
+    EXPECT_EQ(serial_damaged(), 1);  // dropped, but counted
     CloseRS232();
 
     set_program(Program::ktbread);  // keeps bytes with errors
     ASSERT_EQ(OpenRS232("COM1:9600,E,8,1", 1), 0);
     inject(*fake, "\xC1", true);
     EXPECT_EQ(getcom(), 0xC1);
+    EXPECT_EQ(serial_damaged(), 2);
     CloseRS232();
     EXPECT_EQ(getcom(), 0);  // closed: nothing
     EXPECT_EQ(putcom(0x55), 0x55);
