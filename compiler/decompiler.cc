@@ -242,30 +242,6 @@ struct Writer {
                     std::string(kw::kSpeedWords[speed - kw::kSpeedCodes.begin()]).c_str()));
     }
 
-    // The PORT parameters of a bar-code interface string, or empty when it has another form.
-    static std::string port_parameters(const std::string& p) {
-        if (p.size() < 10 || p[0] != 0x01 || p[p.size() - 2] != 0x04) return {};
-        const char last = p.back();
-        if (last != 0x11 && last != 0x13) return {};
-        std::vector<std::string> fields(1);
-        for (char ch : p.substr(1, p.size() - 3)) {
-            if (ch == ',') {
-                fields.emplace_back();
-            } else {
-                fields.back() += ch;
-            }
-        }
-        if (fields.size() != 4) return {};
-        const auto& bauds = kw::kPortBaudTexts;
-        if (std::find(bauds.begin(), bauds.end(), fields[0]) == bauds.end()) return {};
-        if (fields[1] != "E" && fields[1] != "O" && fields[1] != "N") return {};
-        if (fields[2] != "7" && fields[2] != "8") return {};
-        if (fields[3] != "2" && fields[3] != "1") return {};
-        std::string text = fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3];
-        if (last == 0x13) text += ",NRTS";
-        return text;
-    }
-
     // The device's init string with escapes for what a quoted string cannot hold as it is.
     static std::string init_string(const std::string& text) {
         std::string out;
@@ -288,7 +264,7 @@ struct Writer {
                 problem("a bar-code init string without interface parameters cannot be stated");
             return;
         }
-        const std::string params = port_parameters(s.int_init);
+        const std::string params = keytext::port_parameters(s.int_init);
         if (params.empty()) {
             problem(
                 "the bar-code interface string is not of the form PORT writes (01h, rate, "

@@ -31,7 +31,6 @@ constexpr std::string_view kEveryPositionWord = "BIRCH";
 // What the compiler's statements can give back.
 using ktbc::kw::kRateCodes;
 using ktbc::kw::kSpeedCodes;
-constexpr const auto& kPortBauds = ktbc::kw::kPortBaudTexts;
 // Raw bytes per comment line of a record that no source line holds.
 constexpr size_t kBytesPerCommentLine = 16;
 
@@ -251,29 +250,6 @@ void rate_line(Header& h) {
     h.line(line + speed_word(static_cast<uint8_t>(slow_output_speed)));
 }
 
-// The PORT parameters of a bar-code interface string ("9600,E,7,2" and ",NRTS" or ","), or
-// empty when it has another form.
-std::string port_parameters(std::string_view p) {
-    if (p.size() < 10 || p[0] != 0x01 || p[p.size() - 2] != 0x04) return {};
-    const char last = p.back();
-    if (last != 0x11 && last != 0x13) return {};
-    std::vector<std::string> fields(1);
-    for (char ch : p.substr(1, p.size() - 3)) {
-        if (ch == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += ch;
-        }
-    }
-    if (fields.size() != 4 ||
-        std::find(kPortBauds.begin(), kPortBauds.end(), fields[0]) == kPortBauds.end() ||
-        (fields[1] != "E" && fields[1] != "O" && fields[1] != "N") ||
-        (fields[2] != "7" && fields[2] != "8") || (fields[3] != "2" && fields[3] != "1"))
-        return {};
-    return fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3] +
-           (last == 0x13 ? ",NRTS" : ",");
-}
-
 void port_line(Header& h) {
     const std::string_view init = c_string(intInitString);
     const std::string_view ext = c_string(extInitString);
@@ -282,12 +258,13 @@ void port_line(Header& h) {
         h.line(" ");
         return;
     }
-    const std::string params = port_parameters(init);
+    std::string params = port_parameters(init);
     if (params.empty()) {
         h.lost("the bar-code interface string, which is not of the form PORT writes");
         h.line(" ");
         return;
     }
+    if (!params.ends_with(",NRTS")) params += ',';  // an empty handshake field
     const std::string line = "Port " + params + ",\"" + port_string(ext) + "\" ";
     if (stored_length(line) > kSourceLineChars) {
         h.lost("the bar-code init string, too long for one source line");

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
@@ -390,6 +391,28 @@ bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attribu
            accept(mixed_pieces(content, modifiers, make_only, budget), modifiers, make_only,
                   false) ||
            accept(raw_pieces(content), modifiers, make_only, false);
+}
+
+std::string port_parameters(std::string_view p) {
+    if (p.size() < 10 || p[0] != 0x01 || p[p.size() - 2] != 0x04) return {};
+    const char last = p.back();
+    if (last != 0x11 && last != 0x13) return {};
+    std::vector<std::string> fields(1);
+    for (char ch : p.substr(1, p.size() - 3)) {
+        if (ch == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += ch;
+        }
+    }
+    const auto& bauds = ktbc::kw::kPortBaudTexts;
+    if (fields.size() != 4 || std::find(bauds.begin(), bauds.end(), fields[0]) == bauds.end() ||
+        (fields[1] != "E" && fields[1] != "O" && fields[1] != "N") ||
+        (fields[2] != "7" && fields[2] != "8") || (fields[3] != "2" && fields[3] != "1"))
+        return {};
+    std::string text = fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3];
+    if (last == 0x13) text += ",NRTS";
+    return text;
 }
 
 }  // namespace keytext

@@ -44,6 +44,11 @@ bool record_signs(uint8_t mask, uint8_t value, uint8_t attributes, std::string& 
 // bit is set; the Key level (80) is left to the caller.
 std::string level_signs(uint8_t mask, uint8_t value);
 
+// The PORT fields of a bar-code interface string as PORT writes it (01h, rate, parity, data
+// bits, stop bits, 04h, then 11h, or 13h for ",NRTS"): "9600,E,7,2" or "9600,E,7,2,NRTS";
+// empty when the string has another form.
+std::string port_parameters(std::string_view init);
+
 // Characters of `line` that the line reader stores: blanks and tabs outside double quotes
 // do not count.
 size_t stored_length(std::string_view line);
