@@ -28,24 +28,8 @@ options:
     description: Read the whole EEPROM on the cable to report I(capacity).
     type: bool
     default: true
-  port:
-    description: Where the keyboard hangs, the keyboard cable or a serial port.
-    type: str
-    choices: [cable, COM1, COM2]
-    default: cable
-  line:
-    description: The serial format of a serial I(port); C(?) learns it.
-    type: str
-    default: "9600,O,8,1"
-  device:
-    description:
-      - The device of I(port), a raw PS/2 port, a tty, a pty or the socket of C(KBEMU).
-      - Without it the tools choose from C(KTBKBD), C(KTBCOM1) or C(KTBCOM2) or their
-        defaults.
-    type: str
-  bin_dir:
-    description: The directory of the tools; without it they are looked up on C(PATH).
-    type: path
+extends_documentation_fragment:
+  - ktb.keyboard.connection
 notes:
   - A keyboard that gives no firmware number does not fail the task; I(firmware) is then null
     with a warning. A keyboard that stops answering in the middle of the identification is given

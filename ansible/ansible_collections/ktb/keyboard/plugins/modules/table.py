@@ -32,26 +32,6 @@ options:
       - A source with errors is refused and nothing is written; its diagnostics are returned.
     type: path
     required: true
-  port:
-    description: Where the keyboard hangs, the keyboard cable or a serial port.
-    type: str
-    choices: [cable, COM1, COM2]
-    default: cable
-  line:
-    description:
-      - The serial format of I(port) C(COM1) or C(COM2), rate,parity,data bits,stop bits.
-      - C(?) learns the format first (the tools try 24 formats until the keyboard answers);
-        the learned format is used for the write and returned in I(line).
-      - Not used on the cable.
-    type: str
-    default: "9600,O,8,1"
-  device:
-    description:
-      - The device of I(port), a raw PS/2 port, a tty, a pty or the socket of C(KBEMU).
-      - Without it the tools choose as they always do, from the environment variable of the
-        port (C(KTBKBD), C(KTBCOM1), C(KTBCOM2)) or its default (C(/dev/serio_raw0),
-        C(/dev/ttyS0), C(/dev/ttyS1)).
-    type: str
   led:
     description:
       - Write with C(KTBCOPY-LED), which carries every byte in LED commands (a keyboard behind
@@ -68,13 +48,10 @@ options:
         when the keyboard's state is unknown afterwards (beside I(src) as with C(true), else in
         the temporary directory), since that is then the only copy of the old table.
     type: raw
-  bin_dir:
-    description:
-      - The directory of C(ktbc), C(KTBREAD), C(KBREAD), C(KTBDIFF), C(KTBCOPY), C(KTBCOPY-LED)
-        and C(KBSEND).
-      - Without it they are looked up on C(PATH).
-    type: path
+extends_documentation_fragment:
+  - ktb.keyboard.connection
 notes:
+  - A learned I(line) (C(?)) is used for the write and returned in I(line).
   - Every tool runs from an argument list, never through a shell.
   - Reading a table on the cable ends after a second without a digit, so a run takes at least
     a second per read; a write reads the table three times in all.
