@@ -1,6 +1,6 @@
 // Fuzz target of the content-to-text conversion. Input: a byte choosing language (bits 0-2)
 // and lock mode (bit 3), a byte of level value, then the content (up to its first zero byte,
-// at most 239 bytes). Any bytes may stand in an image, also ones no text
+// at most 240 bytes, what a level holds). Any bytes may stand in an image, also ones no text
 // can produce (a modifier left pressed), so the check is the fallback's: a text that does not
 // convert back to the content (nor is excused by the round-trip rules) must be the byte
 // notation and show every byte of the content.
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     language = data[0] & 7;
     shiftlock = (data[0] >> 3) & 1;
     const uint8_t flags = data[1];
-    const uint8_t* end = std::find(data + 2, data + std::min<size_t>(size, 2 + 239), 0);
+    const uint8_t* end = std::find(data + 2, data + std::min<size_t>(size, 2 + 240), 0);
     const std::vector<uint8_t> content(data + 2, end);
     if (content.empty()) return 0;
     const std::string text = bin2ascii(content, flags);

@@ -15,11 +15,11 @@
 
 namespace keytext {
 
-// The scan codes of `text` on a level with value `flags` (at most 239 bytes); `consumed` gets
+// The scan codes of `text` on a level with value `flags` (at most 240 bytes); `consumed` gets
 // the number of text characters converted.
 inline std::vector<uint8_t> convert_text(std::string_view text, uint8_t flags,
                                          int* consumed = nullptr) {
-    uint8_t out[240];
+    uint8_t out[241];
     const int n = ASCII_to_Scancode(out, text, sizeof out, flags, false);
     if (consumed != nullptr) *consumed = n;
     std::vector<uint8_t> b;
