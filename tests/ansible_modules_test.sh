@@ -31,7 +31,7 @@ for module in table facts; do
         grep -q "$part" <<<"$doc" || fail "ansible-doc ktb.keyboard.$module shows no $part"
     done
 done
-ansible-doc -t role ktb.keyboard.till >/dev/null 2>&1 || true  # a role shows only with its meta/ argument file
+ansible-doc -t role ktb.keyboard.till 2>&1 | grep -q "ktb_table" || fail "ansible-doc shows no options of the till role"
 out=$(ansible-playbook -i localhost, --syntax-check ktb.keyboard.rollout 2>&1) ||
     fail "syntax check of the roll-out playbook: $out"
 
