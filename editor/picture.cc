@@ -6,8 +6,8 @@
 
 #include "core/key_table.h"
 #include "core/settings.h"
-#include "editor/picture_layout.h"
-#include "editor/picture_table.h"
+#include "core/picture_layout.h"
+#include "core/picture_table.h"
 #include "editor/state.h"
 #include "tui/frame.h"
 #include "tui/help.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "compiler/key_position.h"
-#include "editor/picture_layout.h"
-#include "editor/picture_table.h"
+#include "core/picture_layout.h"
+#include "core/picture_table.h"
 #include "editor/test_support.h"
 #include "tui/frame.h"
 #include "tui/mouse.h"

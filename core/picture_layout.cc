@@ -9,13 +9,13 @@
 // Down from a module line reaches the keys below. A key without a label leads back onto the
 // picture: Left, Up and Down to the labelled key with the next lower number, Right to the one
 // with the next higher number.
-#include "editor/picture_layout.h"
+#include "core/picture_layout.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "editor/picture_table.h"
+#include "core/picture_table.h"
 
 namespace picture {
 namespace {

@@ -1,5 +1,5 @@
 // The keyboard picture as data: frames, module lines, and the key caps of every drawn row.
-#include "editor/picture_table.h"
+#include "core/picture_table.h"
 
 namespace picture {
 namespace {
