@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/key_table.h"
-#include "core/settings.h"
 #include "core/picture_layout.h"
 #include "core/picture_table.h"
+#include "core/settings.h"
 #include "editor/state.h"
 #include "tui/frame.h"
 #include "tui/help.h"
