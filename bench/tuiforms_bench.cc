@@ -8,8 +8,8 @@
 
 #include "bench/counting_console.h"
 #include "platform/clock.h"
+#include "tui/dialog_engine.h"
 #include "tui/frame.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 
 int main() {

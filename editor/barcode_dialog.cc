@@ -10,8 +10,8 @@
 #include "editor/dialog_form.h"
 #include "editor/field_text.h"
 #include "editor/modules.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

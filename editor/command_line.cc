@@ -15,7 +15,7 @@
 #include "kblink/learn.h"
 #include "kblink/link.h"
 #include "platform/program_cli.h"
-#include "tui/rk.h"
+#include "tui/console_bios.h"
 
 namespace {
 

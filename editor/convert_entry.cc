@@ -7,9 +7,9 @@
 #include "editor/convert_table.h"
 #include "editor/hex_content.h"
 #include "editor/transfer.h"
+#include "tui/dialog_engine.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "editor/level_store.h"
 #include "editor/picture.h"
 #include "editor/transfer.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

@@ -2,8 +2,8 @@
 #include "editor/dialog_form.h"
 
 #include "editor/settings_form.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "tui/dialog_engine.h"
 #include "tui/field.h"
 #include "tui/frame.h"
-#include "tui/infos.h"
 
 // Sets up `frame` for an edit dialog: centred, single border with close box, `width` columns
 // (0: as wide as the template), under `title`, and fits the form into it.

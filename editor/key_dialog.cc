@@ -19,8 +19,8 @@
 #include "editor/picture.h"
 #include "editor/transfer.h"
 #include "editor/undo.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

@@ -8,8 +8,8 @@
 #include "core/settings.h"
 #include "editor/dialog_form.h"
 #include "editor/modules.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

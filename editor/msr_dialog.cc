@@ -11,8 +11,8 @@
 #include "editor/modules.h"
 #include "editor/transfer.h"
 #include "keytext/text_to_content.h"
+#include "tui/dialog_engine.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

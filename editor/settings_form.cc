@@ -1,9 +1,9 @@
 // Running one settings dialog.
 #include "editor/settings_form.h"
 
+#include "tui/dialog_engine.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/menu_text.h"
 
 namespace {

@@ -21,11 +21,11 @@
 #include "editor/transfer.h"
 #include "kblink/link.h"
 #include "platform/files.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/menu_types.h"
-#include "tui/rk.h"
 
 #ifndef KTB_DATADIR
 #define KTB_DATADIR "/usr/local/share/ktb"

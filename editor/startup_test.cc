@@ -14,8 +14,8 @@
 #include "editor/spine_test_support.h"
 #include "kblink/learn.h"
 #include "platform/files.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
-#include "tui/rk.h"
 
 namespace editor_test {
 namespace {

@@ -7,10 +7,10 @@
 #include "editor/settings_form.h"
 #include "editor/transfer.h"
 #include "kblink/learn.h"
+#include "tui/dialog_engine.h"
 #include "tui/field.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 

@@ -6,8 +6,8 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
-#include "tui/rk.h"
 
 namespace tui {
 namespace {

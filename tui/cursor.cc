@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/frame_internal.h"
-#include "tui/rk.h"
 
 namespace tui {
 

@@ -6,10 +6,10 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
-#include "tui/rk.h"
 
 namespace tui {
 namespace {

@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "platform/console.h"
+#include "tui/console_bios.h"
 #include "tui/frame_internal.h"
 #include "tui/menu_types.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
-#include "tui/rk.h"
 
 namespace tui {
 

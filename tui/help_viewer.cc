@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
-#include "tui/rk.h"
 
 namespace tui {
 

@@ -8,12 +8,12 @@
 
 #include "platform/bios_keys.h"
 #include "platform/console.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/frame_internal.h"
 #include "tui/help.h"
 #include "tui/menu_types.h"
 #include "tui/mouse.h"
-#include "tui/rk.h"
 
 namespace tui {
 

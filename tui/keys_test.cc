@@ -2,9 +2,9 @@
 #include "tui/keys.h"
 
 #include "platform/bios_keys.h"
+#include "tui/console_bios.h"
 #include "tui/help.h"
 #include "tui/mouse.h"
-#include "tui/rk.h"
 #include "tui/test_support.h"
 
 namespace tui {

@@ -8,15 +8,15 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "tui/cells.h"
+#include "tui/console_bios.h"
+#include "tui/dialog_engine.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 #include "tui/menu_types.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
-#include "tui/rk.h"
 
 namespace tui {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tui/dialog_engine.h"
 #include "tui/forms_test_support.h"
 #include "tui/help.h"
 #include "tui/help_scramble.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 #include "tui/menu_types.h"

@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
+#include "tui/dialog_engine.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/print.h"
 
 namespace tui {

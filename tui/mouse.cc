@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
-#include "tui/rk.h"
 
 namespace tui {
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/menu_types.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
-#include "tui/rk.h"
 #include "tui/tuishow_forms.h"
 
 using namespace tui;

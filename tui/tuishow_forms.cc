@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tui/eingabe.h"
+#include "tui/dialog_engine.h"
+#include "tui/field_editor.h"
 #include "tui/frame.h"
 #include "tui/help.h"
-#include "tui/infos.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 #include "tui/menu_types.h"

@@ -1,5 +1,5 @@
 // Input fields: the type checks, date arithmetic, case conversion and the editing keys.
-#include "tui/eingabe.h"
+#include "tui/field_editor.h"
 
 #include "platform/bios_keys.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tui/infos.h"
+#include "tui/dialog_engine.h"
 
 namespace tui {
 

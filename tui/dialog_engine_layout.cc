@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "tui/cells.h"
-#include "tui/eingabe.h"
-#include "tui/infos_internal.h"
+#include "tui/dialog_engine_internal.h"
+#include "tui/field_editor.h"
 #include "tui/mouse.h"
 
 namespace tui {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "keytext/text_to_content.h"
-#include "tui/eingabe.h"
+#include "tui/field_editor.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 

@@ -1,5 +1,5 @@
 // The BIOS and DOS routines on this platform's console.
-#include "tui/rk.h"
+#include "tui/console_bios.h"
 
 #include <string_view>
 

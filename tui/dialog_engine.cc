@@ -1,14 +1,14 @@
 // The dialog form engine `_infos`: set-up, the run loop with field actions, hot letters,
 // buttons and navigation, and restoring the values on cancel.
-#include "tui/infos.h"
+#include "tui/dialog_engine.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "tui/eingabe.h"
+#include "tui/dialog_engine_internal.h"
+#include "tui/field_editor.h"
 #include "tui/help.h"
-#include "tui/infos_internal.h"
 #include "tui/keys.h"
 #include "tui/menu_types.h"
 #include "tui/mouse.h"

@@ -1,6 +1,6 @@
 // The input field editor `_eingabe`: the editing loop with insert and overwrite, selection,
 // word movement, clipboard slots, scrolling and mouse positioning.
-#include "tui/eingabe.h"
+#include "tui/field_editor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "tui/cells.h"
+#include "tui/console_bios.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
-#include "tui/rk.h"
 
 namespace tui {
 

@@ -1,5 +1,5 @@
 // Dialog forms: template drawing, field actions, hot letters, buttons, navigation, restoring.
-#include "tui/infos.h"
+#include "tui/dialog_engine.h"
 
 #include <cstring>
 #include <string>
