@@ -54,8 +54,8 @@ int main() {
     platform::set_console(&con);
     tui::parameter &= ~(tui::kParShadow | tui::kParInsert | tui::kParSelectAll);
     tui::parameter |= tui::kParHotLetters;
-    tui::_taste(tui::kTasteInstall, nullptr);
-    tui::tastenwartezeit = 0;
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
+    tui::key_wait_seconds = 0;
     Enqueue(belegungstext[0], make_record(0x8E, 0x00, 0x01, std::vector<uint8_t>{0x1E, 0x9E}));
     Enqueue(belegungstext[0], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x30, 0xB0}));
 
@@ -79,7 +79,7 @@ int main() {
         std::printf("  changed screen cells per key: %.1f (%ld keys, %ld presents)\n",
                     static_cast<double>(con.changed) / counted, counted, con.presents);
     }
-    tui::_taste(tui::kTasteRemove, nullptr);
+    tui::wait_key(tui::kKeyWaitRemove, nullptr);
     platform::set_console(nullptr);
     platform::set_clock(nullptr);
     return 0;

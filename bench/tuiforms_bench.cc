@@ -19,7 +19,7 @@ int main() {
     CountingConsole con;
     platform::set_console(&con);
     parameter &= ~(kParShadow | kParInsert | kParSelectAll);
-    _taste(kTasteInstall, nullptr);
+    wait_key(kKeyWaitInstall, nullptr);
 
     // Three columns of ten: input fields, check boxes and numbers.
     std::vector<std::string> lines;
@@ -81,13 +81,13 @@ int main() {
             }
             key(0x1C0D);
             form.current = 0;
-            _infos(1, &d, &form, fields);
+            run_dialog_form(1, &d, &form, fields);
         }
         return keys;
     };
-    tastenwartezeit = 1;
-    _infos(0, &d, &form, fields);  // opens; the empty script times out at once
-    tastenwartezeit = 0;
+    key_wait_seconds = 1;
+    run_dialog_form(0, &d, &form, fields);  // opens; the empty script times out at once
+    key_wait_seconds = 0;
     double start = cpu_seconds();
     const long keys = run(200);
     const double cpu = cpu_seconds() - start;
@@ -96,8 +96,8 @@ int main() {
     const long counted_keys = run(20);
     const long changed = con.changed;
     const long presents = con.presents;
-    _infos(2, nullptr, nullptr, nullptr);
-    _taste(kTasteRemove, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
+    wait_key(kKeyWaitRemove, nullptr);
 
     std::printf("30-field dialog, %ld keys:\n", keys);
     std::printf("  CPU per key: %.1f us (field editing, redraw and composition)\n",

@@ -94,8 +94,8 @@ constexpr Command kCommands[] = {
     {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0, "Unprotect all keys"},
     {kCmdCopyKey, [] { copy_or_swap(1); }, 0, "Copy key", true},
     {kCmdSwapKeys, [] { copy_or_swap(0); }, 0, "Swap keys", true},
-    {kCmdHelpIndex, tui::HelpIndex, kNoSizeCheck, "Help Index"},
-    {kCmdHelpOverview, tui::HelpOverview, kNoSizeCheck, "Help Overview"},
+    {kCmdHelpIndex, tui::show_help_index, kNoSizeCheck, "Help Index"},
+    {kCmdHelpOverview, tui::show_help_overview, kNoSizeCheck, "Help Overview"},
     {kCmdInfo, [] { Display_Info(); }, kNoSizeCheck, "Info"},
     {kKeyUndo, [] { status_message = undo_step(); }, 0, "Undo"},
     {kKeyRedo, [] { status_message = redo_step(); }, 0, "Redo"},
@@ -137,8 +137,8 @@ void run_command(int code) {
 void command_loop() {
     undo_reset();
     for (;;) {
-        tui::hilfsverweis = tui::GetHelpText(1000);
-        const int code = tui::_taste(tui::kTasteMenu, nullptr);
+        tui::help_reference = tui::get_help_text(1000);
+        const int code = tui::wait_key(tui::kKeyWaitMenu, nullptr);
         if (code == tui::kKeyEsc || code == kKeyExit) {
             if (confirm_leave()) return;
             DisplayHelpLine(kFullHelpLine);

@@ -47,7 +47,7 @@ TEST_F(CommandLoopTest, EnablingFollowsModelAndModified) {
 }
 
 TEST_F(CommandLoopTest, UtilitiesMarkTheTableModifiedOnlyWhenItChanged) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     run_command(kCmdProtectAll);  // nothing to protect
     EXPECT_EQ(modified, 0);
     AddTail(belegungstext[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));

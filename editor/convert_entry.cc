@@ -65,10 +65,10 @@ int Edit_CONVERT_Table(int index) {
     form.line_count = 4;
     form.flags = 0x2D;
     form.hot_attr = 0x1C;
-    const char* saved_help = tui::hilfsverweis;
-    tui::hilfsverweis = tui::GetHelpText(5200);
-    int code = tui::_infos(0, &d, &form, fields);
-    while (code == tui::kKeyMouseRelease) code = tui::_infos(1, &d, &form, fields);
+    const char* saved_help = tui::help_reference;
+    tui::help_reference = tui::get_help_text(5200);
+    int code = tui::run_dialog_form(0, &d, &form, fields);
+    while (code == tui::kKeyMouseRelease) code = tui::run_dialog_form(1, &d, &form, fields);
     if (code == tui::kKeyEnter) {
         // The character: one leading blank skipped, then up to two hex digits.
         const char* p = character[0] == ' ' ? character + 1 : character;
@@ -86,7 +86,7 @@ int Edit_CONVERT_Table(int index) {
         modified = 1;
         check_ktb_size(0);
     }
-    if (code >= 0) tui::_infos(2, nullptr, nullptr, nullptr);
-    tui::hilfsverweis = saved_help;
+    if (code >= 0) tui::run_dialog_form(2, nullptr, nullptr, nullptr);
+    tui::help_reference = saved_help;
     return code;
 }

@@ -33,7 +33,7 @@ class ConvertTableTest : public EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         file_chooser = fake_chooser;
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void TearDown() override {
         file_chooser = DateiRequester;
@@ -177,10 +177,10 @@ TEST_F(ConvertTableTest, EntryDialogStoresWhatWasTyped) {
     EXPECT_EQ(modified, 0);
     // The list window's help text is current again afterwards.
     const char list_help[] = "the list";
-    tui::hilfsverweis = list_help;
+    tui::help_reference = list_help;
     con.key(kEsc);
     Edit_CONVERT_Table(0);
-    EXPECT_EQ(tui::hilfsverweis, list_help);
+    EXPECT_EQ(tui::help_reference, list_help);
 }
 
 TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {

@@ -55,13 +55,13 @@ int CopyKeys(int copy) {
     FormRecord form{copy ? kCopyLines : kSwapLines, 2, 2, kLineCount, 0x2D, 0x1C, 0};
     FrameDescriptor frame;
     set_dialog_frame(frame, form, 0, copy ? "Copy key" : "Swap keys");
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(copy ? kHelpCopy : kHelpSwap);
+    const char* saved_help = help_reference;
+    help_reference = get_help_text(copy ? kHelpCopy : kHelpSwap);
 
     int result = 0;
     int mode = 0;
     for (;;) {
-        const int code = _infos(mode, &frame, &form, fields);
+        const int code = run_dialog_form(mode, &frame, &form, fields);
         if (code < 0) break;
         mode = 1;
         const int a = key_of_name(first);
@@ -85,7 +85,7 @@ int CopyKeys(int copy) {
         if (result) modified = 1;
         break;
     }
-    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    if (mode == 1) run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     return result;
 }

@@ -16,25 +16,25 @@ void set_dialog_frame(FrameDescriptor& frame, FormRecord& form, int width, const
     frame.border_attr = 0x1B;
     frame.flags = kBorderSingle | kCentre | kCloseBox;
     frame.title = title;
-    SetBildBreite(&form, &frame);
+    fit_frame_width(&form, &frame);
 }
 
 int run_storing_form(FrameDescriptor& frame, FormRecord& form, FieldRecord* fields, int help,
                      bool numbered_options, const std::function<void()>& store) {
     form.current = 0;
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(help);
+    const char* saved_help = help_reference;
+    help_reference = get_help_text(help);
     const KeepOptionNumbers numbered(numbered_options);
     int mode = 0;
     int code;
     for (;;) {
-        code = _infos(mode, &frame, &form, fields);
+        code = run_dialog_form(mode, &frame, &form, fields);
         if (code < 0) break;
         mode = 1;
         if (code == kKeyEsc || code == kKeyCloseBox || code == kKeyTimeout) break;
         if (code == kKeyEnter) store();
     }
-    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    if (mode == 1) run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     return code;
 }

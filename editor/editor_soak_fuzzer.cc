@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         soak::SoakConsole console(std::span(data, size));
         // Seed 0: no keyboard, the table named on the command line.
         if (soak::run_editor(console, 0, scratch.dir, {"TABLE.KTB"}) != 0) __builtin_trap();
-        tui::_taste(tui::kTasteRemove, nullptr);
+        tui::wait_key(tui::kKeyWaitRemove, nullptr);
         platform::set_console(nullptr);
     }
     platform::set_clock(nullptr);

@@ -38,11 +38,11 @@ namespace {
 using Image = std::array<uint8_t, image::kMaxImageSize>;
 
 void set_help(int number) {
-    tui::hilfsverweis = tui::GetHelpText(number);
+    tui::help_reference = tui::get_help_text(number);
 }
 
 bool ask(int text_number) {
-    return Ask_YesNo(tui::GetMenuText(text_number)) == tui::kKeyEnter;
+    return Ask_YesNo(tui::get_menu_text(text_number)) == tui::kKeyEnter;
 }
 
 std::string with_extension(std::string name) {
@@ -123,10 +123,10 @@ bool offer_save() {
 // Asks before writing a table whose alphanumeric block is incomplete. True to go on.
 bool unassigned_ok() {
     if (Alphafeld_definiert()) return true;
-    const char* saved_help = tui::hilfsverweis;
+    const char* saved_help = tui::help_reference;
     set_help(1009);
     const bool yes = ask(1008);
-    tui::hilfsverweis = saved_help;
+    tui::help_reference = saved_help;
     return yes;
 }
 
@@ -146,10 +146,10 @@ bool lacks_extension(std::string_view name) {
 
 bool may_overwrite(const std::string& name) {
     if (access(platform::resolve_dos_name(name).c_str(), F_OK) != 0) return true;
-    const char* saved_help = tui::hilfsverweis;
+    const char* saved_help = tui::help_reference;
     set_help(1006);
     const bool yes = ask(1005);
-    tui::hilfsverweis = saved_help;
+    tui::help_reference = saved_help;
     return yes;
 }
 
@@ -261,10 +261,10 @@ void command_save_configuration() {
         Display_Errormeldung("Save Configuration failed: %s", std::strerror(err));
         return;
     }
-    const uint16_t wait = tui::tastenwartezeit;
-    tui::tastenwartezeit = 3;
+    const uint16_t wait = tui::key_wait_seconds;
+    tui::key_wait_seconds = 3;
     Display_Meldung("Configuration saved as '%s'", path.c_str());
-    tui::tastenwartezeit = wait;
+    tui::key_wait_seconds = wait;
 }
 
 bool confirm_leave() {

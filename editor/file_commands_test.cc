@@ -23,7 +23,7 @@ void add_one_key() {
 }
 
 TEST_F(FileCommandsTest, F2WithoutANameIsSaveAsAndAsksTheUnassignedQuestionOnce) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     matrix_size = kModelCedar;  // an empty Cedar table leaves its alphanumeric block unassigned
     modified = 1;
     chooser_answer = dir + "/new";
@@ -44,7 +44,7 @@ TEST_F(FileCommandsTest, F2WithoutANameIsSaveAsAndAsksTheUnassignedQuestionOnce)
 }
 
 TEST_F(FileCommandsTest, SaveAsAsksBeforeOverwriting) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     const std::string old = write_table("OLD.KTB");
     add_one_key();
     chooser_answer = old;
@@ -67,7 +67,7 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeOverwriting) {
 }
 
 TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheTableModified) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     const std::string old = write_table("OLD.KTB");
     const std::vector<uint8_t> before = file_bytes(old);
     for (int k = 0; k < 40; ++k) {
@@ -111,7 +111,7 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheTableModified) {
 }
 
 TEST_F(FileCommandsTest, FailedLoadKeepsTheTable) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     add_one_key();
     const std::string loaded = write_table("A.KTB");
     ASSERT_TRUE(load_table_file(loaded, true));
@@ -141,7 +141,7 @@ TEST_F(FileCommandsTest, FailedLoadKeepsTheTable) {
 }
 
 TEST_F(FileCommandsTest, OpenAsksToSaveFirstAndStopsWhenThatFails) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     add_one_key();
     const std::string other = write_table("OTHER.KTB");
     Clear_Table();
@@ -162,7 +162,7 @@ TEST_F(FileCommandsTest, OpenAsksToSaveFirstAndStopsWhenThatFails) {
 }
 
 TEST_F(FileCommandsTest, LeavingAsksToSaveThenToExit) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     modified = 1;
     con.snapshot();
     con.key('n');  // do not save
@@ -181,7 +181,7 @@ TEST_F(FileCommandsTest, LeavingAsksToSaveThenToExit) {
 }
 
 TEST_F(FileCommandsTest, SavingFromTheLeavingQuestionClearsTheModifiedMark) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     modified = 1;
     chooser_answer = dir + "/W2.KTB";
     con.key('y');  // save
@@ -194,7 +194,7 @@ TEST_F(FileCommandsTest, SavingFromTheLeavingQuestionClearsTheModifiedMark) {
 }
 
 TEST_F(FileCommandsTest, NewInstallsTheModelsDefaults) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     matrix_size = kModelHazel;
     current_file_name = dir + "/X.KTB";
     run_command(kCmdNew);
@@ -205,7 +205,7 @@ TEST_F(FileCommandsTest, NewInstallsTheModelsDefaults) {
 }
 
 TEST_F(FileCommandsTest, SaveConfigurationReportsWhereAndWhy) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     con.snapshot();
     command_save_configuration();  // the box closes by itself after 3 seconds
     EXPECT_TRUE(shown("Configuration saved as '" + dir + "/KTBEDIT.CFG'"));

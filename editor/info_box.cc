@@ -24,11 +24,11 @@ void centre(int box, int row, const char* text) {
 
 int Display_Info() {
     const int box = open_box(kHeight, kWidth, 0x1E, 0x1E);
-    centre(box, 3, GetMenuText(1));
+    centre(box, 3, get_menu_text(1));
     locate(box, 4, 13);
     _printh(box, "Version 4.1.09");
-    centre(box, 9, GetMenuText(2));
-    centre(box, 10, GetMenuText(3));
+    centre(box, 9, get_menu_text(2));
+    centre(box, 10, get_menu_text(3));
     setze_Maus_Taste(box, 12, 18, " Ok ", kKeyEsc);
     locate(box, 7, 14);
     _printh(box, "Firmware: ");

@@ -160,7 +160,7 @@ int edit_key(int key, int place) {
     bool open_expert = false;
     bool keep_values = false;  // run again with what the user typed (after a refused store)
     bool expert = false;
-    const char* saved_help = hilfsverweis;
+    const char* saved_help = help_reference;
     int code = kKeyEsc;
     for (;;) {
         const Chain& chain = belegungstext[key];
@@ -184,15 +184,15 @@ int edit_key(int key, int place) {
             set_level_line(place, count, record && form.keep_only);
         }
         keep_values = false;
-        hilfsverweis =
-            GetHelpText(key >= image::kFirstModuleKey ? kHelpEditModuleString : kHelpEditKey);
+        help_reference =
+            get_help_text(key >= image::kFirstModuleKey ? kHelpEditModuleString : kHelpEditKey);
         if (open && open_expert != expert) {
-            _infos(2, nullptr, nullptr, nullptr);
+            run_dialog_form(2, nullptr, nullptr, nullptr);
             open = false;
         }
         FormRecord& fr = expert ? d.expert_form : d.simple_form;
         FieldRecord* fields = expert ? d.expert : d.simple;
-        code = _infos(open ? 1 : 0, &d.frame, &fr, fields);
+        code = run_dialog_form(open ? 1 : 0, &d.frame, &fr, fields);
         if (code < 0) break;
         open = true;
         open_expert = expert;
@@ -235,8 +235,8 @@ int edit_key(int key, int place) {
             place = 0;
         }
     }
-    if (open) _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    if (open) run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     return code;
 }
 

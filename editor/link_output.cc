@@ -90,10 +90,10 @@ class EditorOutput : public kblink::Output {
     void learn_end() override {
         if (learn_window_ <= 0) return;
         setze_Maus_Taste(learn_window_, kLearnHeight, 0, " Ok ", kKeyEsc);
-        const uint16_t saved_wait = tastenwartezeit;
-        tastenwartezeit = 5;
+        const uint16_t saved_wait = key_wait_seconds;
+        key_wait_seconds = 5;
         wait_box_answer();
-        tastenwartezeit = saved_wait;
+        key_wait_seconds = saved_wait;
         frame(learn_window_, kOpClose, nullptr, 0);
         learn_window_ = 0;
         stop_on_ = learn_saved_stop_;

@@ -57,8 +57,8 @@ bool open_list_window(ListWindow& w, int help) {
     MouseRegion list{
         2, 2, static_cast<uint8_t>(w.rows), static_cast<uint8_t>(w.region_width), kKeyInside, 0};
     mousekey(w.handle, kMkRegister, &list);
-    w.saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(help);
+    w.saved_help = help_reference;
+    help_reference = get_help_text(help);
     return true;
 }
 
@@ -73,7 +73,7 @@ ListStep list_window_step(ListWindow& w, const std::function<std::string(int)>& 
     bar.position = static_cast<uint16_t>(w.first + 1);
     bar.flags = 0x01;
     frame_handle = w.handle;
-    const int code = _scrollbar(&bar);
+    const int code = run_scrollbar(&bar);
     txcursor(w.handle, 0, kColText);
     switch (code) {
         case kKeyEsc:
@@ -133,7 +133,7 @@ void raise_list_window(const ListWindow& w) {
 }
 
 void close_list_window(ListWindow& w) {
-    hilfsverweis = w.saved_help;
+    help_reference = w.saved_help;
     frame(w.handle, kOpClose, nullptr, 0);
     w.handle = -1;
 }

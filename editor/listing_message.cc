@@ -10,7 +10,8 @@
 
 int open_listing_message(const std::string& text, const std::string& detail) {
     tui::frame_init();
-    const int screen_width = tui::fenster[0].width > 0 ? tui::fenster[0].width : 80;
+    const int screen_width =
+        tui::frame_descriptors[0].width > 0 ? tui::frame_descriptors[0].width : 80;
     const int longest = static_cast<int>(std::max(text.size(), detail.size()));
     const int width = std::min<int>(longest + 6, screen_width);
     const int handle =
@@ -22,10 +23,10 @@ int open_listing_message(const std::string& text, const std::string& detail) {
 
 void wait_listing_message(int handle) {
     // The button sits on the row above the bottom border.
-    setze_Maus_Taste(handle, tui::fenster[handle].height - 1, 0, " Ok ", tui::kKeyEnter);
+    setze_Maus_Taste(handle, tui::frame_descriptors[handle].height - 1, 0, " Ok ", tui::kKeyEnter);
     int key;
     do {
-        key = tui::_taste(tui::kTastePlain, nullptr);
+        key = tui::wait_key(tui::kKeyWaitPlain, nullptr);
     } while (key != tui::kKeyEnter && key != tui::kKeyEsc && key != tui::kKeyTimeout &&
              key != tui::kKeyCloseBox);
     tui::frame(handle, tui::kOpClose, nullptr, 0);

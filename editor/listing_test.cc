@@ -24,7 +24,7 @@ class ListingTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void TearDown() override {
         unsetenv("KTBPRN");

@@ -28,7 +28,7 @@ int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr, uint
 }
 
 void print_centred(int handle, int row, std::string_view text) {
-    const int width = fenster[handle >= 0 && handle < kFrames ? handle : 0].width;
+    const int width = frame_descriptors[handle >= 0 && handle < kFrames ? handle : 0].width;
     const int room = width - 4;
     if (static_cast<int>(text.size()) > room)
         text = text.substr(0, static_cast<size_t>(std::max(room, 0)));
@@ -39,7 +39,7 @@ void print_centred(int handle, int row, std::string_view text) {
 int wait_box_answer() {
     int key;
     do {
-        key = _taste(kTastePlain, nullptr);
+        key = wait_key(kKeyWaitPlain, nullptr);
     } while (key != kKeyEnter && key != kKeyEsc && key != kKeyTimeout);
     return key;
 }
@@ -99,7 +99,7 @@ int Ask_YesNo(const char* text) {
     setze_Maus_Taste(box, 6, 55, " ESC = No ", kKeyEsc);
     int key;
     for (;;) {
-        key = _taste(kTastePlain, nullptr);
+        key = wait_key(kKeyWaitPlain, nullptr);
         if (key == 'y' || key == 'Y') key = kKeyEnter;
         if (key == 'n' || key == 'N') key = kKeyEsc;
         if (key == kKeyEnter || key == kKeyEsc || key == kKeyTimeout) break;
@@ -109,8 +109,8 @@ int Ask_YesNo(const char* text) {
 }
 
 void setze_Maus_Taste(int handle, int row, int column, const char* text, int code) {
-    const FrameDescriptor& d = fenster[handle >= 0 && handle < kFrames ? handle : 0];
-    const int length = strlen_ohne_tilden(text);
+    const FrameDescriptor& d = frame_descriptors[handle >= 0 && handle < kFrames ? handle : 0];
+    const int length = length_without_tildes(text);
     if (row == 0) row = (d.height + 1) / 2;
     if (row < 0) row = d.height + row;
     if (column == 0) column = (d.width - length) / 2 + 1;
@@ -128,7 +128,7 @@ void setze_Maus_Taste(int handle, int row, int column, const char* text, int cod
 
 void DisplayHelpLine(const char* text) {
     if (!frame_open(main_frame_handle) || main_frame_handle == 0) return;
-    const int row = fenster[main_frame_handle].height;
+    const int row = frame_descriptors[main_frame_handle].height;
     int column = 1;
     for (const char* p = text; *p && column <= 45; ++p) {
         int colour = 23;
@@ -137,12 +137,12 @@ void DisplayHelpLine(const char* text) {
             colour = 20;
         }
         frame_cell(main_frame_handle, row, column) = static_cast<uint16_t>(
-            static_cast<uint8_t>(*p) | Farbattribut(main_frame_handle, colour) << 8);
+            static_cast<uint8_t>(*p) | colour_attribute(main_frame_handle, colour) << 8);
         ++column;
     }
     for (; column <= 45; ++column) {
         frame_cell(main_frame_handle, row, column) =
-            static_cast<uint16_t>(' ' | Farbattribut(main_frame_handle, 23) << 8);
+            static_cast<uint16_t>(' ' | colour_attribute(main_frame_handle, 23) << 8);
     }
     refresh_frame_cells(main_frame_handle, row, 1, row, 45);
 }

@@ -11,7 +11,7 @@ namespace {
 using MessagesTest = EditorTest;
 
 TEST_F(MessagesTest, MessageBoxCentresItsTextAndEndsOnEnterEscOrItsButton) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     con.snapshot();
     con.key(kEnter);
     EXPECT_EQ(Display_Meldung("Saved %d bytes", 312), tui::kKeyEnter);
@@ -26,7 +26,7 @@ TEST_F(MessagesTest, MessageBoxCentresItsTextAndEndsOnEnterEscOrItsButton) {
 }
 
 TEST_F(MessagesTest, QuestionTakesLettersAndSplitsLines) {
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     con.snapshot();
     con.key('y');
     EXPECT_EQ(Ask_YesNo("first line\nsecond line"), tui::kKeyEnter);

@@ -148,14 +148,14 @@ int GetModulePos() {
     static ModuleForm m;
     m.form.current = 0;
     m.load(default_device_mode);
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpModules);
+    const char* saved_help = help_reference;
+    help_reference = get_help_text(kHelpModules);
     int result = 0;
     int mode = 0;
     for (;;) {
-        const int code = _infos(mode, &m.frame, &m.form, m.fields);
+        const int code = run_dialog_form(mode, &m.frame, &m.form, m.fields);
         if (code < 0) {
-            hilfsverweis = saved_help;
+            help_reference = saved_help;
             return kKeyEsc;
         }
         mode = 1;
@@ -166,7 +166,7 @@ int GetModulePos() {
         }
         if (code == kCodeBarcode || code == kCodeBadRead) {
             code == kCodeBarcode ? Edit_BarcodeInterface() : Edit_MSR_BadReadString();
-            hilfsverweis = GetHelpText(kHelpModules);
+            help_reference = get_help_text(kHelpModules);
             continue;
         }
         if (code == kKeyEnter) {
@@ -185,7 +185,7 @@ int GetModulePos() {
             break;
         }
     }
-    _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     return result;
 }

@@ -98,13 +98,13 @@ int Edit_One_String(int key, int level) {
     const std::string title = level_title(key, *record);
     FrameDescriptor frame;
     set_dialog_frame(frame, fr, 76, title.c_str());
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpEditKey);
+    const char* saved_help = help_reference;
+    help_reference = get_help_text(kHelpEditKey);
 
     int mode = 0;
     int code;
     for (;;) {
-        code = _infos(mode, &frame, &fr, fields);
+        code = run_dialog_form(mode, &frame, &fr, fields);
         if (code < 0) break;
         mode = 1;
         if (code != kKeyEnter) break;
@@ -126,7 +126,7 @@ int Edit_One_String(int key, int level) {
         }
         break;
     }
-    if (mode == 1) _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    if (mode == 1) run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     return code;
 }

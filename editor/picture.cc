@@ -157,14 +157,14 @@ int GetKeypos() {
     if (!keys[key].on_picture()) key = keys[key].left;
     const int handle = draw_picture();
     if (handle < 0) return kKeyEsc;
-    const char* saved_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpPicture);
+    const char* saved_help = help_reference;
+    help_reference = get_help_text(kHelpPicture);
     int clicked = -1;  // the key a left press went down on, until the release
     int result;
     for (;;) {
         picture_key = key;
         show_bar(handle, keys[key]);
-        const int code = _taste(kTastePlain, nullptr);
+        const int code = wait_key(kKeyWaitPlain, nullptr);
         const int moved_to = moved(keys, key, code);
         const int code_key = code - image::kKeyCodeBase;
         if (moved_to >= 0) {
@@ -188,7 +188,7 @@ int GetKeypos() {
         }
     }
     picture_key = key;
-    hilfsverweis = saved_help;
+    help_reference = saved_help;
     frame(handle, kOpClose, nullptr, 0);
     return result;
 }

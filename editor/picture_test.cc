@@ -23,7 +23,7 @@ class PictureTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     // Screen cell of a picture label on model `model`.
     static std::pair<int, int> screen_of(int model, int key) {

@@ -125,16 +125,16 @@ void Requester::region(int row, int column, int height, int width, int code, uin
 void Requester::label(int row, int column, const char* text, int code, int hot_colour) {
     locate(handle_, row, column);
     _printdh(handle_, kColText, hot_colour, "%s", text);
-    region(row, column - 1, 1, strlen_ohne_tilden(text) + 2, code, kLabelRegion);
+    region(row, column - 1, 1, length_without_tildes(text) + 2, code, kLabelRegion);
 }
 
 void Requester::draw_static(const char* action) {
-    label(kFieldRow, 3, "~Filename:", kCodeName, farben[3]);
-    label(kActionRow, kLabelColumn, action, kCodeAccept, farben[3]);
-    label(kCancelRow, kLabelColumn, "ESC=Cancel", kKeyEsc, farben[3]);
+    label(kFieldRow, 3, "~Filename:", kCodeName, colour_table[3]);
+    label(kActionRow, kLabelColumn, action, kCodeAccept, colour_table[3]);
+    label(kCancelRow, kLabelColumn, "ESC=Cancel", kKeyEsc, colour_table[3]);
     region(1, 3, 1, 2, kKeyEsc, kLabelRegion);  // the close box
 
-    const uint8_t attr = Farbattribut(handle_, kColText);
+    const uint8_t attr = colour_attribute(handle_, kColText);
     const std::string line(kBoxRight - kBoxLeft - 1, '\xC4');
     put_cells(handle_, kBoxTop, kBoxLeft, attr, "\xDA" + line + "\xBF");
     put_cells(handle_, kBoxBottom, kBoxLeft, attr, "\xC0" + line + "\xD9");
@@ -147,7 +147,7 @@ void Requester::draw_static(const char* action) {
 
 // The line as it stands while the list has the focus: its start, with the field's marks.
 void Requester::draw_field() {
-    const uint8_t attr = Farbattribut(handle_, kColText);
+    const uint8_t attr = colour_attribute(handle_, kColText);
     const std::string shown = on_screen(text_);
     std::string visible = shown.substr(0, kFieldWidth);
     visible.resize(kFieldWidth, ' ');
@@ -160,7 +160,7 @@ void Requester::draw_field() {
 
 void Requester::draw_list(bool focus) {
     txcursor(handle_, 0, kColText);  // off before the cells under it change
-    const uint8_t attr = Farbattribut(handle_, kColText);
+    const uint8_t attr = colour_attribute(handle_, kColText);
     const int count = static_cast<int>(entries_.size());
     for (int i = 0; i < kListRows; ++i) {
         const int index = top_ + i;
@@ -196,10 +196,10 @@ void Requester::rebuild(const std::string& pattern) {
 // Puts the cursor bar on entry `index`, scrolling the view as little as needed.
 void Requester::select(int index) {
     const int count = static_cast<int>(entries_.size());
-    selected_ = _bereich(index, 0, std::max(0, count - 1));
+    selected_ = clamp_to_range(index, 0, std::max(0, count - 1));
     if (selected_ < top_) top_ = selected_;
     if (selected_ >= top_ + kListRows) top_ = selected_ - kListRows + 1;
-    top_ = _bereich(top_, 0, std::max(0, count - kListRows));
+    top_ = clamp_to_range(top_, 0, std::max(0, count - kListRows));
 }
 
 // What the line holds after editing, in the system's encoding: a line left as it was shown
@@ -222,7 +222,7 @@ Requester::Step Requester::name_focus(std::string& result) {
     field.length = kFieldLength;
     field.width = kFieldWidth;
     field.flags = kFlBlankOk | kFlWildcards;
-    const int code = _eingabe(&field);
+    const int code = edit_field(&field);
     const bool from_mouse = last_mouse_status != 0 && mouse_frame == handle_;
     const int clicked_row = mouse_x;
     switch (code) {
@@ -251,7 +251,7 @@ Requester::Step Requester::name_focus(std::string& result) {
                     index < static_cast<int>(entries_.size())) {
                     select(index);
                     last_click_ = index;
-                    _warte(click_timer_, 0);
+                    wait_timer(click_timer_, 0);
                 }
                 held_ = true;
             }
@@ -272,7 +272,7 @@ Requester::Step Requester::choose(std::string& result) {
         entry == "../" ? parent_directory(parts.directory) : parts.directory + entry;
     const std::string next = directory + parts.name + parts.extension;
     if (static_cast<int>(next.size()) > kFieldLength) {
-        _hupton();  // the line could not hold it
+        sound_bell();  // the line could not hold it
         return Step::kStay;
     }
     text_ = next;
@@ -290,7 +290,7 @@ Requester::Step Requester::list_focus(std::string& result) {
     bar.positions = static_cast<uint16_t>(std::max(0, count - (kListRows - 1)));
     bar.position = static_cast<uint16_t>(top_ + 1);
     bar.flags = 0x01;
-    const int code = _scrollbar(&bar);
+    const int code = run_scrollbar(&bar);
     if (code == kKeyMouseUp || code == kKeyMouseRelease) {
         held_ = false;
         return Step::kStay;
@@ -303,7 +303,7 @@ Requester::Step Requester::list_focus(std::string& result) {
         case kKeyTrack:
             if (from_mouse) {  // the scroll bar moved the view
                 top_ = bar.position - 1;
-                selected_ = _bereich(selected_, top_, top_ + kListRows - 1);
+                selected_ = clamp_to_range(selected_, top_, top_ + kListRows - 1);
             } else {
                 select(selected_ + (code == kKeyDown ? 1 : -1));
             }
@@ -311,7 +311,7 @@ Requester::Step Requester::list_focus(std::string& result) {
         case kKeyPgDn:
         case kKeyPgUp: {
             const int step = code == kKeyPgDn ? kListRows : -kListRows;
-            top_ = _bereich(top_ + step, 0, std::max(0, count - kListRows));
+            top_ = clamp_to_range(top_ + step, 0, std::max(0, count - kListRows));
             select(selected_ + step);
             return Step::kStay;
         }
@@ -326,12 +326,12 @@ Requester::Step Requester::list_focus(std::string& result) {
             const int index = top_ + mouse_x - kListTop;
             if (index < 0 || index >= count) return Step::kStay;
             const bool second =
-                !held_ && index == last_click_ && _warte(click_timer_, kDoubleClick);
+                !held_ && index == last_click_ && wait_timer(click_timer_, kDoubleClick);
             select(index);
             if (!held_) {
                 held_ = true;
                 last_click_ = index;
-                _warte(click_timer_, 0);
+                wait_timer(click_timer_, 0);
             }
             return second ? choose(result) : Step::kStay;
         }
@@ -405,13 +405,13 @@ const char* DateiRequester(const char* pattern, const char* title, const char* a
         result = original;
         return result.c_str();
     }
-    const char* caller_help = hilfsverweis;
-    hilfsverweis = GetHelpText(kHelpRequester);
+    const char* caller_help = help_reference;
+    help_reference = get_help_text(kHelpRequester);
     std::string chosen;
     Requester requester(text, default_extension(original), handle);
     result =
         requester.run(action ? action : "", chosen) ? std::string(trim_right(chosen)) : original;
     frame(handle, kOpClose, nullptr, 0);
-    hilfsverweis = caller_help;
+    help_reference = caller_help;
     return result.c_str();
 }

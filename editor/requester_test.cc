@@ -39,7 +39,7 @@ class RequesterTest : public EditorTest {
         old_cwd_ = fs::current_path();
         fs::current_path(dir_);
         cwd_ = platform::current_directory();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void TearDown() override {
         fs::current_path(old_cwd_);
@@ -357,8 +357,8 @@ TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {
             out.put(static_cast<char>(scrambler.apply(static_cast<uint8_t>(c))));
         }
     }
-    tui::ReadHelpFile("help.hlp");
-    tui::hilfsverweis = tui::GetHelpText(1100);
+    tui::read_help_file("help.hlp");
+    tui::help_reference = tui::get_help_text(1100);
     con.key(kF1);
     con.snapshot();
     keys({kEsc, kEsc});
@@ -368,7 +368,7 @@ TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {
         shown = shown || row.find("How the requester works") != std::string::npos;
     }
     EXPECT_TRUE(shown);
-    EXPECT_STREQ(tui::hilfsverweis, "Open\n");
+    EXPECT_STREQ(tui::help_reference, "Open\n");
 }
 
 }  // namespace

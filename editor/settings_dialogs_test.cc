@@ -52,7 +52,7 @@ class SettingsDialogsTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void keys(const std::vector<uint16_t>& words) {
         for (uint16_t w : words) con.key(w);
@@ -112,7 +112,7 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
         EXPECT_EQ(differences(current_image(), expected), "") << c.statement;
         EXPECT_EQ(modified, 1) << c.statement;
         EXPECT_EQ(tui::top_frame, 0) << c.statement;
-        EXPECT_EQ(tui::hilfsverweis, nullptr);
+        EXPECT_EQ(tui::help_reference, nullptr);
     }
 }
 

@@ -31,11 +31,11 @@ int run_settings_form(const char* title, std::span<const char* const> lines,
     form.line_count = static_cast<uint8_t>(lines.size());
     form.flags = kFormFlags;
     form.hot_attr = kHotAttr;
-    tui::SetBildBreite(&form, &d);
-    tui::hilfsverweis = tui::GetHelpText(help);
-    const int code = tui::_infos(0, &d, &form, fields);
-    if (code >= 0) tui::_infos(2, nullptr, nullptr, nullptr);
-    tui::hilfsverweis = nullptr;
+    tui::fit_frame_width(&form, &d);
+    tui::help_reference = tui::get_help_text(help);
+    const int code = tui::run_dialog_form(0, &d, &form, fields);
+    if (code >= 0) tui::run_dialog_form(2, nullptr, nullptr, nullptr);
+    tui::help_reference = nullptr;
     return code;
 }
 

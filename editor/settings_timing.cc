@@ -161,16 +161,16 @@ int Edit_SpecialFlags() {
         "@",
         " @Enter=OK) @Esc=Cancel]",
     };
-    tui::SetMenuText(10, title);
-    tui::SetMenuText(11, lines[0]);
-    tui::SetMenuText(12, lines[1]);
-    tui::SetMenuText(13, lines[3]);
+    tui::set_menu_text(10, title);
+    tui::set_menu_text(11, lines[0]);
+    tui::set_menu_text(12, lines[1]);
+    tui::set_menu_text(13, lines[3]);
     Choice all, lcd;
     all.set_ticked(default_device_mode & image::kDevNoCommands);
     lcd.set_ticked(default_device_mode & image::kDevNoLcdCommands);
     tui::FieldRecord fields[] = {check_field(all, 21), check_field(lcd, 21)};
-    tui::SetMenuByte(14, fields[0].length);
-    tui::SetMenuByte(15, fields[1].length);
+    tui::set_menu_byte(14, fields[0].length);
+    tui::set_menu_byte(15, fields[1].length);
     const int code = run_settings_form(title, lines, fields, 2800);
     if (code != tui::kKeyEnter) return code;
     const bool now_all = default_device_mode & image::kDevNoCommands;

@@ -20,7 +20,7 @@ constexpr int kFreeColumn = 68, kStatusColour = 23;
 namespace {
 void print_free_bytes(int size, int capacity) {
     if (main_frame_handle == 0 || !frame_open(main_frame_handle)) return;
-    const int row = fenster[main_frame_handle].height;
+    const int row = frame_descriptors[main_frame_handle].height;
     const uint32_t cursor = locate(main_frame_handle, row, kFreeColumn);
     _printch(main_frame_handle, kStatusColour, "Free: %4d%s", capacity - size,
              modified ? " *" : "  ");
@@ -33,7 +33,7 @@ void show_free_bytes() {
     print_free_bytes(ktb_table_size(), ktb_capacity(matrix_size));
     if (frame_open(current)) {
         frame_handle = current;
-        Cursor_an_akt_Position(current);
+        place_hardware_cursor(current);
     }
 }
 
@@ -54,6 +54,6 @@ void check_ktb_size(int flag) {
     }
     if (frame_open(current)) {
         frame_handle = current;
-        Cursor_an_akt_Position(current);
+        place_hardware_cursor(current);
     }
 }

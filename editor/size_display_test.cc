@@ -23,7 +23,7 @@ class SizeDisplay : public EditorTest, public ::testing::WithParamInterface<Size
 
 TEST_P(SizeDisplay, ShowsTheFreeBytesAndWarnsOrReports) {
     const SizeCase& c = GetParam();
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     tui::FrameDescriptor d;
     d.height = 25;
     d.width = 80;

@@ -99,19 +99,19 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
 
     std::fputs("loading ...", stdout);
     std::fflush(stdout);
-    ReadHelpFile(help_file_path().c_str());
+    read_help_file(help_file_path().c_str());
     std::fputs("\n", stdout);
     std::fflush(stdout);
 
     if (open_screen) open_screen();
-    tastenwartezeit = 1;
-    _taste(kTasteInstall, nullptr);
+    key_wait_seconds = 1;
+    wait_key(kKeyWaitInstall, nullptr);
     menu_help_base = kMenuHelp;
     apply_menu_rules();
     open_main_screen();
     install_link_output();
     Display_Info();
-    tastenwartezeit = 0;
+    key_wait_seconds = 0;
     DisplayHelpLine(kFullHelpLine);
     show_file_name();
     check_ktb_size(1);
@@ -121,7 +121,7 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
 
     while (top_frame != 0) _frame(kOpClose, nullptr, 0);
     main_frame_handle = 0;
-    _taste(kTasteRemove, nullptr);
+    wait_key(kKeyWaitRemove, nullptr);
     kblink::reset();
     return 0;
 }

@@ -30,7 +30,7 @@ unsigned long free_memory() {
 
 void show_file_name() {
     if (main_frame_handle == 0 || !frame_open(main_frame_handle)) return;
-    const int row = fenster[main_frame_handle].height;
+    const int row = frame_descriptors[main_frame_handle].height;
     std::string name = current_file_name;
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos) name.erase(0, slash + 1);

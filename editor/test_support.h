@@ -85,7 +85,7 @@ class EditorTest : public ::testing::Test {
         undo_reset();
     }
     void TearDown() override {
-        tui::_taste(tui::kTasteRemove, nullptr);
+        tui::wait_key(tui::kKeyWaitRemove, nullptr);
         kblink::reset();
         platform::set_console(nullptr);
         platform::set_clock(nullptr);
@@ -95,8 +95,8 @@ class EditorTest : public ::testing::Test {
     void use_dialog_keys() {
         tui::parameter |= tui::kParHotLetters;
         tui::parameter &= ~(tui::kParShadow | tui::kParSelectAll | tui::kParInsert);
-        tui::_taste(tui::kTasteInstall, nullptr);
-        tui::tastenwartezeit = 5;
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
+        tui::key_wait_seconds = 5;
     }
     // Scripts BIOS key words.
     void keys(std::initializer_list<uint16_t> words) {

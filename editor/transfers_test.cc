@@ -23,7 +23,7 @@ class TransferTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
         tui::FrameDescriptor d;
         d.height = 25;
         d.width = 80;

@@ -100,13 +100,13 @@ FrameDescriptor dialog_frame(const char* title) {
 // Runs a dialog until it ends with Enter, Esc or the time-out (other keys show it again).
 int run_until_done(int result, FrameDescriptor* d, FormRecord* form, FieldRecord* fields) {
     while (result != kKeyEnter && result != kKeyEsc && result != kKeyTimeout)
-        result = _infos(1, d, form, fields);
+        result = run_dialog_form(1, d, form, fields);
     return result;
 }
 
 // The data format dialog on a record; Enter writes the choices back into it.
 int edit_data_format(UseInterfaceRecord& r) {
-    hilfsverweis = GetHelpText(kHelpFormat);
+    help_reference = get_help_text(kHelpFormat);
     char baud[2] = {choice_of(kBauds, r.baud), 0};
     char parity[2] = {choice_of(kParities, r.parity), 0};
     char data[2] = {choice_of(kDataBits, r.data_bits), 0};
@@ -122,15 +122,15 @@ int edit_data_format(UseInterfaceRecord& r) {
     d.height = static_cast<uint8_t>(std::size(kFormatLines) + 3);
     d.width = kFormatWidth;  // the lines are wider written than shown
     const KeepOptionNumbers unnumbered(false);
-    const int key = run_until_done(_infos(0, &d, &form, fields), &d, &form, fields);
-    _infos(2, nullptr, nullptr, nullptr);
+    const int key = run_until_done(run_dialog_form(0, &d, &form, fields), &d, &form, fields);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     if (key == kKeyEnter) {
         take_choice(kBauds, baud[0], r.baud);
         take_choice(kParities, parity[0], r.parity);
         take_choice(kDataBits, data[0], r.data_bits);
         take_choice(kStopBits, stop[0], r.stop_bits);
     }
-    hilfsverweis = GetHelpText(kHelpUse);
+    help_reference = get_help_text(kHelpUse);
     return key;
 }
 
@@ -143,17 +143,17 @@ int EditUseInterface() {
     FormRecord form = {kUseLines, 2, 2, std::size(kUseLines), kDialogFlags, kHotAttr, 0};
     FrameDescriptor d = dialog_frame("Use ...");
     d.height = static_cast<uint8_t>(std::size(kUseLines) + 3);
-    SetBildBreite(&form, &d);
-    hilfsverweis = GetHelpText(kHelpUse);
+    fit_frame_width(&form, &d);
+    help_reference = get_help_text(kHelpUse);
     const KeepOptionNumbers numbered;
-    int key = run_until_done(_infos(0, &d, &form, fields), &d, &form, fields);
+    int key = run_until_done(run_dialog_form(0, &d, &form, fields), &d, &form, fields);
     while (key == kKeyEnter) {
         r.interface = static_cast<uint8_t>(port[0] - '1');
         if (r.interface == 0 || edit_data_format(r) == kKeyEnter) break;
-        key = run_until_done(_infos(1, &d, &form, fields), &d, &form, fields);
+        key = run_until_done(run_dialog_form(1, &d, &form, fields), &d, &form, fields);
     }
-    _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = nullptr;
+    run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = nullptr;
     if (key == kKeyEnter) {
         UseInterface = r;
         com_parameter_string = make_com_parameter_string(r);

@@ -14,7 +14,7 @@ class UseInterfaceTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::_taste(tui::kTasteInstall, nullptr);
+        tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void start_with(const char* parameters) {
         com_parameter_string = parameters;
@@ -47,7 +47,7 @@ TEST_F(UseInterfaceTest, Com2WithLearnBuildsTheLearningString) {
     EXPECT_NE(row_with("LEARN").find("(\x07) LEARN"), std::string::npos);
     EXPECT_NE(row_with("9600").find("( )  9600"), std::string::npos);
     EXPECT_EQ(tui::top_frame, 0);
-    EXPECT_EQ(tui::hilfsverweis, nullptr);
+    EXPECT_EQ(tui::help_reference, nullptr);
 }
 
 TEST_F(UseInterfaceTest, PresetsFromTheRecordAndKeepsAParityItCannotShow) {
@@ -78,7 +78,7 @@ TEST_F(UseInterfaceTest, EscInTheFormatGoesBackAndEscThereChangesNothing) {
 }
 
 TEST_F(UseInterfaceTest, F1ShowsTheHelpOfEachDialog) {
-    tui::ReadHelpFile(KTB_BIN_DIR "/KTBEDIT.HLP");
+    tui::read_help_file(KTB_BIN_DIR "/KTBEDIT.HLP");
     start_with("COM1:9600,O,8,1");
     keys({kF1});
     con.snapshot();

@@ -306,7 +306,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
     platform::set_clock(nullptr);  // the fixture's fake clock would make every wait free
     FastClock fast(clean ? 1 : 10);
     const platform::ScopedClock use_fast(fast);
-    tui::_taste(tui::kTasteInstall, nullptr);
+    tui::wait_key(tui::kKeyWaitInstall, nullptr);
     tui::FrameDescriptor d;
     d.height = 25;
     d.width = 80;

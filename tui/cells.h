@@ -12,7 +12,7 @@ namespace tui {
 // Writes `text` at the 1-based (row, column) of frame `handle` in attribute `attr`; cells
 // outside the frame are dropped. Returns the column after the text.
 inline int put_cells(int handle, int row, int column, uint8_t attr, std::string_view text) {
-    const FrameDescriptor& d = fenster[handle];
+    const FrameDescriptor& d = frame_descriptors[handle];
     if (row < 1 || row > d.height || text.empty()) return column + static_cast<int>(text.size());
     int first = -1, last = -1;
     for (size_t i = 0; i < text.size(); ++i) {

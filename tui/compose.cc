@@ -13,12 +13,12 @@ namespace tui {
 namespace {
 
 bool covers(int h, int r, int c) {
-    const FrameDescriptor& d = fenster[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     return r >= d.row && r < d.row + d.height && c >= d.column && c < d.column + d.width;
 }
 
 bool in_shadow(int h, int r, int c) {
-    const FrameDescriptor& d = fenster[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     const int bottom = d.row + d.height;   // the row below the frame
     const int right = d.column + d.width;  // the first column right of the frame
     if (c >= right && c <= right + 1 && r >= d.row + 1 && r <= bottom) return true;
@@ -29,11 +29,11 @@ uint16_t composed(int r, int c) {
     const int top = top_frame;
     int h = top;
     while (h != 0 && !covers(h, r, c)) h = frame_below[h];
-    const FrameDescriptor& d = fenster[h];
-    uint16_t cell = fpos[h][kSaveHeader + (r - d.row) * d.width + (c - d.column)];
-    if (h != top && fpos[h][kSavePlain]) cell = (cell & 0x00FF) | d.text_attr << 8;
+    const FrameDescriptor& d = frame_descriptors[h];
+    uint16_t cell = frame_saves[h][kSaveHeader + (r - d.row) * d.width + (c - d.column)];
+    if (h != top && frame_saves[h][kSavePlain]) cell = (cell & 0x00FF) | d.text_attr << 8;
     if (top != 0 && h != top && (parameter & kParShadow) && in_shadow(top, r, c)) {
-        cell = (cell & 0x00FF) | farben[6] << 8;
+        cell = (cell & 0x00FF) | colour_table[6] << 8;
     }
     return cell;
 }
@@ -89,8 +89,8 @@ void put_ansi(int r, int c, uint16_t cell) {
 void put_screen_cell(int r, int c, uint16_t cell) {
     switch (output_mode()) {
         case 1:
-            RK_setze_Position(r, c);
-            RK_setze_Zeichen(cell & 0xFF, cell >> 8);
+            bios_set_cursor_position(r, c);
+            bios_write_cell(cell & 0xFF, cell >> 8);
             break;
         case 2:
             put_ansi(r, c, cell);
@@ -110,15 +110,15 @@ void refresh_screen(int top, int left, int bottom, int right) {
     if (bottom > con.rows()) bottom = con.rows();
     if (right > con.cols()) right = con.cols();
     if (top > bottom || left > right) return;
-    const uint32_t cursor = output_mode() == 1 ? RK_hole_Position() : 0;
+    const uint32_t cursor = output_mode() == 1 ? bios_cursor_position() : 0;
     for (int r = top; r <= bottom; ++r) {
         for (int c = left; c <= right; ++c) put_screen_cell(r, c, composed(r, c));
     }
-    if (output_mode() == 1) RK_setze_Position(cursor & 0xFFFF, cursor >> 16);
+    if (output_mode() == 1) bios_set_cursor_position(cursor & 0xFFFF, cursor >> 16);
 }
 
 void refresh_frame_cells(int h, int r0, int c0, int r1, int c1) {
-    const FrameDescriptor& d = fenster[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     refresh_screen(d.row + r0 - 1, d.column + c0 - 1, d.row + r1 - 1, d.column + c1 - 1);
 }
 

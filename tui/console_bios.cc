@@ -17,33 +17,33 @@ int break_state = 1;
 
 }  // namespace
 
-int RK_Bildschirmseite() {
+int bios_display_page() {
     return 0;
 }
-int RK_maximale_Spalte() {
+int bios_columns() {
     const int c = platform::console().cols();
     return c == 0 ? 80 : c;
 }
-int RK_maximale_Zeile() {
+int bios_rows() {
     const int r = platform::console().rows();
     return r == 0 ? 25 : r;
 }
-int RK_Monochrom() {
+int bios_monochrome() {
     return 0;
 }
 
-uint32_t RK_hole_Position() {
+uint32_t bios_cursor_position() {
     const platform::Console& con = platform::console();
     return static_cast<uint32_t>(con.cursor_row()) | static_cast<uint32_t>(con.cursor_col()) << 16;
 }
 
-uint32_t RK_setze_Position(int row, int column) {
-    const uint32_t previous = RK_hole_Position();
+uint32_t bios_set_cursor_position(int row, int column) {
+    const uint32_t previous = bios_cursor_position();
     platform::console().set_cursor(row, column);
     return previous;
 }
 
-uint16_t RK_hole_Cursor() {
+uint16_t bios_cursor_shape() {
     if (!shape_read) {
         shape_read = true;
         const uint16_t s = platform::console().cursor_shape();
@@ -52,22 +52,22 @@ uint16_t RK_hole_Cursor() {
     return shape;
 }
 
-uint16_t RK_setze_Cursor(uint16_t new_shape) {
-    const uint16_t previous = RK_hole_Cursor();
+uint16_t bios_set_cursor_shape(uint16_t new_shape) {
+    const uint16_t previous = bios_cursor_shape();
     shape = new_shape;
     if (cursor_on) platform::console().set_cursor_shape(new_shape);
     return previous;
 }
 
-int RK_Cursoranzeige(int on) {
-    RK_hole_Cursor();
+int bios_show_cursor(int on) {
+    bios_cursor_shape();
     const int previous = cursor_on ? 1 : 0;
     cursor_on = on != 0;
     platform::console().set_cursor_shape(cursor_on ? shape : platform::kCursorHidden);
     return previous;
 }
 
-uint16_t RK_hole_Zeichen() {
+uint16_t bios_read_cell() {
     const platform::Console& con = platform::console();
     const int r = con.cursor_row(), c = con.cursor_col();
     if (r < 1 || r > con.rows() || c < 1 || c > con.cols()) return 0x0720;
@@ -75,22 +75,22 @@ uint16_t RK_hole_Zeichen() {
     return static_cast<uint16_t>(cell.attr << 8 | cell.ch);
 }
 
-void RK_setze_Zeichen(uint8_t character, uint8_t attribute) {
+void bios_write_cell(uint8_t character, uint8_t attribute) {
     platform::Console& con = platform::console();
     const int r = con.cursor_row(), c = con.cursor_col();
     if (r < 1 || r > con.rows() || c < 1 || c > con.cols()) return;
     con.cell(r, c) = platform::Cell{character, attribute};
 }
 
-void RK_stdout_Ausgabe(const char* text) {
+void dos_print(const char* text) {
     platform::console().write_stdout(text);
 }
 
-uint16_t RK_hole_Taste() {
+uint16_t bios_read_key() {
     return platform::console().read_key();
 }
 
-int32_t RK_Systemzeit() {
+int32_t dos_time_of_day() {
     return static_cast<int32_t>(platform::time_of_day_cs());
 }
 
@@ -105,7 +105,7 @@ bool enhanced_only(uint16_t word) {
 
 }  // namespace
 
-uint16_t RK_Tastatur(int function) {
+uint16_t bios_keyboard(int function) {
     platform::Console& con = platform::console();
     switch (function & 0x0F) {
         case 0:
@@ -123,19 +123,19 @@ uint16_t RK_Tastatur(int function) {
     }
 }
 
-int RK_M_Taste_gesetzt() {
+int m_key_pressed() {
     return 0;
 }
 
-int RK_setze_Break(int state) {
+int dos_set_break(int state) {
     const int previous = break_state;
     break_state = state;
     return previous;
 }
 
-void RK_Ctrl_C_abfangen() {}
+void dos_swallow_ctrl_c() {}
 
-void rk_reset() {
+void console_bios_reset() {
     no_mf_bios = 0;
     shape_read = false;
     shape = 0x0607;

@@ -8,9 +8,9 @@
 
 namespace tui {
 
-uint8_t Farbattribut(int handle, int code) {
+uint8_t colour_attribute(int handle, int code) {
     auto swapped = [](uint8_t a) { return static_cast<uint8_t>(((a << 4) | (a >> 4)) & 0x77); };
-    const FrameDescriptor& d = fenster[handle >= 0 && handle < kFrames ? handle : 0];
+    const FrameDescriptor& d = frame_descriptors[handle >= 0 && handle < kFrames ? handle : 0];
     switch (code) {
         case kColText:
             return d.text_attr;
@@ -25,31 +25,32 @@ uint8_t Farbattribut(int handle, int code) {
     }
 }
 
-void Cursor_an_akt_Position(int handle) {
+void place_hardware_cursor(int handle) {
     frame_init();
     if (!frame_open(handle)) return;
-    const FrameDescriptor& d = fenster[handle];
-    const std::vector<uint16_t>& b = fpos[handle];
+    const FrameDescriptor& d = frame_descriptors[handle];
+    const std::vector<uint16_t>& b = frame_saves[handle];
     const int r = d.row + b[kSaveCursorRow] - 1;
     const int c = d.column + b[kSaveCursorCol] - 1;
     platform::Console& con = platform::console();
     if (r >= 1 && r <= con.rows() && c >= 1 && c <= con.cols()) {
-        RK_setze_Position(r, c);
-        RK_Cursoranzeige(1);
+        bios_set_cursor_position(r, c);
+        bios_show_cursor(1);
     } else {
-        RK_Cursoranzeige(0);
+        bios_show_cursor(0);
     }
 }
 
 uint32_t locate(int handle, int row, int column) {
     frame_init();
     if (!frame_open(handle)) return 0;
-    std::vector<uint16_t>& b = fpos[handle];
-    const FrameDescriptor& d = fenster[handle];
+    std::vector<uint16_t>& b = frame_saves[handle];
+    const FrameDescriptor& d = frame_descriptors[handle];
     const uint32_t previous = b[kSaveCursorRow] | static_cast<uint32_t>(b[kSaveCursorCol]) << 16;
-    if (row != 0) b[kSaveCursorRow] = static_cast<uint16_t>(_bereich(row, 1, d.height));
-    if (column != 0) b[kSaveCursorCol] = static_cast<uint16_t>(_bereich(column, 1, d.width + 1));
-    if (row != 0 || column != 0) Cursor_an_akt_Position(handle);
+    if (row != 0) b[kSaveCursorRow] = static_cast<uint16_t>(clamp_to_range(row, 1, d.height));
+    if (column != 0)
+        b[kSaveCursorCol] = static_cast<uint16_t>(clamp_to_range(column, 1, d.width + 1));
+    if (row != 0 || column != 0) place_hardware_cursor(handle);
     return previous;
 }
 
@@ -58,9 +59,9 @@ uint32_t _locate(int row, int column) {
     return locate(frame_handle, row, column);
 }
 
-void Cursorbalken(int handle, int row, int column, int a, int b, int count) {
+void cursor_bar(int handle, int row, int column, int a, int b, int count) {
     if (!frame_open(handle) || count <= 0) return;
-    const FrameDescriptor& d = fenster[handle];
+    const FrameDescriptor& d = frame_descriptors[handle];
     if (row < 1 || row > d.height) return;
     const int last = std::min(column + count - 1, static_cast<int>(d.width));
     const int first = std::max(column, 1);
@@ -78,12 +79,12 @@ void Cursorbalken(int handle, int row, int column, int a, int b, int count) {
 int txcursor(int handle, int length, int colour) {
     frame_init();
     if (!frame_open(handle)) return 0;
-    std::vector<uint16_t>& b = fpos[handle];
-    const FrameDescriptor& d = fenster[handle];
+    std::vector<uint16_t>& b = frame_saves[handle];
+    const FrameDescriptor& d = frame_descriptors[handle];
     const int room = d.width - b[kSaveCursorCol] + 1;
     if (length > room) length = std::max(room, 0);
     if (length < 0) length = 0;
-    const uint8_t attr = Farbattribut(handle, colour);
+    const uint8_t attr = colour_attribute(handle, colour);
     const int previous = b[kSaveBarLength];
     if (bar_shown[handle] && b[kSaveBarRow] == b[kSaveCursorRow] &&
         b[kSaveBarCol] == b[kSaveCursorCol] && b[kSaveBarLength] == length &&
@@ -104,10 +105,10 @@ int _txcursor(int length, int colour) {
     return txcursor(frame_handle, length, colour);
 }
 
-int csrdaten(int handle, int op, CursorRecord* record) {
+int cursor_data(int handle, int op, CursorRecord* record) {
     frame_init();
     if (!frame_open(handle)) return 0;
-    std::vector<uint16_t>& b = fpos[handle];
+    std::vector<uint16_t>& b = frame_saves[handle];
     if (op == 11) {
         if (!record) return 0;
         const CursorRecord& r = *record;
@@ -118,26 +119,26 @@ int csrdaten(int handle, int op, CursorRecord* record) {
         b[kSaveBarAttr] = r[6];
         bar_on(handle);
         // A record from elsewhere may not fit this frame: the cursor stays inside it.
-        const FrameDescriptor& d = fenster[handle];
-        b[kSaveCursorRow] = static_cast<uint16_t>(_bereich(r[0], 1, d.height));
-        b[kSaveCursorCol] = static_cast<uint16_t>(_bereich(r[1], 1, d.width + 1));
-        RK_setze_Cursor(r[2]);
-        Cursor_an_akt_Position(handle);
+        const FrameDescriptor& d = frame_descriptors[handle];
+        b[kSaveCursorRow] = static_cast<uint16_t>(clamp_to_range(r[0], 1, d.height));
+        b[kSaveCursorCol] = static_cast<uint16_t>(clamp_to_range(r[1], 1, d.width + 1));
+        bios_set_cursor_shape(r[2]);
+        place_hardware_cursor(handle);
         return 0;
     }
-    const CursorRecord now = {b[kSaveCursorRow], b[kSaveCursorCol], RK_hole_Cursor(),
+    const CursorRecord now = {b[kSaveCursorRow], b[kSaveCursorCol], bios_cursor_shape(),
                               b[kSaveBarRow],    b[kSaveBarCol],    b[kSaveBarLength],
                               b[kSaveBarAttr]};
     if (record) *record = now;
     if (op >= 0 && op <= 6) return now[op];
     if (op == 10) return 0;
-    _fehler(225);
+    fatal_error(225);
     return 0;
 }
 
-int _csrdaten(int op, CursorRecord* record) {
+int _cursor_data(int op, CursorRecord* record) {
     frame_init();
-    return csrdaten(frame_handle, op, record);
+    return cursor_data(frame_handle, op, record);
 }
 
 }  // namespace tui

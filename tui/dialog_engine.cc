@@ -1,4 +1,4 @@
-// The dialog form engine `_infos`: set-up, the run loop with field actions, hot letters,
+// The dialog form engine `run_dialog_form`: set-up, the run loop with field actions, hot letters,
 // buttons and navigation, and restoring the values on cancel.
 #include "tui/dialog_engine.h"
 
@@ -71,7 +71,7 @@ void complete_fields(Dialog& d) {
                     f.length = static_cast<uint8_t>(std::strlen(v));
                 } else {
                     const char* bar = std::strchr(v, '|');
-                    if (!bar) _fehler(157);
+                    if (!bar) fatal_error(157);
                     f.length = static_cast<uint8_t>(bar - v);
                 }
             }
@@ -276,7 +276,7 @@ bool menu_bar_alt_key(const MenuTitle* menu, int code) {
 
 int run(Dialog& d) {
     FormRecord& form = *d.form;
-    const int mode = (form.flags & kFormPlainWait) ? kTastePlain : kTasteMenu;
+    const int mode = (form.flags & kFormPlainWait) ? kKeyWaitPlain : kKeyWaitMenu;
     const MenuTitle* bar = menu_of_dialog();
     bool first_key = true;
     for (;;) {
@@ -293,12 +293,12 @@ int run(Dialog& d) {
             if (form.flags & kFormNoCtrl) cf->flags |= kFlNoCtrl;
             if (form.flags & kFormNoFKeys) cf->flags |= kFlNoFKeys;
             if (form.flags & kFormNoEsc) cf->flags |= kFlNoEsc;
-            code = _eingabe(cf);
+            code = edit_field(cf);
             cf->flags = saved;
             draw_field_line(d, d.field);
             from_mouse = code >= 990 && code <= 998;
         } else {
-            code = _taste(mode, &rec);
+            code = wait_key(mode, &rec);
             from_mouse = rec.code != 0 || rec.row == 0xFF;
             // A release outside a menu form stays a release: it closes the form.
             if (rec.code != 0 && mouse_frame != d.frame && !(rec.type & kRegionCovered) &&
@@ -370,7 +370,7 @@ int run(Dialog& d) {
                 return code;
             }
             if (target == 0) {
-                _hupton();
+                sound_bell();
                 first_key = false;
                 continue;
             }
@@ -452,7 +452,7 @@ int run(Dialog& d) {
                 return code;
             }
             if (code == kKeyAltUp) {
-                if (!was_first && !d.menu) _hupton();
+                if (!was_first && !d.menu) sound_bell();
                 continue;
             }
             if (d.menu) continue;
@@ -465,7 +465,7 @@ int run(Dialog& d) {
         const bool escape = code == kKeyEsc || (code == kKeyF12 && (form.flags & kFormNoFKeys));
         if (escape) {
             if (form.flags & kFormNoEsc) {
-                _hupton();
+                sound_bell();
                 continue;
             }
             draw_button(d, 1, true);
@@ -501,16 +501,16 @@ int run(Dialog& d) {
             return code;
         }
         if (code == kKeyF1) {  // the "}" button
-            _hilfen();
+            show_help();
             continue;
         }
-        _hupton();
+        sound_bell();
     }
 }
 
 void register_frame_regions(int h) {
     mousekey(h, kMkRemoveAll, nullptr);
-    const FrameDescriptor& fd = fenster[h];
+    const FrameDescriptor& fd = frame_descriptors[h];
     MouseRegion whole{1, 1, fd.height, fd.width, 1705, 0x09};
     mousekey(h, kMkRegister, &whole);
     const bool border = fd.flags & kBorderMask;
@@ -552,7 +552,7 @@ int count_fields(const FormRecord& form) {
     return count;
 }
 
-int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord* fields) {
+int run_dialog_form(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord* fields) {
     frame_init();
     switch (mode & 0xFF) {
         case 0:
@@ -565,7 +565,7 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
             _frame(kOpClose, nullptr, 0);
             return 0;
         default:
-            _fehler(155);
+            fatal_error(155);
             return 0;
     }
     Dialog d;
@@ -578,7 +578,7 @@ int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord*
     save_values(d);
     for (int i = 0; i < d.count; ++i) {
         FieldRecord& f = fields[i];
-        if (d.menu && f.type != kFieldChoice && f.type != kFieldCheck) _fehler(156);
+        if (d.menu && f.type != kFieldChoice && f.type != kFieldCheck) fatal_error(156);
         if (f.type == kFieldChoice) f.position = 0;
     }
     complete_fields(d);

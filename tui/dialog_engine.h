@@ -42,7 +42,7 @@ enum DialogCode : int {
 // the open fails); mode 1 runs it again in the current frame; mode 2 closes the current frame
 // and returns 0. Returns the key code that ended the dialog; Esc, F12 and the time-out
 // restore every value buffer.
-int _infos(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord* fields);
+int run_dialog_form(int mode, FrameDescriptor* descriptor, FormRecord* form, FieldRecord* fields);
 
 // Number of fields a template declares: the highest field number + 1.
 int count_fields(const FormRecord& form);

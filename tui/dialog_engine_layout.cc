@@ -53,8 +53,8 @@ struct Colours {
 
 Colours colours_of(const Dialog& d) {
     Colours c;
-    c.text = Farbattribut(d.frame, kColText);
-    c.border = Farbattribut(d.frame, kColBorder);
+    c.text = colour_attribute(d.frame, kColText);
+    c.border = colour_attribute(d.frame, kColBorder);
     c.hot = d.form->hot_attr;
     c.hot_letters = (parameter & kParHotLetters) ? c.hot : c.text;
     return c;
@@ -117,7 +117,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
             // A push button: its text runs to the first closing character.
             const char* close = s + 1;
             while (*close && kClosers.find(*close) == std::string_view::npos) ++close;
-            if (!*close) _fehler(153);
+            if (!*close) fatal_error(153);
             const int b = static_cast<int>(kClosers.find(*close));
             const int start = dc;
             emit(' ', attr);
@@ -309,7 +309,7 @@ void layout_dialog(Dialog& d) {
 }
 
 void draw_lines(const Dialog& d, int only) {
-    const FrameDescriptor& fd = fenster[d.frame];
+    const FrameDescriptor& fd = frame_descriptors[d.frame];
     const int border = fd.flags & kBorderMask;
     const Colours col = colours_of(d);
     for (int i = 0; i < d.form->line_count; ++i) {
@@ -358,18 +358,18 @@ void draw_button(const Dialog& d, int b, bool highlighted) {
     draw_lines(d, d.buttons[b].line);
     if (!highlighted) return;
     const ButtonPos& bp = d.buttons[b];
-    const uint8_t text = Farbattribut(d.frame, kColText);
-    const uint8_t inv = Farbattribut(d.frame, kColTextInverse);
+    const uint8_t text = colour_attribute(d.frame, kColText);
+    const uint8_t inv = colour_attribute(d.frame, kColTextInverse);
     // Hot letters keep their foreground on the highlight's background, the text colour.
     const uint8_t hot = static_cast<uint8_t>((d.form->hot_attr & 0x0F) | (inv & 0xF0));
     for (int c = bp.column; c < bp.column + bp.length; ++c) {
-        if (c < 1 || c > fenster[d.frame].width) continue;
+        if (c < 1 || c > frame_descriptors[d.frame].width) continue;
         uint16_t& cell = frame_cell(d.frame, bp.row, c);
         const uint8_t a = static_cast<uint8_t>(cell >> 8);
         cell = static_cast<uint16_t>((cell & 0xFF) | ((a == text ? inv : hot) << 8));
     }
     refresh_frame_cells(d.frame, bp.row, std::max(1, bp.column), bp.row,
-                        std::min<int>(fenster[d.frame].width, bp.column + bp.length - 1));
+                        std::min<int>(frame_descriptors[d.frame].width, bp.column + bp.length - 1));
 }
 
 }  // namespace tui

@@ -15,13 +15,13 @@ namespace {
 
 // A dialog with every kind of field: a choice group (00), a check box (01), an input field
 // (02), a choice list (03) and an action field (04), with OK and Cancel buttons.
-class InfosTest : public TuiTest {
+class DialogEngineTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
         parameter &= ~(kParShadow | kParNumberedMenus | kParSelectAll | kParInsert);
-        _taste(kTasteInstall, nullptr);
-        tastenwartezeit = 5;
+        wait_key(kKeyWaitInstall, nullptr);
+        key_wait_seconds = 5;
         std::strcpy(iface, "2");
         std::strcpy(click, "X");
         std::strcpy(duration, "12");
@@ -49,12 +49,12 @@ class InfosTest : public TuiTest {
         desc.flags = kBorderSingle;
     }
     void TearDown() override {
-        _taste(kTasteRemove, nullptr);
+        wait_key(kKeyWaitRemove, nullptr);
         TuiTest::TearDown();
     }
     // Screen text of a dialog line: frame row 2 + line is screen row 3 + line.
     std::string line(int i, int from = 3, int to = 0) const { return con.text(3 + i, from, to); }
-    int run(int mode = 0) { return _infos(mode, &desc, &form, fields); }
+    int run(int mode = 0) { return run_dialog_form(mode, &desc, &form, fields); }
 
     const char* lines[10] = {
         " @a00 1. ~AT-Interface",
@@ -74,7 +74,7 @@ class InfosTest : public TuiTest {
     FrameDescriptor desc;
 };
 
-TEST_F(InfosTest, DrawsEveryFieldTypeFromTheTemplate) {
+TEST_F(DialogEngineTest, DrawsEveryFieldTypeFromTheTemplate) {
     con.key(kw::kEsc);
     EXPECT_EQ(run(), kKeyEsc);
     EXPECT_EQ(line(0, 3, 20), "  ( ) AT-Interface");
@@ -88,7 +88,7 @@ TEST_F(InfosTest, DrawsEveryFieldTypeFromTheTemplate) {
     EXPECT_EQ(con.attr(3 + 4, 8), 0x1C);  // the hot "K" of Keyclick
 }
 
-TEST_F(InfosTest, NumberedOptionsKeepTheirNumbersAndDigitsChoose) {
+TEST_F(DialogEngineTest, NumberedOptionsKeepTheirNumbersAndDigitsChoose) {
     parameter |= kParNumberedMenus;
     con.key('3');
     con.key(kw::kEnter);
@@ -105,7 +105,7 @@ TEST_F(InfosTest, NumberedOptionsKeepTheirNumbersAndDigitsChoose) {
     EXPECT_EQ(con.bells(), bells + 1);
 }
 
-TEST_F(InfosTest, EscRestoresChangedValuesAndEnterKeepsThem) {
+TEST_F(DialogEngineTest, EscRestoresChangedValuesAndEnterKeepsThem) {
     for (const bool cancel : {true, false}) {
         std::strcpy(iface, "2");
         std::strcpy(click, "X");
@@ -119,11 +119,11 @@ TEST_F(InfosTest, EscRestoresChangedValuesAndEnterKeepsThem) {
         EXPECT_STREQ(iface, cancel ? "2" : "3");
         EXPECT_STREQ(click, cancel ? "X" : " ");
         EXPECT_EQ(form.current, 1);
-        _infos(2, nullptr, nullptr, nullptr);
+        run_dialog_form(2, nullptr, nullptr, nullptr);
     }
 }
 
-TEST_F(InfosTest, F5PutsEverythingBackAndGoesToFieldZero) {
+TEST_F(DialogEngineTest, F5PutsEverythingBackAndGoesToFieldZero) {
     con.key(kw::kTab);
     con.key(' ');
     con.key(kw::kTab);
@@ -137,7 +137,7 @@ TEST_F(InfosTest, F5PutsEverythingBackAndGoesToFieldZero) {
     EXPECT_EQ(form.current, 0);
 }
 
-TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
+TEST_F(DialogEngineTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
     form.current = 2;
     fields[2].row = fields[2].column = 1;  // stale: the layout fills them in
     con.key(kw::kCtrlY);
@@ -153,7 +153,7 @@ TEST_F(InfosTest, InputFieldIsEditedInPlaceAndCheckedOnLeaving) {
     EXPECT_EQ(con.text(2, 2, 4), "\xDA\xC4\xC4");  // nothing was edited on the border
 }
 
-TEST_F(InfosTest, InputFieldMarksOnlyTextBeyondItsView) {
+TEST_F(DialogEngineTest, InputFieldMarksOnlyTextBeyondItsView) {
     fields[2].width = 2;
     for (auto [value, marker] : {std::pair<const char*, uint8_t>{"12  ", ' '}, {"  12", 0x10}}) {
         std::strcpy(duration, value);
@@ -163,14 +163,14 @@ TEST_F(InfosTest, InputFieldMarksOnlyTextBeyondItsView) {
     }
 }
 
-TEST_F(InfosTest, ChoiceListAdvancesAndWritesItsIndexBack) {
+TEST_F(DialogEngineTest, ChoiceListAdvancesAndWritesItsIndexBack) {
     form.current = 3;
     con.key(' ');
     con.key(kw::kEnter);
     EXPECT_EQ(run(), kKeyEnter);
     EXPECT_EQ(line(6, 3, 24), "   Mode   <not active>");
     EXPECT_STREQ(list_index, "2900");
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     form.current = 3;
     con.key(' ');
     con.key(kw::kEsc);  // restores the index text too
@@ -178,13 +178,13 @@ TEST_F(InfosTest, ChoiceListAdvancesAndWritesItsIndexBack) {
     EXPECT_STREQ(list_index, "2900");
 }
 
-TEST_F(InfosTest, ActionFieldEndsWithItsCode) {
+TEST_F(DialogEngineTest, ActionFieldEndsWithItsCode) {
     form.current = 4;
     con.key(kw::kEnter);
     EXPECT_EQ(run(), 2806);
 }
 
-TEST_F(InfosTest, HotLettersToggleWithoutMovingAndUnknownLettersBeep) {
+TEST_F(DialogEngineTest, HotLettersToggleWithoutMovingAndUnknownLettersBeep) {
     const int bells = con.bells();
     con.key('k');
     con.key('q');
@@ -201,7 +201,7 @@ TEST_F(InfosTest, HotLettersToggleWithoutMovingAndUnknownLettersBeep) {
     EXPECT_STREQ(iface, "3");
 }
 
-TEST_F(InfosTest, ButtonHighlightsOnPressAndActsOnRelease) {
+TEST_F(DialogEngineTest, ButtonHighlightsOnPressAndActsOnRelease) {
     const int esc_row = 3 + 9;
     const int esc_col = 3 + 13;  // inside "Esc=Cancel"
     con.mouse(esc_row, esc_col, 1);
@@ -210,14 +210,14 @@ TEST_F(InfosTest, ButtonHighlightsOnPressAndActsOnRelease) {
     con.mouse(3, 60, 0);
     con.key(kw::kEnter, 0, 1000);
     EXPECT_EQ(run(), kKeyEnter);
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     con.mouse(esc_row, esc_col, 1);
     con.mouse(esc_row, esc_col, 0);
     EXPECT_EQ(run(), kKeyEsc);
     EXPECT_EQ(con.attr(esc_row, esc_col), 0x71);  // drawn highlighted
 }
 
-TEST_F(InfosTest, ClickOnAnOptionMovesAndChooses) {
+TEST_F(DialogEngineTest, ClickOnAnOptionMovesAndChooses) {
     con.click(3 + 0, 3 + 6);        // on "AT-Interface"
     con.click(3 + 4, 3 + 3, 1000);  // on the check box
     con.key(kw::kEnter, 0, 1000);
@@ -226,7 +226,7 @@ TEST_F(InfosTest, ClickOnAnOptionMovesAndChooses) {
     EXPECT_STREQ(click, " ");
 }
 
-TEST_F(InfosTest, ArrowNavigationWrapsByRowsAndColumns) {
+TEST_F(DialogEngineTest, ArrowNavigationWrapsByRowsAndColumns) {
     struct Case {
         uint8_t from;
         uint16_t key;
@@ -247,11 +247,11 @@ TEST_F(InfosTest, ArrowNavigationWrapsByRowsAndColumns) {
         con.key(kw::kPgDn);
         EXPECT_EQ(run(), kKeyPgDn);
         EXPECT_EQ(form.current, c.to);
-        _infos(2, nullptr, nullptr, nullptr);
+        run_dialog_form(2, nullptr, nullptr, nullptr);
     }
 }
 
-TEST_F(InfosTest, FormFlagsRefuseKeysInsteadOfEnding) {
+TEST_F(DialogEngineTest, FormFlagsRefuseKeysInsteadOfEnding) {
     form.flags = 0x2D | kFormNoPaging | kFormNoEsc;
     const int bells = con.bells();
     con.key(kw::kPgDn);
@@ -261,23 +261,23 @@ TEST_F(InfosTest, FormFlagsRefuseKeysInsteadOfEnding) {
     con.key(kw::kEnter);
     EXPECT_EQ(run(), kKeyEnter);
     EXPECT_EQ(con.bells(), bells + 4);
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     form.flags = 0;
     con.key(kw::kPgDn);
     EXPECT_EQ(run(), kKeyPgDn);
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     con.key(0x0114);
     EXPECT_EQ(run(), 1120);
 }
 
-TEST_F(InfosTest, TimeoutRestoresTheValues) {
+TEST_F(DialogEngineTest, TimeoutRestoresTheValues) {
     con.key(kw::kTab);
     con.key(' ');
     EXPECT_EQ(run(), kKeyTimeout);
     EXPECT_STREQ(click, "X");
 }
 
-TEST_F(InfosTest, DialogWithButtonsOnly) {
+TEST_F(DialogEngineTest, DialogWithButtonsOnly) {
     const char* message[] = {" Nothing to edit here.", " @Enter=OK)  @Esc=Cancel]"};
     form.lines = message;
     form.line_count = 2;
@@ -288,7 +288,7 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     EXPECT_EQ(run(), kKeyEnter);
     EXPECT_EQ(form.current, 0);
     // In button texts too, a marked character that is no letter or digit is always hot.
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     const char* marked[] = {" @~+ Add) @~Esc=Cancel]"};
     form.lines = marked;
     form.line_count = 1;
@@ -299,7 +299,7 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     EXPECT_EQ(con.attr(3, 5), 0x1C);
     EXPECT_EQ(con.attr(3, 13), 0x71);
     // A highlighted button's hot letters keep their colour on the highlight's background.
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     parameter |= kParHotLetters;
     con.key(kw::kEnter);  // leaves the ")" button highlighted
     EXPECT_EQ(run(), kKeyEnter);
@@ -308,7 +308,7 @@ TEST_F(InfosTest, DialogWithButtonsOnly) {
     EXPECT_EQ(con.attr(3, 13), 0x1C);
 }
 
-TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
+TEST_F(DialogEngineTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
     const char* menu_lines[] = {" @o00 1. ~Open", " @c01 1. ~Close"};
     char open[2] = " ", close[2] = " ";
     fields[0] = {open, nullptr, 0, 0, kFieldChoice, 8, 1, 0, 0, 0};
@@ -332,7 +332,7 @@ TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
         found = true;
     }
     EXPECT_TRUE(found);
-    _infos(2, nullptr, nullptr, nullptr);
+    run_dialog_form(2, nullptr, nullptr, nullptr);
     form.current = 0;
     con.key(kw::kDown);
     con.key(kw::kEnter);
@@ -343,7 +343,7 @@ TEST_F(InfosTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
 
 // Random keys and clicks: the dialog never crashes or hangs, and every buffer stays within
 // its length and zero-terminated.
-TEST_F(InfosTest, RandomInputKeepsTheBuffersSound) {
+TEST_F(DialogEngineTest, RandomInputKeepsTheBuffersSound) {
     const uint16_t words[] = {'a',          'Z',        '9',        ' ',
                               '/',          ',',        '*',        kw::kTab,
                               kw::kLeft,    kw::kRight, kw::kUp,    kw::kDown,
@@ -377,7 +377,7 @@ TEST_F(InfosTest, RandomInputKeepsTheBuffersSound) {
     EXPECT_TRUE(click[0] == 'X' || click[0] == ' ');
 }
 
-TEST(InfosCount, HighestFieldNumberPlusOne) {
+TEST(DialogEngineCount, HighestFieldNumberPlusOne) {
     const char* lines[] = {"@a00 1. x", "@b01 y ~@c99", "@", "@ 05 z @OK)"};
     FormRecord form;
     form.lines = lines;
@@ -385,8 +385,8 @@ TEST(InfosCount, HighestFieldNumberPlusOne) {
     EXPECT_EQ(count_fields(form), 6);
 }
 
-TEST_F(InfosTest, FatalErrors) {
-    EXPECT_FATAL(155, _infos(3, &desc, &form, fields));
+TEST_F(DialogEngineTest, FatalErrors) {
+    EXPECT_FATAL(155, run_dialog_form(3, &desc, &form, fields));
     const char* no_closer[] = {" @Enter=OK"};
     form.lines = no_closer;
     form.line_count = 1;

@@ -26,14 +26,14 @@ void console_text(int row, int col, const char* text, uint8_t attr) {
 
 }  // namespace
 
-int _bereich(int value, int low, int high) {
+int clamp_to_range(int value, int low, int high) {
     if (value < low) return low;
     if (value > high) return high;
     return value;
 }
 
-int _warte(int32_t& timer, int hundredths) {
-    int32_t now = RK_Systemzeit();
+int wait_timer(int32_t& timer, int hundredths) {
+    int32_t now = dos_time_of_day();
     if (hundredths == 0) {
         timer = now;
         return 0;
@@ -42,7 +42,7 @@ int _warte(int32_t& timer, int hundredths) {
     return now - timer < hundredths ? 1 : 0;
 }
 
-int _hupton() {
+int sound_bell() {
     if (parameter & kParBeep) {
         platform::console().bell();
         platform::sleep_us(70'000);
@@ -50,12 +50,12 @@ int _hupton() {
     return 0;
 }
 
-int _fehler(int code) {
+int fatal_error(int code) {
     if (code == 0) return 0;
-    if (code != 113) _taste(kTasteRemove, nullptr);
+    if (code != 113) wait_key(kKeyWaitRemove, nullptr);
     int bx = 0, cx = 0, dx = 0;
-    _mouse(2, &bx, &cx, &dx);
-    RK_Cursoranzeige(0);
+    mouse_driver(2, &bx, &cx, &dx);
+    bios_show_cursor(0);
 
     platform::Console& con = platform::console();
     constexpr uint8_t kAttr = 0x4F;
@@ -70,9 +70,9 @@ int _fehler(int code) {
     const int len = static_cast<int>(std::strlen(line));
     console_text(12, 20 + (41 - len) / 2, line, kAttr);
     console_text(14, 22, "Can't continue. Press <ESC> to exit.", kAttr);
-    while ((RK_hole_Taste() & 0xFF) != 27) {
+    while ((bios_read_key() & 0xFF) != 27) {
     }
-    RK_Cursoranzeige(1);
+    bios_show_cursor(1);
     std::exit(code);
 }
 

@@ -1,4 +1,4 @@
-// The input field editor `_eingabe`: the editing loop with insert and overwrite, selection,
+// The input field editor `edit_field`: the editing loop with insert and overwrite, selection,
 // word movement, clipboard slots, scrolling and mouse positioning.
 #include "tui/field_editor.h"
 
@@ -16,7 +16,7 @@
 
 namespace tui {
 
-std::array<std::array<char, 81>, 12> merkfeld{};
+std::array<std::array<char, 81>, 12> clipboard_slots{};
 
 namespace {
 
@@ -37,22 +37,22 @@ int text_end(const std::string& s) {
     return n;
 }
 
-bool has_selection(const EingabeState& st) {
+bool has_selection(const FieldEditState& st) {
     return st.anchor >= 0 && st.anchor != st.sel_end;
 }
-int sel_low(const EingabeState& st) {
+int sel_low(const FieldEditState& st) {
     return std::min(st.anchor, st.sel_end);
 }
-int sel_high(const EingabeState& st) {
+int sel_high(const FieldEditState& st) {
     return std::max(st.anchor, st.sel_end);
 }
 
 // Draws the visible part; `active` chooses the editing colours.
-void draw(const EingabeState& st, bool active, bool show_all_selected = false,
+void draw(const FieldEditState& st, bool active, bool show_all_selected = false,
           bool hide_selection = false) {
     const FieldRecord& f = st.field;
-    const uint8_t rest = active ? farben[7] : Farbattribut(st.frame, kColText);
-    const uint8_t sel = active ? farben[8] : Farbattribut(st.frame, kColTextInverse);
+    const uint8_t rest = active ? colour_table[7] : colour_attribute(st.frame, kColText);
+    const uint8_t sel = active ? colour_table[8] : colour_attribute(st.frame, kColTextInverse);
     int lo = has_selection(st) && !hide_selection ? sel_low(st) : 0;
     int hi = has_selection(st) && !hide_selection ? sel_high(st) : 0;
     if (show_all_selected) lo = 0, hi = f.length;
@@ -64,7 +64,7 @@ void draw(const EingabeState& st, bool active, bool show_all_selected = false,
                   std::string_view(&c, 1));
     }
     if (!(f.flags & kFlNoMarkers)) {
-        const uint8_t attr = Farbattribut(st.frame, kColText);
+        const uint8_t attr = colour_attribute(st.frame, kColText);
         if (f.column > 1)
             put_cells(st.frame, f.row, f.column - 1, attr, st.first > 0 ? "\x11" : " ");
         // The right marker tells of text beyond the view, not of blanks the field could take.
@@ -76,14 +76,14 @@ void draw(const EingabeState& st, bool active, bool show_all_selected = false,
 }
 
 // Scrolls the view so that the cursor is visible.
-void follow_cursor(EingabeState& st) {
+void follow_cursor(FieldEditState& st) {
     const int w = st.field.width, len = st.field.length;
     const int step = std::max(1, (w + 1) / 3);
     while (st.cursor < st.first) st.first = std::max(0, st.first - step);
     while (st.cursor >= st.first + w) st.first = std::min(len - w, st.first + step);
 }
 
-void delete_range(EingabeState& st, int from, int to) {
+void delete_range(FieldEditState& st, int from, int to) {
     if (to <= from) return;
     st.work.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
     st.work.append(static_cast<size_t>(to - from), ' ');
@@ -91,19 +91,19 @@ void delete_range(EingabeState& st, int from, int to) {
     st.anchor = -1;
 }
 
-void delete_selection(EingabeState& st) {
+void delete_selection(FieldEditState& st) {
     if (has_selection(st)) delete_range(st, sel_low(st), sel_high(st));
     st.anchor = -1;
 }
 
-int word_left(const EingabeState& st) {
+int word_left(const FieldEditState& st) {
     int i = st.cursor;
     while (i > 0 && !word_char(st.work[i - 1])) --i;
     while (i > 0 && word_char(st.work[i - 1])) --i;
     return i;
 }
 
-int word_right(const EingabeState& st) {
+int word_right(const FieldEditState& st) {
     const int n = st.field.length;
     int i = st.cursor;
     while (i < n && word_char(st.work[i])) ++i;
@@ -112,8 +112,8 @@ int word_right(const EingabeState& st) {
 }
 
 // Moves the cursor; with `extend` the selection follows, otherwise it is cleared.
-void move_to(EingabeState& st, int to, bool extend) {
-    to = _bereich(to, 0, st.field.length - 1);
+void move_to(FieldEditState& st, int to, bool extend) {
+    to = clamp_to_range(to, 0, st.field.length - 1);
     if (extend) {
         if (st.anchor < 0) st.anchor = st.cursor;
         st.sel_end = to;
@@ -123,7 +123,7 @@ void move_to(EingabeState& st, int to, bool extend) {
     st.cursor = to;
 }
 
-void type_char(EingabeState& st, char c) {
+void type_char(FieldEditState& st, char c) {
     delete_selection(st);
     const int n = st.field.length;
     if (n == 1) {
@@ -132,14 +132,14 @@ void type_char(EingabeState& st, char c) {
     }
     if (parameter & kParInsert) {
         if (st.work[n - 1] != ' ') {
-            _hupton();
+            sound_bell();
             return;
         }
         st.work.insert(static_cast<size_t>(st.cursor), 1, c);
         st.work.pop_back();
     } else {
         if (st.cursor == n - 1 && st.work[n - 1] != ' ') {
-            _hupton();
+            sound_bell();
             return;
         }
         st.work[st.cursor] = c;
@@ -148,16 +148,16 @@ void type_char(EingabeState& st, char c) {
     follow_cursor(st);
 }
 
-void flash(const EingabeState& st, bool all, bool hide) {
+void flash(const FieldEditState& st, bool all, bool hide) {
     draw(st, true, all, hide);
     platform::console().present();
     platform::sleep_us(100'000);
     draw(st, true);
 }
 
-void clipboard(EingabeState& st, int code) {
+void clipboard(FieldEditState& st, int code) {
     if (code >= kKeyCtrlF1 && code <= kKeyCtrlF1 + 11) {
-        std::array<char, 81>& slot = merkfeld[code - kKeyCtrlF1];
+        std::array<char, 81>& slot = clipboard_slots[code - kKeyCtrlF1];
         const bool sel = has_selection(st);
         const int from = sel ? sel_low(st) : 0;
         const int to = sel ? sel_high(st) : text_end(st.work);
@@ -167,7 +167,7 @@ void clipboard(EingabeState& st, int code) {
         flash(st, !sel, sel);
         return;
     }
-    const char* text = merkfeld[code - kKeyAltF1].data();
+    const char* text = clipboard_slots[code - kKeyAltF1].data();
     const size_t n = std::min(std::strlen(text), st.work.size());
     std::fill(st.work.begin(), st.work.end(), ' ');
     std::memcpy(st.work.data(), text, n);
@@ -176,7 +176,7 @@ void clipboard(EingabeState& st, int code) {
     follow_cursor(st);
 }
 
-void load(EingabeState& st, const FieldRecord& f) {
+void load(FieldEditState& st, const FieldRecord& f) {
     st.work.assign(f.length, ' ');
     if (!f.value) return;
     size_t n = (f.flags & kFlFixed) ? f.length : strnlen(f.value, f.length);
@@ -206,23 +206,23 @@ bool ends_input(int code, uint16_t flags) {
 
 }  // namespace
 
-int _eingabe(FieldRecord* record) {
+int edit_field(FieldRecord* record) {
     frame_init();
-    EingabeState st;
+    FieldEditState st;
     st.field = *record;
     FieldRecord& f = st.field;
     st.frame = frame_handle;
-    if (f.type > kFieldKeyText) _fehler(160);
+    if (f.type > kFieldKeyText) fatal_error(160);
     if (f.length == 0) f.length = 1;
-    if (f.type == kFieldMasked && (!f.extra || std::strlen(f.extra) < f.length)) _fehler(161);
+    if (f.type == kFieldMasked && (!f.extra || std::strlen(f.extra) < f.length)) fatal_error(161);
     if (f.row == 0 || f.column == 0) {
         const uint32_t at = _locate(0, 0);
         if (f.row == 0) f.row = static_cast<uint8_t>(at & 0xFFFF);
         if (f.column == 0) f.column = static_cast<uint8_t>(at >> 16);
     }
-    f.width = static_cast<uint8_t>(_bereich(f.width, 2, f.length));
+    f.width = static_cast<uint8_t>(clamp_to_range(f.width, 2, f.length));
     if (f.width > f.length) f.width = f.length;
-    f.position = static_cast<uint8_t>(_bereich(f.position, 0, f.length - f.width));
+    f.position = static_cast<uint8_t>(clamp_to_range(f.position, 0, f.length - f.width));
     st.first = f.position;
     if ((f.flags & kFlHidden) && record->value) {
         std::memset(record->value, ' ', f.length);
@@ -260,13 +260,13 @@ int _eingabe(FieldRecord* record) {
     }
     add_region(f.column, f.width, kTextRegion, 0x07);
 
-    const int mode = (f.flags & kFlPlainWait) ? kTastePlain : kTasteMenu;
+    const int mode = (f.flags & kFlPlainWait) ? kKeyWaitPlain : kKeyWaitMenu;
     int result = 0;
     for (;;) {
         locate(st.frame, f.row, f.column + st.cursor - st.first);
-        RK_setze_Cursor((parameter & kParInsert) ? insert_cursor : norm_cursor);
+        bios_set_cursor_shape((parameter & kParInsert) ? insert_cursor : norm_cursor);
         MouseRegion rec;
-        const int code = _taste(mode, &rec);
+        const int code = wait_key(mode, &rec);
         const bool own = rec.code == 0 || mouse_frame == st.frame;
         if (code > 0 && code < 512) {
             type_char(st, static_cast<char>(code));
@@ -302,11 +302,11 @@ int _eingabe(FieldRecord* record) {
                 continue;  // only reached with flag 0400h
             case kKeyNotInCodePage: {
                 // The text cannot hold it: say so rather than drop it unseen.
-                _hupton();
-                const char* saved_help = hilfsverweis;
-                hilfsverweis = GetHelpText(kHelpNotInCodePage);
-                _hilfen();
-                hilfsverweis = saved_help;
+                sound_bell();
+                const char* saved_help = help_reference;
+                help_reference = get_help_text(kHelpNotInCodePage);
+                show_help();
+                help_reference = saved_help;
                 draw(st, true);
                 continue;
             }
@@ -417,7 +417,7 @@ int _eingabe(FieldRecord* record) {
                     st.work.insert(static_cast<size_t>(st.cursor), 1, ' ');
                     st.work.pop_back();
                 } else {
-                    _hupton();
+                    sound_bell();
                 }
                 break;
             case 1123: {  // Ctrl-W
@@ -452,18 +452,18 @@ int _eingabe(FieldRecord* record) {
         if (code == kKeyEsc || code == kKeyF12) {
             if (f.flags & kFlNoEsc) {
                 if (code == kKeyEsc) {
-                    _hupton();
+                    sound_bell();
                     continue;
                 }
                 if (f.flags & kFlNoFKeys) {
-                    _hupton();
+                    sound_bell();
                     continue;
                 }
             } else {
                 restore = true;
             }
         } else if (!ends_input(code, f.flags)) {
-            _hupton();
+            sound_bell();
             continue;
         }
         if (restore) {
@@ -472,7 +472,7 @@ int _eingabe(FieldRecord* record) {
             result = code;
             break;
         }
-        if (!Eingabeueberpruefung(st)) {
+        if (!check_field_text(st)) {
             follow_cursor(st);
             draw(st, true);
             continue;
@@ -481,7 +481,7 @@ int _eingabe(FieldRecord* record) {
         result = code;
         break;
     }
-    RK_setze_Cursor(no_cursor);
+    bios_set_cursor_shape(no_cursor);
     if (f.flags & kFlUpper) {
         for (char& c : st.work) c = static_cast<char>(to_upper437(static_cast<uint8_t>(c)));
     }

@@ -11,8 +11,8 @@
 
 namespace tui {
 
-// Working state of one `_eingabe` call.
-struct EingabeState {
+// Working state of one `edit_field` call.
+struct FieldEditState {
     FieldRecord field;  // copy of the caller's record (row and column resolved)
     int frame = 0;      // the frame the field lives in
     std::string work;   // `length` characters, blank padded
@@ -24,27 +24,27 @@ struct EingabeState {
 };
 
 // Clipboard: 12 slots of 80 characters, shared by every field for the whole run.
-extern std::array<std::array<char, 81>, 12> merkfeld;
+extern std::array<std::array<char, 81>, 12> clipboard_slots;
 
 // Edits the field; returns the key code that ended the input. The caller's buffer holds the
 // new text (blank padded, zero-terminated unless flag 0008h); Esc, F12 and the time-out 999
 // put the old text back first.
-int _eingabe(FieldRecord* field);
+int edit_field(FieldRecord* field);
 
 // 1 when the working text is valid for its type (it may be reformatted), else 0: the cursor
-// then stands on the offending position, `hilfsverweis` names the explaining help text and
+// then stands on the offending position, `help_reference` names the explaining help text and
 // the bell sounds.
-int Eingabeueberpruefung(EingabeState& state);
+int check_field_text(FieldEditState& state);
 
 // Cursor, selection end and first visible index to 0.
-void Csr_an_Zeilenanfang(EingabeState& state);
+void cursor_to_line_start(FieldEditState& state);
 
 // Date arithmetic on a "dd.mm.yy" text (80-99 = 1980-1999, 00-79 = 2000-2079): an invalid
 // date gives -1 and leaves the text alone; otherwise `days` is added, the text rewritten and
 // the weekday returned (0 Monday ... 6 Sunday).
-int32_t _datum(char* text, int16_t days);
+int32_t add_days_to_date(char* text, int16_t days);
 
-// Day number of a date (1 = 1 January 1980), and back. Used by `_datum`.
+// Day number of a date (1 = 1 January 1980), and back. Used by `add_days_to_date`.
 int32_t day_number(int day, int month, int years_since_1980);
 void date_of_day_number(int32_t number, int& day, int& month, int& years_since_1980);
 

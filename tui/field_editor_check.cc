@@ -75,7 +75,7 @@ int digits_of(double whole) {
     return n;
 }
 
-Fail check_number(EingabeState& st) {
+Fail check_number(FieldEditState& st) {
     std::string& s = st.work;
     const int length = st.field.length;
     size_t pos = 0;
@@ -164,12 +164,12 @@ bool read_three(const std::string& s, int (&n)[3], int& bad_at) {
     return count > 0;
 }
 
-void put_formatted(EingabeState& st, const char* text) {
+void put_formatted(FieldEditState& st, const char* text) {
     std::string& s = st.work;
     for (size_t i = 0; i < s.size(); ++i) s[i] = i < std::strlen(text) ? text[i] : ' ';
 }
 
-Fail check_time(EingabeState& st) {
+Fail check_time(FieldEditState& st) {
     int n[3];
     int bad = 0;
     if (!read_three(st.work, n, bad)) return {false, bad};
@@ -181,13 +181,13 @@ Fail check_time(EingabeState& st) {
     return kOk;
 }
 
-Fail check_date(EingabeState& st) {
+Fail check_date(FieldEditState& st) {
     int n[3];
     int bad = 0;
     if (!read_three(st.work, n, bad)) return {false, bad};
     char buf[40];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", n[0], n[1], n[2]);
-    if (_datum(buf, 0) < 0) return {false, 0};
+    if (add_days_to_date(buf, 0) < 0) return {false, 0};
     put_formatted(st, buf);
     return kOk;
 }
@@ -205,7 +205,7 @@ bool file_name_char(uint8_t c, bool wildcards) {
     return wildcards && (c == '*' || c == '?');
 }
 
-Fail check_file_name(EingabeState& st) {
+Fail check_file_name(FieldEditState& st) {
     const std::string& s = st.work;
     const int n = trimmed_length(s);
     const bool wild = st.field.flags & kFlWildcards;
@@ -231,7 +231,7 @@ Fail check_file_name(EingabeState& st) {
     return kOk;
 }
 
-Fail check_mask(EingabeState& st) {
+Fail check_mask(FieldEditState& st) {
     const char* mask = st.field.extra;
     const std::string& s = st.work;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -255,7 +255,7 @@ Fail check_mask(EingabeState& st) {
     return kOk;
 }
 
-Fail check_type(EingabeState& st) {
+Fail check_type(FieldEditState& st) {
     std::string& s = st.work;
     switch (st.field.type) {
         case kFieldText:
@@ -314,21 +314,21 @@ uint8_t to_lower437(uint8_t c) {
     return i == std::string_view::npos ? c : static_cast<uint8_t>(kLowerAccents[i]);
 }
 
-int Eingabeueberpruefung(EingabeState& st) {
+int check_field_text(FieldEditState& st) {
     if ((st.field.flags & kFlBlankOk) && trimmed_length(st.work) == 0) return 1;
     const Fail f = check_type(st);
     if (f.ok) return 1;
-    st.cursor = _bereich(f.at, 0, st.field.length - 1);
+    st.cursor = clamp_to_range(f.at, 0, st.field.length - 1);
     st.anchor = -1;
     const int help = st.field.type == kFieldHex       ? 2002
                      : st.field.type == kFieldKeyText ? 2003
                                                       : 2001;
-    hilfsverweis = GetHelpText(help);
-    _hupton();
+    help_reference = get_help_text(help);
+    sound_bell();
     return 0;
 }
 
-void Csr_an_Zeilenanfang(EingabeState& st) {
+void cursor_to_line_start(FieldEditState& st) {
     st.cursor = st.sel_end = st.first = 0;
 }
 
@@ -353,7 +353,7 @@ void date_of_day_number(int32_t number, int& day, int& month, int& years) {
     day = number - day_number(1, month, years) + 1;
 }
 
-int32_t _datum(char* text, int16_t days) {
+int32_t add_days_to_date(char* text, int16_t days) {
     if (!text) return -1;
     for (int i = 0; i < 8; ++i) {
         if (text[i] == '\0') return -1;

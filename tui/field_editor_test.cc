@@ -78,7 +78,7 @@ TEST_F(CheckTest, TypeChecksAndReformatting) {
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.input);
-        EingabeState st;
+        FieldEditState st;
         st.field.type = c.type;
         st.field.length = c.length;
         st.field.single = c.decimals;
@@ -86,30 +86,32 @@ TEST_F(CheckTest, TypeChecksAndReformatting) {
         st.field.extra = const_cast<char*>(c.extra);
         st.work = c.input;
         st.work.resize(c.length, ' ');
-        hilfsverweis = nullptr;
-        EXPECT_EQ(Eingabeueberpruefung(st), c.ok ? 1 : 0);
+        help_reference = nullptr;
+        EXPECT_EQ(check_field_text(st), c.ok ? 1 : 0);
         if (c.stored) {
             EXPECT_EQ(st.work, c.stored);
         }
         if (!c.ok) {
-            EXPECT_EQ(hilfsverweis, GetHelpText(c.type == 9 ? 2002 : c.type == 10 ? 2003 : 2001));
+            EXPECT_EQ(help_reference, get_help_text(c.type == 9    ? 2002
+                                                    : c.type == 10 ? 2003
+                                                                   : 2001));
         }
     }
 }
 
 TEST_F(CheckTest, RefusalPutsTheCursorOnTheOffendingCharacter) {
     char mask[] = "NN-AA";
-    EingabeState st;
+    FieldEditState st;
     st.field.type = kFieldMasked;
     st.field.length = 5;
     st.field.extra = mask;
     st.work = "12-a1";
     st.cursor = 0;
-    EXPECT_EQ(Eingabeueberpruefung(st), 0);
+    EXPECT_EQ(check_field_text(st), 0);
     EXPECT_EQ(st.cursor, 4);
 }
 
-TEST(Datum, ArithmeticWeekdaysAndInvalidDates) {
+TEST(DateArithmetic, ArithmeticWeekdaysAndInvalidDates) {
     struct Case {
         const char* in;
         int16_t days;
@@ -129,7 +131,7 @@ TEST(Datum, ArithmeticWeekdaysAndInvalidDates) {
         SCOPED_TRACE(c.in);
         char text[12];
         std::strcpy(text, c.in);
-        EXPECT_EQ(_datum(text, c.days), c.result);
+        EXPECT_EQ(add_days_to_date(text, c.days), c.result);
         EXPECT_STREQ(text, c.out);
     }
     for (int n = 1; n < 36600; n += 97) {
@@ -147,18 +149,18 @@ TEST(CaseConversion, AccentedLettersMapBothWays) {
 }
 
 // Editing through the key wait.
-class EingabeTest : public TuiTest {
+class FieldEditorTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
         parameter &= ~(kParInsert | kParSelectAll | kParShadow);
-        _taste(kTasteInstall, nullptr);
-        tastenwartezeit = 5;  // a script that runs dry ends with 999 instead of hanging
+        wait_key(kKeyWaitInstall, nullptr);
+        key_wait_seconds = 5;  // a script that runs dry ends with 999 instead of hanging
         open(1, 1, 10, 60);
-        merkfeld = {};
+        clipboard_slots = {};
     }
     void TearDown() override {
-        _taste(kTasteRemove, nullptr);
+        wait_key(kKeyWaitRemove, nullptr);
         TuiTest::TearDown();
     }
     FieldRecord field(char* buffer, uint8_t length, uint8_t width, uint8_t type = kFieldAny) {
@@ -173,17 +175,17 @@ class EingabeTest : public TuiTest {
     }
 };
 
-TEST_F(EingabeTest, OverwriteTypingAndEnterStoreBlankPaddedText) {
+TEST_F(FieldEditorTest, OverwriteTypingAndEnterStoreBlankPaddedText) {
     char buf[11] = "abc";
     FieldRecord f = field(buf, 10, 10);
     kw::type(con, "XY");
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "XYc       ");
     EXPECT_EQ(con.text(3, 10, 19), "XYc       ");
 }
 
-TEST_F(EingabeTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
+TEST_F(FieldEditorTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
     char buf[11] = "";
     FieldRecord f = field(buf, 10, 10, kFieldKeyText);
     con.key('a');
@@ -193,34 +195,34 @@ TEST_F(EingabeTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
     con.key('b');
     con.key(kw::kEnter);
     const int bells = con.bells();
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_EQ(con.bells(), bells + 1);
     EXPECT_STREQ(buf, "ab        ");
     ASSERT_EQ(con.snapshots().size(), 1u);
     EXPECT_NE(con.snapshots()[0][6].find(" Help "), std::string::npos);  // the help window
 }
 
-TEST_F(EingabeTest, EscAndTimeoutPutTheOldTextBack) {
+TEST_F(FieldEditorTest, EscAndTimeoutPutTheOldTextBack) {
     for (const bool timeout : {false, true}) {
         char buf[9] = "keep";
         FieldRecord f = field(buf, 8, 8);
         kw::type(con, "zz");
         if (!timeout) con.key(kw::kEsc);
-        EXPECT_EQ(_eingabe(&f), timeout ? kKeyTimeout : kKeyEsc);
+        EXPECT_EQ(edit_field(&f), timeout ? kKeyTimeout : kKeyEsc);
         EXPECT_STREQ(buf, "keep    ");
     }
 }
 
-TEST_F(EingabeTest, InsertModeWithAFullBufferBeepsAndChangesNothing) {
+TEST_F(FieldEditorTest, InsertModeWithAFullBufferBeepsAndChangesNothing) {
     parameter |= kParInsert;
     char buf[5] = "abcd";
     FieldRecord f = field(buf, 4, 4);
     con.key(kw::kHome);  // Home ends the input
-    EXPECT_EQ(_eingabe(&f), kKeyHome);
+    EXPECT_EQ(edit_field(&f), kKeyHome);
     const int bells = con.bells();
     con.key('x');
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "abcd");
     EXPECT_EQ(con.bells(), bells + 1);
     // With room at the end the character goes in at the cursor.
@@ -229,23 +231,23 @@ TEST_F(EingabeTest, InsertModeWithAFullBufferBeepsAndChangesNothing) {
     con.key(0x4B00);
     con.key('x');
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "axbc");
 }
 
-TEST_F(EingabeTest, HiddenFieldStartsEmptyAndShowsBlanks) {
+TEST_F(FieldEditorTest, HiddenFieldStartsEmptyAndShowsBlanks) {
     char buf[7] = "secret";
     FieldRecord f = field(buf, 6, 6);
     f.flags = kFlHidden;
     kw::type(con, "pw");
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "pw    ");
     EXPECT_EQ(con.text(3, 10, 15), "      ");
 }
 
 // In overwrite mode the typed character also replaces the character after the selection.
-TEST_F(EingabeTest, ShiftSelectionIsReplacedByTypingAndDeletedByDel) {
+TEST_F(FieldEditorTest, ShiftSelectionIsReplacedByTypingAndDeletedByDel) {
     char buf[9] = "abcdef";
     FieldRecord f = field(buf, 8, 8);
     con.key(kw::kRight);
@@ -255,11 +257,11 @@ TEST_F(EingabeTest, ShiftSelectionIsReplacedByTypingAndDeletedByDel) {
     con.key(kw::kRight, kw::kShift);
     con.key(kw::kDel);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "aZf     ");
 }
 
-TEST_F(EingabeTest, WordKeysBackspaceAndCtrlY) {
+TEST_F(FieldEditorTest, WordKeysBackspaceAndCtrlY) {
     char buf[21] = "one two three";
     FieldRecord f = field(buf, 20, 20);
     con.key(0x9D00);  // Alt-Right: next word
@@ -267,35 +269,35 @@ TEST_F(EingabeTest, WordKeysBackspaceAndCtrlY) {
     con.key(0x7400);  // Ctrl-Right: after the last non-blank
     con.key(kw::kBackspace);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "one  thre           ");
     con.key(kw::kCtrlY);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, std::string(20, ' ').c_str());
 }
 
-TEST_F(EingabeTest, ClipboardCopiesTheWholeTextAndPastesCutToLength) {
+TEST_F(FieldEditorTest, ClipboardCopiesTheWholeTextAndPastesCutToLength) {
     char a[11] = "clipboard";
     FieldRecord fa = field(a, 10, 10);
     con.key(kw::kCtrlF3);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&fa), kKeyEnter);
-    EXPECT_STREQ(merkfeld[2].data(), "clipboard");
+    EXPECT_EQ(edit_field(&fa), kKeyEnter);
+    EXPECT_STREQ(clipboard_slots[2].data(), "clipboard");
     char b[5] = "";
     FieldRecord fb = field(b, 4, 4);
     fb.row = 5;
     con.key(kw::kAltF3);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&fb), kKeyEnter);
+    EXPECT_EQ(edit_field(&fb), kKeyEnter);
     EXPECT_STREQ(b, "clip");
     // With the clipboard keys switched off they end the input.
     fb.flags = kFlNoClipboard;
     con.key(kw::kAltF3);
-    EXPECT_EQ(_eingabe(&fb), kKeyAltF1 + 2);
+    EXPECT_EQ(edit_field(&fb), kKeyAltF1 + 2);
 }
 
-TEST_F(EingabeTest, InvalidTextKeepsTheUserInTheField) {
+TEST_F(FieldEditorTest, InvalidTextKeepsTheUserInTheField) {
     char buf[9] = "";
     FieldRecord f = field(buf, 8, 8, kFieldSigned);
     kw::type(con, "1/0");
@@ -304,18 +306,18 @@ TEST_F(EingabeTest, InvalidTextKeepsTheUserInTheField) {
     kw::type(con, "-12");
     con.key(kw::kTab);
     const int bells = con.bells();
-    EXPECT_EQ(_eingabe(&f), kKeyTab);
+    EXPECT_EQ(edit_field(&f), kKeyTab);
     EXPECT_EQ(con.bells(), bells + 1);
     EXPECT_STREQ(buf, "     -12");
 }
 
-TEST_F(EingabeTest, ScrollingShowsTheTrianglesAndTheRightEndStaysOnTheLastPosition) {
+TEST_F(FieldEditorTest, ScrollingShowsTheTrianglesAndTheRightEndStaysOnTheLastPosition) {
     char buf[13] = "";
     FieldRecord f = field(buf, 12, 5);
     kw::type(con, "abcdefghijklmn");  // the last position, once filled, refuses more
     con.key(kw::kEnter);
     const int bells = con.bells();
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_EQ(con.bells(), bells + 2);
     EXPECT_STREQ(buf, "abcdefghijkl");
     EXPECT_EQ(con.cell(3, 9).ch, 0x11);
@@ -323,7 +325,7 @@ TEST_F(EingabeTest, ScrollingShowsTheTrianglesAndTheRightEndStaysOnTheLastPositi
     EXPECT_EQ(con.cell(3, 15).ch, ' ');
 }
 
-TEST_F(EingabeTest, EndingKeysAndRefusals) {
+TEST_F(FieldEditorTest, EndingKeysAndRefusals) {
     struct Case {
         uint16_t flags;
         uint16_t word;
@@ -345,51 +347,51 @@ TEST_F(EingabeTest, EndingKeysAndRefusals) {
         con.key(c.word);
         if (c.result == 0) con.key(kw::kEnter);
         const int bells = con.bells();
-        EXPECT_EQ(_eingabe(&f), c.result ? c.result : kKeyEnter);
+        EXPECT_EQ(edit_field(&f), c.result ? c.result : kKeyEnter);
         EXPECT_EQ(con.bells(), bells + (c.result ? 0 : 1));
     }
 }
 
-TEST_F(EingabeTest, CaseConversionAtTheEnd) {
+TEST_F(FieldEditorTest, CaseConversionAtTheEnd) {
     char buf[7] = "m\x84rz";
     FieldRecord f = field(buf, 6, 6);
     f.flags = kFlUpper;
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "M\x8ERZ  ");
 }
 
-TEST_F(EingabeTest, FixedLengthValueHasNoTerminator) {
+TEST_F(FieldEditorTest, FixedLengthValueHasNoTerminator) {
     char buf[4] = {'a', 'b', 'c', '!'};
     FieldRecord f = field(buf, 3, 3);
     f.flags = kFlFixed;
     con.key('x');
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_EQ(std::string(buf, 4), "xbc!");
 }
 
-TEST_F(EingabeTest, ClickPositionsTheCursor) {
+TEST_F(FieldEditorTest, ClickPositionsTheCursor) {
     char buf[11] = "abcdef";
     FieldRecord f = field(buf, 10, 10);
     con.click(3, 13);  // on "d"
     con.key('X', 0, 1000);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "abcXef    ");
 }
 
-TEST_F(EingabeTest, SelectAllStartReplacesTheWholeTextWithTheFirstKey) {
+TEST_F(FieldEditorTest, SelectAllStartReplacesTheWholeTextWithTheFirstKey) {
     parameter |= kParSelectAll;
     char buf[9] = "old text";
     FieldRecord f = field(buf, 8, 8);
     kw::type(con, "new");
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "new     ");
 }
 
-TEST_F(EingabeTest, DragSelectsAndDelRemovesTheSelection) {
+TEST_F(FieldEditorTest, DragSelectsAndDelRemovesTheSelection) {
     char buf[11] = "abcdefgh";
     FieldRecord f = field(buf, 10, 10);
     con.mouse(3, 11, 1);        // press on "b"
@@ -397,38 +399,38 @@ TEST_F(EingabeTest, DragSelectsAndDelRemovesTheSelection) {
     con.mouse(3, 14, 0, 1000);
     con.key(kw::kDel, 0, 1000);
     con.key(kw::kEnter);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_STREQ(buf, "aefgh     ");
 }
 
-TEST_F(EingabeTest, ScrollMarkerClicksMoveTheView) {
+TEST_F(FieldEditorTest, ScrollMarkerClicksMoveTheView) {
     char buf[13] = "abcdefghijkl";
     FieldRecord f = field(buf, 12, 5);
     con.click(3, 15);  // the right marker
     con.click(3, 15, 1000);
     con.key(kw::kEnter, 0, 1000);
-    EXPECT_EQ(_eingabe(&f), kKeyEnter);
+    EXPECT_EQ(edit_field(&f), kKeyEnter);
     EXPECT_EQ(con.text(3, 10, 14), "cdefg");
     EXPECT_EQ(con.cell(3, 9).ch, 0x11);
     EXPECT_EQ(con.cell(3, 15).ch, 0x10);
 }
 
 // The right marker tells of text beyond the view; free room in a long field is no text.
-TEST_F(EingabeTest, RightMarkerShowsOnlyTextBeyondTheView) {
+TEST_F(FieldEditorTest, RightMarkerShowsOnlyTextBeyondTheView) {
     for (auto [text, marker] :
          {std::pair<const char*, uint8_t>{"abc", ' '}, {"abcdefghijkl", 0x10}}) {
         char buf[21] = {};
         std::strcpy(buf, text);
         FieldRecord f = field(buf, 20, 10);
         con.key(kw::kEnter);
-        EXPECT_EQ(_eingabe(&f), kKeyEnter);
+        EXPECT_EQ(edit_field(&f), kKeyEnter);
         EXPECT_EQ(con.cell(3, 20).ch, marker) << text;
     }
 }
 
 // Random keys into a field of every type: the input always ends, and the buffer keeps its
 // length and its terminator.
-TEST_F(EingabeTest, RandomKeysInEveryTypeKeepTheBufferSound) {
+TEST_F(FieldEditorTest, RandomKeysInEveryTypeKeepTheBufferSound) {
     const uint16_t words[] = {'1',
                               '0',
                               '9',
@@ -474,20 +476,20 @@ TEST_F(EingabeTest, RandomKeysInEveryTypeKeepTheBufferSound) {
             const uint32_t r = next();
             con.key(words[r % (sizeof words / sizeof words[0])], r % 5 == 0 ? kw::kShift : 0);
         }
-        for (int guard = 0; guard < 2000 && con.pending() > 0; ++guard) _eingabe(&f);
+        for (int guard = 0; guard < 2000 && con.pending() > 0; ++guard) edit_field(&f);
         EXPECT_EQ(con.pending(), 0u);
         EXPECT_EQ(std::strlen(buf), 10u);
     }
 }
 
-TEST_F(EingabeTest, BadTypeAndShortMaskAreFatal) {
+TEST_F(FieldEditorTest, BadTypeAndShortMaskAreFatal) {
     char buf[5] = "";
     FieldRecord f = field(buf, 4, 4, 11);
-    EXPECT_FATAL(160, _eingabe(&f));
+    EXPECT_FATAL(160, edit_field(&f));
     char mask[] = "NN";
     f.type = kFieldMasked;
     f.extra = mask;
-    EXPECT_FATAL(161, _eingabe(&f));
+    EXPECT_FATAL(161, edit_field(&f));
 }
 
 }  // namespace

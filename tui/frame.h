@@ -81,16 +81,16 @@ enum SaveWord : int {
     kSaveHeader = 7,
 };
 
-extern std::array<FrameDescriptor, kFrames> fenster;     // descriptors by handle
-extern std::array<std::vector<uint16_t>, kFrames> fpos;  // save buffers; empty = slot free
-extern std::array<int, kFrames> frame_below;             // handle of the frame directly below
-extern int frame_handle;                                 // the current frame
-extern int top_frame;                                    // the topmost frame (0 while none is open)
-extern bool frame_install;                               // the frame system has been set up
+extern std::array<FrameDescriptor, kFrames> frame_descriptors;  // descriptors by handle
+extern std::array<std::vector<uint16_t>, kFrames> frame_saves;  // save buffers; empty = slot free
+extern std::array<int, kFrames> frame_below;  // handle of the frame directly below
+extern int frame_handle;                      // the current frame
+extern int top_frame;                         // the topmost frame (0 while none is open)
+extern bool frame_install;                    // the frame system has been set up
 
 // Colours of the library's own drawing (editable): 0 menu text, 1 pull-down border,
 // 3 menu hot letters, 4 blanks around a title, 5 title text, 6 shadow, 7-8 input fields.
-extern std::array<uint8_t, 12> farben;
+extern std::array<uint8_t, 12> colour_table;
 // Option bits: 01h mouse buttons swapped, 02h numbered menu entries, 04h hot letters in their
 // own colour, 08h insert mode, 10h fields start selected, 40h shadows, 80h beep sounds.
 extern uint16_t parameter;
@@ -119,7 +119,7 @@ enum ColourCode : int {
 
 // The frame op; when the result is 0 or more it becomes the current frame. The argument must
 // be 0 except for ops 3, 6 and 30-33. A non-null descriptor receives the resulting frame's
-// descriptor (the top frame's when the result is negative). Errors are fatal (`_fehler`).
+// descriptor (the top frame's when the result is negative). Errors are fatal (`fatal_error`).
 int _frame(int op, FrameDescriptor* descriptor, int argument);
 // The same op for frame `handle` (it becomes current first). A handle that is not open is
 // fatal error 170 for the ops that act on the frame (all but 0-3 and 6).
@@ -131,7 +131,7 @@ int frame(int handle, int op, FrameDescriptor* descriptor, int argument);
 uint32_t _locate(int row, int column);
 uint32_t locate(int handle, int row, int column);
 // Moves the hardware cursor to the frame's stored cursor.
-void Cursor_an_akt_Position(int handle);
+void place_hardware_cursor(int handle);
 
 // Draws a cursor bar of `length` cells at the frame's cursor, inverting the colour pair of
 // `colour` (code 0: the text attribute). Returns the previous bar length.
@@ -143,30 +143,30 @@ int txcursor(int handle, int length, int colour);
 using CursorRecord = std::array<uint16_t, 7>;
 // Op 0-6 return one field of the record, 10 returns 0, 11 restores everything from the
 // record. Every op but 11 first fills a non-null record.
-int _csrdaten(int op, CursorRecord* record);
-int csrdaten(int handle, int op, CursorRecord* record);
+int _cursor_data(int op, CursorRecord* record);
+int cursor_data(int handle, int op, CursorRecord* record);
 
 // In `count` cells from (row, column) of the frame: foreground A becomes B, background B
 // becomes A; the cells are refreshed on the screen.
-void Cursorbalken(int handle, int row, int column, int a, int b, int count);
+void cursor_bar(int handle, int row, int column, int a, int b, int count);
 
 // Colour code to attribute for a frame (a handle outside 0..20 counts as the screen, frame 0).
-uint8_t Farbattribut(int handle, int code);
+uint8_t colour_attribute(int handle, int code);
 
 // `value` clamped into low..high.
-int _bereich(int value, int low, int high);
+int clamp_to_range(int value, int low, int high);
 
 // Timer in hundredths of a second since midnight. With hundredths = 0 stores the present time
 // into `timer` and returns 0; otherwise 1 while fewer than `hundredths` have passed since
 // `timer`, else 0. A start later than now counts as the day before.
-int _warte(int32_t& timer, int hundredths);
+int wait_timer(int32_t& timer, int hundredths);
 
 // The bell, when `parameter` bit 80h is set; waits 7 hundredths. Returns 0.
-int _hupton();
+int sound_bell();
 
 // Fatal error: shuts input handling down, shows "Fatal error %d" in a red box, waits for Esc
 // and ends the program with the code as exit status. Code 0 does nothing and returns 0.
-int _fehler(int code);
+int fatal_error(int code);
 
 // Current output mode (0, 1 or 2).
 int output_mode();

@@ -28,7 +28,7 @@ TEST_F(FrameTest, CentredFrameUpdatesCallersDescriptor) {
     EXPECT_EQ(_frame(kOpOpen, &d, 0), 1);
     EXPECT_EQ(d.row, 7);
     EXPECT_EQ(d.column, 11);
-    EXPECT_EQ(fenster[1].row, 7);
+    EXPECT_EQ(frame_descriptors[1].row, 7);
     EXPECT_EQ(con.text(7, 11, 12), "\xDA\xC4");
 }
 
@@ -48,8 +48,8 @@ TEST_F(FrameTest, BorderTitleAndCloseBox) {
     parameter &= ~kParShadow;
     open(2, 3, 4, 16, kBorderSingle | kCloseBox, "Help");
     EXPECT_EQ(con.text(2, 3, 18), "\xDA\xC4[\xFE] Help \xC4\xC4\xC4\xC4\xBF");
-    EXPECT_EQ(con.attr(2, 9), farben[5]);
-    EXPECT_EQ(con.attr(2, 8), farben[4]);
+    EXPECT_EQ(con.attr(2, 9), colour_table[5]);
+    EXPECT_EQ(con.attr(2, 8), colour_table[4]);
     EXPECT_EQ(con.attr(2, 5), 0x1F);
     EXPECT_EQ(con.text(5, 3, 18), "\xC0" + std::string(14, '\xC4') + "\xD9");
     EXPECT_EQ(con.cell(3, 4).attr, 0x17);
@@ -113,8 +113,8 @@ TEST_F(FrameTest, RaiseAndMoveRedrawAndMoveRegions) {
     EXPECT_EQ(frame_below[a], b);
     _frame(kOpRight, nullptr, 0);
     _frame(kOpDown, nullptr, 0);
-    EXPECT_EQ(fenster[a].row, 3);
-    EXPECT_EQ(fenster[a].column, 3);
+    EXPECT_EQ(frame_descriptors[a].row, 3);
+    EXPECT_EQ(frame_descriptors[a].column, 3);
     EXPECT_EQ(con.attr(2, 2), 0x07);
     EXPECT_EQ(con.attr(3, 3), 0x20);
     const RegionEntry& whole = region_at(region_count() - 2);
@@ -122,16 +122,16 @@ TEST_F(FrameTest, RaiseAndMoveRedrawAndMoveRegions) {
     EXPECT_EQ(whole.top, 3);
     EXPECT_EQ(whole.left, 3);
     _frame(kOpRightEdge, nullptr, 0);
-    EXPECT_EQ(fenster[a].column, 71);
+    EXPECT_EQ(frame_descriptors[a].column, 71);
     // A one-cell move that would take the frame wholly off the screen is refused.
-    FrameDescriptor at = fenster[a];
+    FrameDescriptor at = frame_descriptors[a];
     at.column = 80;
     _frame(kOpMoveTo, &at, 0);
     _frame(kOpRight, nullptr, 0);
-    EXPECT_EQ(fenster[a].column, 80);
-    fenster[a].flags |= kFixed;
+    EXPECT_EQ(frame_descriptors[a].column, 80);
+    frame_descriptors[a].flags |= kFixed;
     _frame(kOpLeftEdge, nullptr, 0);
-    EXPECT_EQ(fenster[a].column, 80);
+    EXPECT_EQ(frame_descriptors[a].column, 80);
 }
 
 TEST_F(FrameTest, OpErrors) {
@@ -165,7 +165,7 @@ TEST_F(FrameTest, ScrollRecolourClearAndReread) {
     EXPECT_EQ(con.text(5, 1, 2), "\xC0\xC4");
     _frame(kOpScrollRight, nullptr, 2);
     EXPECT_EQ(con.text(2, 2, 5), "  cd");
-    FrameDescriptor colours = fenster[1];
+    FrameDescriptor colours = frame_descriptors[1];
     colours.text_attr = 0x4F;
     colours.border_attr = 0x2A;
     _frame(kOpRecolour, &colours, 0);
@@ -178,7 +178,7 @@ TEST_F(FrameTest, ScrollRecolourClearAndReread) {
     con.set_cursor(4, 4);
     _frame(kOpReread, nullptr, 0);
     EXPECT_EQ(frame_cell(1, 3, 3), 0x5E00 | 'Z');
-    EXPECT_EQ(_csrdaten(0, nullptr), 4);
+    EXPECT_EQ(_cursor_data(0, nullptr), 4);
 }
 
 TEST_F(FrameTest, BiosOutputModeDrawsTheSameCellsAndKeepsTheCursor) {
@@ -250,7 +250,7 @@ TEST_F(FrameTest, LocateClampsAndQueries) {
     EXPECT_EQ(con.cursor_row(), 6);
     EXPECT_EQ(con.cursor_col(), 42);
     _locate(99, 0);
-    EXPECT_EQ(_csrdaten(0, nullptr), 10);
+    EXPECT_EQ(_cursor_data(0, nullptr), 10);
 }
 
 TEST_F(FrameTest, CursorBarSwapsOnlyThePairAndComesBack) {
@@ -260,7 +260,7 @@ TEST_F(FrameTest, CursorBarSwapsOnlyThePairAndComesBack) {
     _printdf(0, 0x1C, "~Open file");
     _locate(2, 1);
     EXPECT_EQ(_txcursor(50, 0), 0);
-    EXPECT_EQ(_csrdaten(5, nullptr), 20);  // cut at the right edge
+    EXPECT_EQ(_cursor_data(5, nullptr), 20);  // cut at the right edge
     EXPECT_EQ(con.attr(2, 2), 0x71);
     EXPECT_EQ(con.attr(2, 1), 0x7C);  // the hot letter keeps its own foreground
     _locate(1, 1);
@@ -269,14 +269,14 @@ TEST_F(FrameTest, CursorBarSwapsOnlyThePairAndComesBack) {
     EXPECT_EQ(con.attr(2, 1), 0x1C);
     EXPECT_EQ(con.attr(1, 3), 0x71);
     CursorRecord saved;
-    _csrdaten(10, &saved);
+    _cursor_data(10, &saved);
     _locate(3, 5);
     _txcursor(2, 0);
-    _csrdaten(11, &saved);
+    _cursor_data(11, &saved);
     EXPECT_EQ(con.attr(3, 5), 0x17);
     EXPECT_EQ(con.attr(1, 3), 0x71);
-    EXPECT_EQ(_csrdaten(0, nullptr), 1);
-    EXPECT_FATAL(225, _csrdaten(7, nullptr));
+    EXPECT_EQ(_cursor_data(0, nullptr), 1);
+    EXPECT_FATAL(225, _cursor_data(7, nullptr));
 }
 
 TEST_F(FrameTest, CursorFromARecordOrTheScreenStaysInsideTheFrame) {
@@ -288,14 +288,14 @@ TEST_F(FrameTest, CursorFromARecordOrTheScreenStaysInsideTheFrame) {
     };
     for (const Case& k : {Case{0, 0, 1, 1}, Case{200, 300, 3, 11}}) {
         CursorRecord r = {k.row, k.col, 0x0607, 1, 1, 0, 0};
-        _csrdaten(11, &r);
-        EXPECT_EQ(_csrdaten(0, nullptr), k.want_row);
-        EXPECT_EQ(_csrdaten(1, nullptr), k.want_col);
+        _cursor_data(11, &r);
+        EXPECT_EQ(_cursor_data(0, nullptr), k.want_row);
+        EXPECT_EQ(_cursor_data(1, nullptr), k.want_col);
     }
     con.set_cursor(1, 1);  // above and left of the frame
     _frame(kOpReread, nullptr, 0);
-    EXPECT_EQ(_csrdaten(0, nullptr), 1);
-    EXPECT_EQ(_csrdaten(1, nullptr), 1);
+    EXPECT_EQ(_cursor_data(0, nullptr), 1);
+    EXPECT_EQ(_cursor_data(1, nullptr), 1);
     _printf("ab");
     EXPECT_EQ(con.text(5, 5, 6), "ab");
 }
@@ -313,33 +313,34 @@ TEST_F(FrameTest, BarIsTakenOffWhileCoveredAndPutBack) {
 
 TEST_F(FrameTest, ColourCodes) {
     open(1, 1, 3, 3, 0, nullptr, 0x1E, 0x9C);
-    EXPECT_EQ(Farbattribut(1, kColText), 0x1E);
-    EXPECT_EQ(Farbattribut(1, kColBorder), 0x9C);
-    EXPECT_EQ(Farbattribut(1, kColBorderInverse), 0x41);
-    EXPECT_EQ(Farbattribut(1, kColTextInverse), 0x61);
-    EXPECT_EQ(Farbattribut(1, 0x4F), 0x4F);
-    EXPECT_EQ(Farbattribut(99, kColText), fenster[0].text_attr);  // no such frame: the screen's
+    EXPECT_EQ(colour_attribute(1, kColText), 0x1E);
+    EXPECT_EQ(colour_attribute(1, kColBorder), 0x9C);
+    EXPECT_EQ(colour_attribute(1, kColBorderInverse), 0x41);
+    EXPECT_EQ(colour_attribute(1, kColTextInverse), 0x61);
+    EXPECT_EQ(colour_attribute(1, 0x4F), 0x4F);
+    EXPECT_EQ(colour_attribute(99, kColText),
+              frame_descriptors[0].text_attr);  // no such frame: the screen's
 }
 
-TEST_F(FrameTest, WarteAcrossMidnightAndSilentBeep) {
+TEST_F(FrameTest, WaitTimerAcrossMidnightAndSilentBeep) {
     platform::FakeClock late(0, 8'640'000 - 50);
     platform::ScopedClock scope(late);
     int32_t timer = 0;
-    EXPECT_EQ(_warte(timer, 0), 0);
+    EXPECT_EQ(wait_timer(timer, 0), 0);
     EXPECT_EQ(timer, 8'640'000 - 50);
     late.advance_us(990'000);  // 99 hundredths, past midnight
-    EXPECT_EQ(_warte(timer, 100), 1);
+    EXPECT_EQ(wait_timer(timer, 100), 1);
     late.advance_us(10'000);
-    EXPECT_EQ(_warte(timer, 100), 0);
+    EXPECT_EQ(wait_timer(timer, 100), 0);
     parameter &= ~kParBeep;
-    _hupton();
+    sound_bell();
     EXPECT_EQ(con.bells(), 0);
     parameter |= kParBeep;
-    _hupton();
+    sound_bell();
     EXPECT_EQ(con.bells(), 1);
-    EXPECT_EQ(_bereich(-5, 1, 9), 1);
-    EXPECT_EQ(_bereich(12, 1, 9), 9);
-    EXPECT_EQ(_fehler(0), 0);
+    EXPECT_EQ(clamp_to_range(-5, 1, 9), 1);
+    EXPECT_EQ(clamp_to_range(12, 1, 9), 9);
+    EXPECT_EQ(fatal_error(0), 0);
 }
 
 TEST_F(FrameTest, ClosingTheLastFrameShowsTheScreenAsFound) {

@@ -10,7 +10,7 @@
 
 namespace tui {
 
-const char* hilfsverweis = nullptr;
+const char* help_reference = nullptr;
 
 namespace {
 
@@ -28,10 +28,10 @@ constexpr size_t kMaxLine = 1024;
 
 void clear_help() {
     entries.clear();
-    hilfsverweis = nullptr;
+    help_reference = nullptr;
 }
 
-void ReadHelpFile(const char* file_name) {
+void read_help_file(const char* file_name) {
     if (!file_name) return;
     // DOS names are case-insensitive: "KTBEDIT.HLP" finds ktbedit.hlp.
     std::FILE* f = platform::fopen_dos(file_name, "rb");
@@ -84,14 +84,14 @@ void read_help_stream(std::FILE* f) {
     if (!line.empty()) take_line();
 }
 
-const char* GetHelpText(int number) {
+const char* get_help_text(int number) {
     for (const Entry& e : entries) {
         if (e.number == number) return e.text.c_str();
     }
     return number == 6200 ? nullptr : "No help available.";
 }
 
-const char* GetHelpIndexText(int number) {
+const char* get_help_index_text(int number) {
     for (const Entry& e : entries) {
         if (e.number == number) return e.has_index ? e.index.c_str() : nullptr;
     }

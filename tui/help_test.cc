@@ -23,7 +23,7 @@ class HelpTest : public TuiTest {
     void SetUp() override {
         TuiTest::SetUp();
         parameter &= ~kParShadow;
-        _taste(kTasteInstall, nullptr);
+        wait_key(kKeyWaitInstall, nullptr);
         char name[] = "/tmp/ktbhelpXXXXXX";
         const int fd = mkstemp(name);
         close(fd);
@@ -39,7 +39,7 @@ class HelpTest : public TuiTest {
         HelpScrambler s;
         for (char c : plain) out.put(static_cast<char>(s.apply(static_cast<uint8_t>(c))));
         out.close();
-        ReadHelpFile(path_.c_str());
+        read_help_file(path_.c_str());
     }
     // The screen rows 2-11 of the help frame (centred: rows 8-17, columns 12-69).
     std::vector<std::string> page(size_t snapshot) {
@@ -60,23 +60,23 @@ TEST_F(HelpTest, EntriesIndexTextsAndFallbacks) {
     load(
         "ignored line\n###1500:Keys\r\nkey text\r\n###1200:Files\nfile text\n"
         "###1300\nno index\n###1500:Twice\nsecond\n###77abc:x\n");
-    EXPECT_STREQ(GetHelpText(1500), "key text\n");
-    EXPECT_STREQ(GetHelpIndexText(1500), "Keys");
-    EXPECT_STREQ(GetHelpIndexText(1200), "Files");
-    EXPECT_EQ(GetHelpIndexText(1300), nullptr);
-    EXPECT_STREQ(GetHelpText(1300), "no index\n");
-    EXPECT_STREQ(GetHelpText(77), "");
-    EXPECT_STREQ(GetHelpIndexText(77), "x");
-    EXPECT_STREQ(GetHelpText(4), "No help available.");
-    EXPECT_EQ(GetHelpText(6200), nullptr);
+    EXPECT_STREQ(get_help_text(1500), "key text\n");
+    EXPECT_STREQ(get_help_index_text(1500), "Keys");
+    EXPECT_STREQ(get_help_index_text(1200), "Files");
+    EXPECT_EQ(get_help_index_text(1300), nullptr);
+    EXPECT_STREQ(get_help_text(1300), "no index\n");
+    EXPECT_STREQ(get_help_text(77), "");
+    EXPECT_STREQ(get_help_index_text(77), "x");
+    EXPECT_STREQ(get_help_text(4), "No help available.");
+    EXPECT_EQ(get_help_text(6200), nullptr);
 }
 
 TEST_F(HelpTest, MissingFileAndLongLines) {
-    ReadHelpFile("/nonexistent/help.file");
-    EXPECT_STREQ(GetHelpText(1000), "No help available.");
+    read_help_file("/nonexistent/help.file");
+    EXPECT_STREQ(get_help_text(1000), "No help available.");
     const std::string long_line(1500, 'a');
     load("###5\n" + long_line + "\nend\n");
-    EXPECT_EQ(std::string(GetHelpText(5)), long_line + "\nend\n");
+    EXPECT_EQ(std::string(get_help_text(5)), long_line + "\nend\n");
 }
 
 TEST_F(HelpTest, FileNameIsFoundWhateverItsCase) {
@@ -86,25 +86,25 @@ TEST_F(HelpTest, FileNameIsFoundWhateverItsCase) {
     load("###1000:Overview\nfound\n");
     clear_help();
     ASSERT_EQ(std::rename(path_.c_str(), lower.c_str()), 0);
-    ReadHelpFile((std::string(dir) + "/KTBEDIT.HLP").c_str());
-    EXPECT_STREQ(GetHelpText(1000), "found\n");
+    read_help_file((std::string(dir) + "/KTBEDIT.HLP").c_str());
+    EXPECT_STREQ(get_help_text(1000), "found\n");
     std::remove(lower.c_str());
     rmdir(dir);
 }
 
 TEST_F(HelpTest, OverviewPrefers6200Then1000ThenNothing) {
     con.key(0x011B);
-    HelpOverview();
-    EXPECT_STREQ(hilfsverweis, "No help available.");
+    show_help_overview();
+    EXPECT_STREQ(help_reference, "No help available.");
     load("###1000\nold overview\n");
     con.key(0x011B);
-    HelpOverview();
-    EXPECT_STREQ(hilfsverweis, "old overview\n");
+    show_help_overview();
+    EXPECT_STREQ(help_reference, "old overview\n");
     load("###6200\nnew overview\n");
     con.snapshot();
     con.key(0x011B);
-    HelpOverview();
-    EXPECT_STREQ(hilfsverweis, "new overview\n");
+    show_help_overview();
+    EXPECT_STREQ(help_reference, "new overview\n");
     EXPECT_EQ(trim(page(0)[0]), "new overview");
     EXPECT_NE(con.snapshots()[0][6].find(" Help "), std::string::npos);
     EXPECT_EQ(top_frame, 0);
@@ -113,7 +113,7 @@ TEST_F(HelpTest, OverviewPrefers6200Then1000ThenNothing) {
 TEST_F(HelpTest, LongTextScrollsWithAScrollBar) {
     std::string text;
     for (int i = 1; i <= 25; ++i) text += "line " + std::to_string(i) + "\n";
-    hilfsverweis = text.c_str();
+    help_reference = text.c_str();
     con.snapshot();
     con.key(0x76E0, platform::kCtrl);  // Ctrl-PgDn
     con.snapshot();
@@ -121,7 +121,7 @@ TEST_F(HelpTest, LongTextScrollsWithAScrollBar) {
     con.key(0x51E0);                   // PgDn
     con.snapshot();
     con.key(0x011B);
-    _hilfen();
+    show_help();
     EXPECT_EQ(trim(page(0)[0]), "line 1");
     EXPECT_EQ(trim(page(1)[0]), "line 16");
     EXPECT_EQ(trim(page(1)[9]), "line 25");
@@ -135,10 +135,10 @@ TEST_F(HelpTest, LongTextScrollsWithAScrollBar) {
 
 TEST_F(HelpTest, LineFullOfTildesIsShownWithoutAFatalError) {
     const std::string text = std::string(170, '~') + "abc\n";
-    hilfsverweis = text.c_str();
+    help_reference = text.c_str();
     con.snapshot();
     con.key(0x011B);
-    _hilfen();
+    show_help();
     EXPECT_EQ(trim(page(0)[0]), "abc");
 }
 
@@ -171,14 +171,14 @@ TEST_F(HelpTest, IndexSortsByTextAndF1ShowsItsOwnHelp) {
     con.snapshot();
     con.key(0x011B);
     con.key(0x011B);
-    HelpIndex();
+    show_help_index();
     EXPECT_EQ(trim(page(0)[0]), "Files");
     EXPECT_EQ(trim(page(0)[1]), "Keys");
     EXPECT_EQ(trim(page(0)[2]), "");
     EXPECT_EQ(trim(page(1)[0]), "index help");
     EXPECT_EQ(trim(page(2)[0]), "key text");
     EXPECT_EQ(top_frame, 0);
-    EXPECT_EQ(hilfsverweis, nullptr);
+    EXPECT_EQ(help_reference, nullptr);
 }
 
 TEST_F(HelpTest, IndexScrollBarClickOpensNoEntry) {
@@ -190,7 +190,7 @@ TEST_F(HelpTest, IndexScrollBarClickOpensNoEntry) {
     con.click(8, 70);  // the up arrow, already at the first position
     con.snapshot();
     con.key(0x011B);
-    HelpIndex();
+    show_help_index();
     ASSERT_EQ(con.snapshots().size(), 1u);
     EXPECT_NE(con.snapshots()[0][6].find(" Help Index "), std::string::npos);
     EXPECT_EQ(trim(page(0)[0]), "Topic A");
@@ -214,8 +214,8 @@ TEST_F(HelpTest, RandomFilesReadWithoutHarm) {
             out.put(static_cast<char>(seed >> 24));
         }
         out.close();
-        ReadHelpFile(path_.c_str());
-        for (int k : {0, 1000, 6200, 65535}) GetHelpText(k);
+        read_help_file(path_.c_str());
+        for (int k : {0, 1000, 6200, 65535}) get_help_text(k);
     }
     SUCCEED();
 }
@@ -230,16 +230,16 @@ namespace {
 TEST_F(HelpTest, BuiltHelpFileHasTheLibrarysTexts) {
     const char* bin = std::getenv("KTB_BIN");
     if (!bin) GTEST_SKIP() << "KTB_BIN not set";
-    ReadHelpFile((std::string(bin) + "/KTBEDIT.HLP").c_str());
-    ASSERT_NE(GetHelpText(6200), nullptr);
-    EXPECT_NE(std::string(GetHelpText(6200)).find("Overview"), std::string::npos);
+    read_help_file((std::string(bin) + "/KTBEDIT.HLP").c_str());
+    ASSERT_NE(get_help_text(6200), nullptr);
+    EXPECT_NE(std::string(get_help_text(6200)).find("Overview"), std::string::npos);
     for (int n : {1000, 6100, 2001, 2002, 2003}) {
-        EXPECT_STRNE(GetHelpText(n), "No help available.") << n;
+        EXPECT_STRNE(get_help_text(n), "No help available.") << n;
     }
-    EXPECT_NE(std::string(GetHelpText(2002)).find("hexadecimal"), std::string::npos);
-    EXPECT_STREQ(GetHelpIndexText(1000), "Overview");
-    EXPECT_EQ(GetHelpIndexText(6200), nullptr);
-    for (const char* p = GetHelpText(6200); *p; ++p) EXPECT_NE(*p, '\r');
+    EXPECT_NE(std::string(get_help_text(2002)).find("hexadecimal"), std::string::npos);
+    EXPECT_STREQ(get_help_index_text(1000), "Overview");
+    EXPECT_EQ(get_help_index_text(6200), nullptr);
+    for (const char* p = get_help_text(6200); *p; ++p) EXPECT_NE(*p, '\r');
 }
 
 }  // namespace

@@ -119,11 +119,11 @@ std::vector<std::string> help_display_lines(const char* text) {
     return out;
 }
 
-void _hilfen() {
-    if (!hilfsverweis || viewer_open) return;
-    const std::vector<std::string> lines = help_display_lines(hilfsverweis);
+void show_help() {
+    if (!help_reference || viewer_open) return;
+    const std::vector<std::string> lines = help_display_lines(help_reference);
     const int n = static_cast<int>(lines.size());
-    const uint16_t shape = RK_hole_Cursor();
+    const uint16_t shape = bios_cursor_shape();
     FrameDescriptor d = viewer_frame("Help");
     if (_frame(kOpOpen, &d, 0) < 0) return;
     viewer_open = true;
@@ -137,7 +137,7 @@ void _hilfen() {
         _locate(2 + line - top, 2 + col);
         _txcursor(1, kColText);
         ScrollBar bar = page_bar(n, top);
-        const int code = _scrollbar(&bar);
+        const int code = run_scrollbar(&bar);
         const bool mouse = last_mouse_status != 0;
         const int last = std::max(n - 1, 0);
         if (code == kKeyEsc || code == kKeyCloseBox) break;
@@ -206,18 +206,18 @@ void _hilfen() {
         line = std::min(line, last);
     }
     _frame(kOpClose, nullptr, 0);
-    RK_setze_Cursor(shape);
+    bios_set_cursor_shape(shape);
     viewer_open = false;
 }
 
-void HelpOverview() {
-    const char* text = GetHelpText(6200);
-    if (!text) text = GetHelpText(1000);
-    hilfsverweis = text;
-    _hilfen();
+void show_help_overview() {
+    const char* text = get_help_text(6200);
+    if (!text) text = get_help_text(1000);
+    help_reference = text;
+    show_help();
 }
 
-void HelpIndex() {
+void show_help_index() {
     FrameDescriptor d = viewer_frame("Help Index");
     if (_frame(kOpOpen, &d, 0) < 0) return;
     _locate(5, 5);
@@ -228,13 +228,13 @@ void HelpIndex() {
     };
     std::vector<Item> index;
     for (int number = 1000; number <= 7999 && index.size() < 100; ++number) {
-        if (const char* t = GetHelpIndexText(number)) index.push_back({number, t});
+        if (const char* t = get_help_index_text(number)) index.push_back({number, t});
     }
     std::stable_sort(index.begin(), index.end(),
                      [](const Item& a, const Item& b) { return std::strcmp(a.text, b.text) < 0; });
-    const char* saved = hilfsverweis;
-    const char* own_help = GetHelpText(6100);
-    hilfsverweis = own_help;
+    const char* saved = help_reference;
+    const char* own_help = get_help_text(6100);
+    help_reference = own_help;
     const int n = static_cast<int>(index.size());
     int top = 0, sel = 0;
     for (;;) {
@@ -249,7 +249,7 @@ void HelpIndex() {
         _locate(2 + sel - top, 2);
         _txcursor(n > 0 ? kTextWidth : 0, kColText);
         ScrollBar bar = page_bar(n, top);
-        const int code = _scrollbar(&bar);
+        const int code = run_scrollbar(&bar);
         const bool mouse = last_mouse_status != 0;
         const int last = std::max(n - 1, 0);
         if (code == kKeyEsc || code == kKeyCloseBox) break;
@@ -312,13 +312,13 @@ void HelpIndex() {
             top = sel - kPageLines + 1;
         }
         if (open) {
-            hilfsverweis = GetHelpText(index[sel].number);
-            _hilfen();
-            hilfsverweis = own_help;
+            help_reference = get_help_text(index[sel].number);
+            show_help();
+            help_reference = own_help;
         }
     }
     _frame(kOpClose, nullptr, 0);
-    hilfsverweis = saved;
+    help_reference = saved;
 }
 
 }  // namespace tui

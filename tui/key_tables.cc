@@ -4,7 +4,7 @@
 
 namespace tui {
 
-const std::array<uint16_t, 256> tastencode = {
+const std::array<uint16_t, 256> bios_key_codes = {
     0,  // 0: none
     1201, 1202, 1203, 1204,
     1205, 1206, 1207, 1208,  // 1: Alt-A to Alt-Z

@@ -1,4 +1,4 @@
-// The key wait `_taste`: keyboard reading into key codes, the mouse poll, time-outs, help on
+// The key wait `wait_key`: keyboard reading into key codes, the mouse poll, time-outs, help on
 // F1, the menu bar in menu mode, and window moving by keys and by dragging.
 #include "tui/keys.h"
 
@@ -17,7 +17,7 @@
 
 namespace tui {
 
-uint16_t tastenwartezeit = 0;
+uint16_t key_wait_seconds = 0;
 uint16_t right_status = 1001;
 
 namespace {
@@ -44,17 +44,17 @@ void drag_frame() {
     platform::Console& con = platform::console();
     const int grab_row = mouse_x, grab_col = mouse_y;
     const int button = (parameter & kParSwapButtons) ? 2 : 1;
-    const int scale = RK_maximale_Spalte() == 40 ? 16 : 8;
+    const int scale = bios_columns() == 40 ? 16 : 8;
     for (;;) {
         while (con.key_waiting()) con.read_key();
         con.shift_flags();  // takes in a shift change, which would otherwise block the input
         con.mouse_step();
         int bx = 0, cx = 0, dx = 0;
-        _mouse(3, &bx, &cx, &dx);
+        mouse_driver(3, &bx, &cx, &dx);
         if (!(bx & button)) return;
         const int row = dx / 8 + 1 + 1 - grab_row;
         const int col = cx / scale + 1 + 1 - grab_col;
-        const FrameDescriptor& d = fenster[frame_handle];
+        const FrameDescriptor& d = frame_descriptors[frame_handle];
         if (row != d.row || col != d.column) {
             if (std::abs(row - d.row) > 3 || std::abs(col - d.column) > 5) {
                 FrameDescriptor target = d;
@@ -62,10 +62,10 @@ void drag_frame() {
                 target.column = static_cast<int16_t>(col);
                 _frame(kOpMoveTo, &target, 0);
             } else {
-                for (int guard = 0; guard < 16 && (row != fenster[frame_handle].row ||
-                                                   col != fenster[frame_handle].column);
+                for (int guard = 0; guard < 16 && (row != frame_descriptors[frame_handle].row ||
+                                                   col != frame_descriptors[frame_handle].column);
                      ++guard) {
-                    const FrameDescriptor& now = fenster[frame_handle];
+                    const FrameDescriptor& now = frame_descriptors[frame_handle];
                     if (row != now.row) _frame(row < now.row ? kOpUp : kOpDown, nullptr, 0);
                     if (col != now.column) {
                         _frame(col < now.column ? kOpLeft : kOpRight, nullptr, 0);
@@ -84,7 +84,7 @@ bool move_window(int code, bool from_mouse, int region_frame) {
     if (code == 1705) {
         if (from_mouse && region_frame != frame_handle) return false;
         if (!from_mouse || frame_handle == 0) return true;
-        if (fenster[frame_handle].flags & kFixed) return true;
+        if (frame_descriptors[frame_handle].flags & kFixed) return true;
         drag_frame();
         return true;
     }
@@ -97,10 +97,10 @@ bool move_window(int code, bool from_mouse, int region_frame) {
 
 // Microseconds left of the key wait limit started at `timer`, or -1 without a limit.
 int64_t wait_left_us(int32_t timer) {
-    if (tastenwartezeit == 0) return -1;
-    int32_t now = RK_Systemzeit();
+    if (key_wait_seconds == 0) return -1;
+    int32_t now = dos_time_of_day();
     if (timer > now) now += 8'640'000;
-    const int64_t left = int64_t{tastenwartezeit} * 100 - (now - timer);
+    const int64_t left = int64_t{key_wait_seconds} * 100 - (now - timer);
     return left <= 0 ? 0 : left * 10'000;
 }
 
@@ -114,7 +114,7 @@ int next_event(MouseRegion* record) {
         }
     }
     int32_t timer = 0;
-    _warte(timer, 0);
+    wait_timer(timer, 0);
     mouse_frame = static_cast<uint8_t>(frame_handle);
     for (;;) {
         MouseRegion r;
@@ -122,7 +122,7 @@ int next_event(MouseRegion* record) {
         if (m != 0) {
             const int region_frame = mouse_frame;
             if (move_window(m, true, region_frame)) {
-                _warte(timer, 0);
+                wait_timer(timer, 0);
                 continue;
             }
             if (record) *record = r;
@@ -137,7 +137,7 @@ int next_event(MouseRegion* record) {
         const int k = read_keyboard();
         if (k != 0) {
             if (move_window(k, false, frame_handle)) {
-                _warte(timer, 0);
+                wait_timer(timer, 0);
                 continue;
             }
             if (record) *record = MouseRegion{};
@@ -153,13 +153,13 @@ int next_event(MouseRegion* record) {
 
 }  // namespace
 
-bool taste_installed() {
+bool key_wait_installed() {
     return installed;
 }
 
 int read_keyboard() {
-    const uint8_t flags = static_cast<uint8_t>(RK_Tastatur(2));
-    uint16_t key = RK_Tastatur(1) ? RK_Tastatur(0) : 0;
+    const uint8_t flags = static_cast<uint8_t>(bios_keyboard(2));
+    uint16_t key = bios_keyboard(1) ? bios_keyboard(0) : 0;
     if (key == 0xFFFF) key = 0;
     if (key == platform::kWordNotInCodePage) return kKeyNotInCodePage;
     uint8_t ch = key & 0xFF;
@@ -168,7 +168,7 @@ int read_keyboard() {
     if (key != 0 && ch != 0) {
         if (ch > 31) {
             int code = ch;
-            if (ch != 'm' && ch != 'M' && RK_M_Taste_gesetzt()) code += 256;
+            if (ch != 'm' && ch != 'M' && m_key_pressed()) code += 256;
             if ((flags & 0x08) && ch == ' ') code = kKeyAltSpace;
             return code;
         }
@@ -206,61 +206,61 @@ int read_keyboard() {
         if (!alt && alt_was_down) number = 214;
         alt_was_down = alt;
     }
-    return tastencode[number];
+    return bios_key_codes[number];
 }
 
-int _taste(int mode, MouseRegion* record) {
+int wait_key(int mode, MouseRegion* record) {
     switch (mode & 0xFF) {
-        case kTasteInstall: {
+        case kKeyWaitInstall: {
             if (installed) return 0;
             frame_init();
             installed = true;
-            saved_break = RK_setze_Break(0);
+            saved_break = dos_set_break(0);
             saved_sigint = signal(SIGINT, SIG_IGN);
-            if (saved_sigint == SIG_ERR) _fehler(112);
+            if (saved_sigint == SIG_ERR) fatal_error(112);
             int bx = 0, cx = 0, dx = 0;
-            _mouse(0, &bx, &cx, &dx);
+            mouse_driver(0, &bx, &cx, &dx);
             bx = cx = dx = 0;
-            _mouse(4, &bx, &cx, &dx);
+            mouse_driver(4, &bx, &cx, &dx);
             bx = 0;
             cx = 0x00FF;
             dx = 0x7000;
-            _mouse(10, &bx, &cx, &dx);
-            _mouse(1, &bx, &cx, &dx);
+            mouse_driver(10, &bx, &cx, &dx);
+            mouse_driver(1, &bx, &cx, &dx);
             mouse_reset_state();
             alt_was_down = false;
-            saved_shape = RK_setze_Cursor(no_cursor);
+            saved_shape = bios_set_cursor_shape(no_cursor);
             return 1;
         }
-        case kTasteRemove: {
+        case kKeyWaitRemove: {
             if (!installed) return 0;
             installed = false;
             int bx = 0, cx = 0, dx = 0;
-            _mouse(2, &bx, &cx, &dx);
-            RK_setze_Cursor(saved_shape);
-            RK_Cursoranzeige(1);
-            if (signal(SIGINT, saved_sigint) == SIG_ERR) _fehler(113);
-            RK_Ctrl_C_abfangen();
-            RK_setze_Break(saved_break);
+            mouse_driver(2, &bx, &cx, &dx);
+            bios_set_cursor_shape(saved_shape);
+            bios_show_cursor(1);
+            if (signal(SIGINT, saved_sigint) == SIG_ERR) fatal_error(113);
+            dos_swallow_ctrl_c();
+            dos_set_break(saved_break);
             return 1;
         }
-        case kTasteMenu:
-        case kTastePlain:
+        case kKeyWaitMenu:
+        case kKeyWaitPlain:
             break;
         default:
-            _fehler(110);
+            fatal_error(110);
     }
-    if (!installed) _fehler(111);
-    const bool menu = (mode & 0xFF) == kTasteMenu;
+    if (!installed) fatal_error(111);
+    const bool menu = (mode & 0xFF) == kKeyWaitMenu;
     for (;;) {
         int code = next_event(record);
         if (menu &&
             (code == kKeyF10 || code == kKeyAltDown || (code >= kKeyAltA && code <= kKeyAltMinus) ||
              (code >= kKeyMenuTitle && code <= 5354))) {
-            code = _pulldown(code);
+            code = run_pulldown(code);
         }
         if (code == kKeyF1) {
-            _hilfen();
+            show_help();
             continue;
         }
         if (code == 0) continue;
@@ -268,11 +268,11 @@ int _taste(int mode, MouseRegion* record) {
     }
 }
 
-void taste_reset() {
+void key_wait_reset() {
     installed = false;
     alt_was_down = false;
     stored = StoredEvent{};
-    tastenwartezeit = 0;
+    key_wait_seconds = 0;
     right_status = 1001;
 }
 

@@ -9,7 +9,7 @@ namespace tui {
 
 struct MouseRegion;  // tui/mouse.h
 
-// Key codes returned by `_taste` (characters 32-255 are themselves).
+// Key codes returned by `wait_key` (characters 32-255 are themselves).
 enum KeyCode : uint16_t {
     kKeyNone = 0,
     kKeySection = 21,    // the section sign
@@ -76,31 +76,31 @@ enum KeyCode : uint16_t {
 };
 
 // Internal key number (0-255) to key code.
-extern const std::array<uint16_t, 256> tastencode;
+extern const std::array<uint16_t, 256> bios_key_codes;
 // BIOS scan code of a key that delivers character 0, to its key number.
 extern const std::array<uint8_t, 256> scan_key_number;
 
-extern uint16_t tastenwartezeit;  // key wait limit in seconds; 0 waits for ever
-extern uint16_t right_status;     // key code of a right-button press (initially 1001, help)
+extern uint16_t key_wait_seconds;  // key wait limit in seconds; 0 waits for ever
+extern uint16_t right_status;      // key code of a right-button press (initially 1001, help)
 
-// `_taste` modes.
-enum TasteMode : int {
-    kTasteInstall = 1,  // install keyboard and mouse handling
-    kTasteRemove = 2,   // remove it
-    kTasteMenu = 10,    // wait for a key code with menu-bar handling and help
-    kTastePlain = 11,   // wait with help, without the menu bar
+// `wait_key` modes.
+enum KeyWaitMode : int {
+    kKeyWaitInstall = 1,  // install keyboard and mouse handling
+    kKeyWaitRemove = 2,   // remove it
+    kKeyWaitMenu = 10,    // wait for a key code with menu-bar handling and help
+    kKeyWaitPlain = 11,   // wait with help, without the menu bar
 };
 
 // The key wait (only the low byte of `mode` counts). `record`, when not null, receives the
 // mouse region that produced a mouse event, or 0 in its first byte for a keyboard key. F1
 // (and a right click while `right_status` is 1001) shows help and is never returned.
-int _taste(int mode, MouseRegion* record);
+int wait_key(int mode, MouseRegion* record);
 
 // One keyboard read that never waits: the key code of a waiting key, or 0. Alt going down or
 // up alone gives 1250 or 1251.
 int read_keyboard();
 
-// True between `_taste` modes 1 and 2.
-bool taste_installed();
+// True between `wait_key` modes 1 and 2.
+bool key_wait_installed();
 
 }  // namespace tui

@@ -19,11 +19,11 @@ class KeysTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
-        _taste(kTasteInstall, nullptr);
+        wait_key(kKeyWaitInstall, nullptr);
     }
     int key(uint16_t word, uint8_t flags = 0) {
         con.key(word, flags);
-        return _taste(kTastePlain, nullptr);
+        return wait_key(kKeyWaitPlain, nullptr);
     }
 };
 
@@ -82,7 +82,7 @@ TEST_F(KeysTest, PlainServicesPassNoEnhancedOnlyKey) {
     con.key(0x8500);         // F11
     con.key(0x8D00, kCtrl);  // Ctrl-Up
     con.key(0x4400);         // F10 exists on every keyboard
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 1010);
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 1010);
     EXPECT_EQ(key(0x48E0), 1408);  // grey Up
 }
 
@@ -119,42 +119,42 @@ TEST_F(KeysTest, TerminalKeysReachTheSameCodes) {
 TEST_F(KeysTest, AltAloneGoesDownAndUp) {
     con.flags(kAlt);
     con.flags(0);
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 1250);
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 1251);
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 1250);
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 1251);
     // A key that comes with Alt held is only that key.
     EXPECT_EQ(key(0x2D00, kAlt), 1224);
     EXPECT_EQ(key('a'), 'a');
 }
 
 TEST_F(KeysTest, TimeOutAfterTheWaitLimit) {
-    tastenwartezeit = 5;
+    key_wait_seconds = 5;
     const int64_t start = platform::now_us();
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 999);
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 999);
     EXPECT_EQ(platform::now_us() - start, 5'000'000);
     con.key('z', 0, 4'900'000);
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'z');
-    tastenwartezeit = 0;
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'z');
+    key_wait_seconds = 0;
     con.key('q', 0, 3'600'000'000);  // an hour later: no limit, no time-out
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'q');
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'q');
 }
 
 TEST_F(KeysTest, HelpKeysShowHelpAndAreNeverReturned) {
     con.key(0x3B00);  // F1 without a help text: nothing
     con.key('a');
-    EXPECT_EQ(_taste(kTasteMenu, nullptr), 'a');
-    hilfsverweis = "Some help";
+    EXPECT_EQ(wait_key(kKeyWaitMenu, nullptr), 'a');
+    help_reference = "Some help";
     con.key(0x3B00);
     con.key(0x3B00);  // F1 inside the viewer does nothing
     con.key(0x011B);  // closes the viewer
     con.key('b');
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'b');
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'b');
     EXPECT_EQ(top_frame, 0);
     // A right click with the initial right_status opens help too.
     con.mouse(3, 3, 2);
     con.mouse(3, 3, 0);
     con.key(0x011B, 0, 1000);  // the viewer takes the release, then Esc closes it
     con.key('c');
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'c');
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'c');
     EXPECT_EQ(top_frame, 0);
 }
 
@@ -166,48 +166,48 @@ TEST_F(KeysTest, ScrollLockMovesTheCurrentFrame) {
     con.key(0x4FE0, kScrollLock);  // End: 1701, to the right edge
     con.key(0x4900, kScrollLock);  // PgUp: 1709, to the top
     con.key(0x52E0, kScrollLock);  // Ins: 1700 is returned
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 1700);
-    EXPECT_EQ(fenster[1].row, 1);
-    EXPECT_EQ(fenster[1].column, 71);
-    fenster[1].flags |= kFixed;
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 1700);
+    EXPECT_EQ(frame_descriptors[1].row, 1);
+    EXPECT_EQ(frame_descriptors[1].column, 71);
+    frame_descriptors[1].flags |= kFixed;
     con.key(0x5000, kScrollLock);
     con.key('x');
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'x');
-    EXPECT_EQ(fenster[1].row, 1);
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'x');
+    EXPECT_EQ(frame_descriptors[1].row, 1);
 }
 
 TEST_F(KeysTest, ModeErrors) {
-    EXPECT_FATAL(110, _taste(3, nullptr));
+    EXPECT_FATAL(110, wait_key(3, nullptr));
     EXPECT_FATAL(111, {
-        _taste(kTasteRemove, nullptr);
-        _taste(kTastePlain, nullptr);
+        wait_key(kKeyWaitRemove, nullptr);
+        wait_key(kKeyWaitPlain, nullptr);
     });
-    EXPECT_EQ(_taste(kTasteInstall, nullptr), 0);  // a second install does nothing
-    EXPECT_EQ(_taste(kTasteRemove, nullptr), 1);
-    EXPECT_EQ(_taste(kTasteRemove, nullptr), 0);
+    EXPECT_EQ(wait_key(kKeyWaitInstall, nullptr), 0);  // a second install does nothing
+    EXPECT_EQ(wait_key(kKeyWaitRemove, nullptr), 1);
+    EXPECT_EQ(wait_key(kKeyWaitRemove, nullptr), 0);
 }
 
 TEST_F(KeysTest, InstallHidesTheCursorAndRemoveRestoresIt) {
     EXPECT_EQ(con.cursor_shape(), platform::kCursorHidden);
-    _taste(kTasteRemove, nullptr);
+    wait_key(kKeyWaitRemove, nullptr);
     EXPECT_EQ(con.cursor_shape(), 0x0607);
 }
 
-TEST(KeyTables, TastencodeGroups) {
-    EXPECT_EQ(tastencode[16], 1216);
-    EXPECT_EQ(tastencode[30], 1230);
-    EXPECT_EQ(tastencode[44], 1090);
-    EXPECT_EQ(tastencode[74], 1126);
-    EXPECT_EQ(tastencode[86], 1099);
-    EXPECT_EQ(tastencode[97], 1410);
-    EXPECT_EQ(tastencode[119], 1610);
-    EXPECT_EQ(tastencode[152], 1960);
-    EXPECT_EQ(tastencode[163], 1710);
-    EXPECT_EQ(tastencode[164], 1001);
-    EXPECT_EQ(tastencode[211], 1072);
-    EXPECT_EQ(tastencode[215], 21);
+TEST(KeyTables, BiosKeyCodeGroups) {
+    EXPECT_EQ(bios_key_codes[16], 1216);
+    EXPECT_EQ(bios_key_codes[30], 1230);
+    EXPECT_EQ(bios_key_codes[44], 1090);
+    EXPECT_EQ(bios_key_codes[74], 1126);
+    EXPECT_EQ(bios_key_codes[86], 1099);
+    EXPECT_EQ(bios_key_codes[97], 1410);
+    EXPECT_EQ(bios_key_codes[119], 1610);
+    EXPECT_EQ(bios_key_codes[152], 1960);
+    EXPECT_EQ(bios_key_codes[163], 1710);
+    EXPECT_EQ(bios_key_codes[164], 1001);
+    EXPECT_EQ(bios_key_codes[211], 1072);
+    EXPECT_EQ(bios_key_codes[215], 21);
     // With Scroll Lock the Ctrl navigation keys land on function-key codes: Ctrl-Ins as F1.
-    EXPECT_EQ(tastencode[scan_key_number[0x92] + 66], 1001);
+    EXPECT_EQ(bios_key_codes[scan_key_number[0x92] + 66], 1001);
 }
 
 }  // namespace

@@ -39,14 +39,14 @@ struct Bar {
 Bar bar_of(int h) {
     Bar b;
     b.frame = h;
-    b.menu = fenster[h].menu;
-    b.row = menuezeile(h);
+    b.menu = frame_descriptors[h].menu;
+    b.row = menu_bar_row(h);
     if (!b.menu) return b;
     b.system = has_system_menu(b.menu);
     int col = b.system && b.row == 1 ? 6 : 4;
     for (const MenuTitle* t = b.menu; t->title; ++t) {
         b.column.push_back(col);
-        col += strlen_ohne_tilden(t->title) + 2;
+        col += length_without_tildes(t->title) + 2;
         ++b.titles;
     }
     return b;
@@ -61,7 +61,7 @@ const MenuTitle& entry(const Bar& b, int t) {
 }
 
 uint8_t hot_colour() {
-    return (parameter & kParHotLetters) ? farben[3] : farben[0];
+    return (parameter & kParHotLetters) ? colour_table[3] : colour_table[0];
 }
 
 // Prints `text` with "~" hot letters at (row, column) of a frame.
@@ -76,13 +76,13 @@ void put_hot(int h, int row, int column, const char* text, uint8_t attr, uint8_t
     }
 }
 
-// Swaps the colour pair of `farben` entry 0 in the cells of title `t` (one column to its left,
-// two wider) directly in the frame's cells, so that the highlight stays while a pull-down
+// Swaps the colour pair of `colour_table` entry 0 in the cells of title `t` (one column to its
+// left, two wider) directly in the frame's cells, so that the highlight stays while a pull-down
 // covers the frame. Applying it with `on` false swaps back.
 void swap_title_cells(const Bar& b, int t, bool on) {
-    const int fg = farben[0] & 7, bg = (farben[0] >> 4) & 7;
-    const int len = strlen_ohne_tilden(entry(b, t).title) + 2;
-    Cursorbalken(b.frame, b.row, b.column[t] - 1, on ? fg : bg, on ? bg : fg, len);
+    const int fg = colour_table[0] & 7, bg = (colour_table[0] >> 4) & 7;
+    const int len = length_without_tildes(entry(b, t).title) + 2;
+    cursor_bar(b.frame, b.row, b.column[t] - 1, on ? fg : bg, on ? bg : fg, len);
 }
 
 void highlight_title(const Bar& b, int t, bool on) {
@@ -91,7 +91,7 @@ void highlight_title(const Bar& b, int t, bool on) {
         const int was = b.marked;
         b.marked = -1;
         if (was == b.titles) {
-            put_cells(b.frame, b.row, 2, farben[0], b.row == 1 ? " \xF0 " : "  ");
+            put_cells(b.frame, b.row, 2, colour_table[0], b.row == 1 ? " \xF0 " : "  ");
         } else {
             swap_title_cells(b, was, false);
         }
@@ -103,7 +103,7 @@ void highlight_title(const Bar& b, int t, bool on) {
         // only columns 2 and 3.
         // Swapped like a cursor bar: no blink or bright background from the foreground.
         const uint8_t attr =
-            static_cast<uint8_t>(((farben[0] & 0x07) << 4) | ((farben[0] >> 4) & 0x07));
+            static_cast<uint8_t>(((colour_table[0] & 0x07) << 4) | ((colour_table[0] >> 4) & 0x07));
         put_cells(b.frame, b.row, 2, attr, b.row == 1 ? " \xF0 " : "\xF0 ");
         return;
     }
@@ -113,11 +113,12 @@ void highlight_title(const Bar& b, int t, bool on) {
 bool is_item_code(int code) {
     if (code >= 2000 && code < 3000) return true;
     if (code == kKeyTimeout || code == 1411 || code == 1412) return true;
-    return std::find(tastencode.begin(), tastencode.end(), code) != tastencode.end() && code != 0;
+    return std::find(bios_key_codes.begin(), bios_key_codes.end(), code) != bios_key_codes.end() &&
+           code != 0;
 }
 
 int item_code(const MenuItem& item) {
-    return item.code < 256 ? tastencode[item.code] : item.code;
+    return item.code < 256 ? bios_key_codes[item.code] : item.code;
 }
 
 // True when `code` is the code of an enabled item of any ordinary pull-down.
@@ -171,7 +172,7 @@ const char* item_text(const MenuItem& item) {
 
 // Places a pull-down frame of the given size under title `t`.
 FrameDescriptor place(const Bar& b, int t, int height, int width) {
-    const FrameDescriptor& f = fenster[b.frame];
+    const FrameDescriptor& f = frame_descriptors[b.frame];
     FrameDescriptor d;
     if (t == b.titles) {
         d.row = static_cast<int16_t>(f.row + 1);
@@ -180,24 +181,24 @@ FrameDescriptor place(const Bar& b, int t, int height, int width) {
         d.row = static_cast<int16_t>(f.row + b.row);
         d.column = static_cast<int16_t>(f.column + b.column[t] - 1);
     }
-    if (d.row + height - 1 > RK_maximale_Zeile()) {
+    if (d.row + height - 1 > bios_rows()) {
         d.row = static_cast<int16_t>(f.row + b.row - 1 - height);
     }
-    if (d.column + width - 1 > RK_maximale_Spalte()) {
-        d.column = static_cast<int16_t>(RK_maximale_Spalte() - width + 1);
+    if (d.column + width - 1 > bios_columns()) {
+        d.column = static_cast<int16_t>(bios_columns() - width + 1);
     }
     if (d.row < 1) d.row = 1;
     if (d.column < 1) d.column = 1;
     d.height = static_cast<uint8_t>(height);
     d.width = static_cast<uint8_t>(width);
-    d.text_attr = farben[0];
-    d.border_attr = farben[1];
+    d.text_attr = colour_table[0];
+    d.border_attr = colour_table[1];
     d.flags = 0x0E;
     return d;
 }
 
 int min_pull_width() {
-    return static_cast<int>(std::strlen(_libtext(2)));
+    return static_cast<int>(std::strlen(library_text(2)));
 }
 
 void draw_item_bar(Pull& p, int entry_index, bool on) {
@@ -224,14 +225,14 @@ Pull open_pull(const Bar& b, int t) {
         const MenuItem& it = e.items[i];
         if (separator_only(it)) continue;
         if (it.text[0] == '@') ++extra_rows;
-        longest = std::max(longest, strlen_ohne_tilden(item_text(it)));
+        longest = std::max(longest, length_without_tildes(item_text(it)));
     }
     if (num) longest += 3;
     p.width = std::max(longest, min_pull_width()) + 2;
     FrameDescriptor d = place(b, t, e.count + extra_rows + 4, p.width + 4);
     p.frame = _frame(kOpOpen, &d, 0);
     if (p.frame < 0) return p;
-    const uint8_t sep_attr = farben[1];
+    const uint8_t sep_attr = colour_table[1];
     const std::string line(p.width + 2, '\xC4');
     int row = 2, number = 0;
     p.row.assign(e.count, 0);
@@ -245,14 +246,14 @@ Pull open_pull(const Bar& b, int t) {
         p.row[i] = row;
         int col = 4;
         const bool dim = !it.enabled;
-        const uint8_t attr = dim ? farben[2] : farben[0];
+        const uint8_t attr = dim ? colour_table[2] : colour_table[0];
         if (num) {
             const char n[4] = {static_cast<char>('1' + number), '.', ' ', 0};
             col = put_cells(p.frame, row, col, attr, n);
         }
         ++number;
         put_hot(p.frame, row, col, item_text(it), attr, dim ? attr : hot_colour());
-        if (dim && farben[2] == farben[0]) put_cells(p.frame, row, 3, attr, "*");
+        if (dim && colour_table[2] == colour_table[0]) put_cells(p.frame, row, 3, attr, "*");
         MouseRegion r{static_cast<uint8_t>(row),
                       3,
                       1,
@@ -265,7 +266,7 @@ Pull open_pull(const Bar& b, int t) {
     put_cells(p.frame, row, 2, sep_attr, line);
     ++row;
     p.esc_row = row;
-    put_cells(p.frame, row, 4, farben[0], _libtext(2));
+    put_cells(p.frame, row, 4, colour_table[0], library_text(2));
     MouseRegion r{static_cast<uint8_t>(row),
                   3,
                   1,
@@ -317,7 +318,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
     for (;;) {
         draw_item_bar(p, p.current, true);
         MouseRegion rec;
-        int code = _taste(kTastePlain, &rec);
+        int code = wait_key(kKeyWaitPlain, &rec);
         const bool mouse = rec.code != 0 || rec.row == 0xFF;
         if ((code == kKeyMouseUp || code == kKeyMouseRelease) && ignore_release) {
             ignore_release = false;
@@ -340,14 +341,14 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                 close();
                 // The key wait keeps an event of another frame for that frame's next wait;
                 // the release that closed the menu must not come back.
-                if (on_bar_frame) _taste(kTastePlain, nullptr);
+                if (on_bar_frame) wait_key(kKeyWaitPlain, nullptr);
                 return {PullResult::kClose, 0};
             }
             if (p.current == p.count)
                 code = kKeyEsc;
             else if (p.current >= 0) {
                 if (!e.items[p.current].enabled) {
-                    _hupton();
+                    sound_bell();
                     continue;
                 }
                 chosen = p.current;
@@ -378,7 +379,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                         break;
                     }
                     if (p.current < 0 || !e.items[p.current].enabled) {
-                        _hupton();
+                        sound_bell();
                         continue;
                     }
                     chosen = p.current;
@@ -396,7 +397,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                     }
                 }
                 if (chosen < 0) {
-                    _hupton();
+                    sound_bell();
                     continue;
                 }
             } else if (chosen < 0 && code >= 256 && is_alt_code(code) &&
@@ -421,7 +422,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                     return {PullResult::kChosen, code};
                 }
                 if (chosen < 0) {
-                    _hupton();
+                    sound_bell();
                     continue;
                 }
             }
@@ -434,7 +435,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
                 platform::sleep_us(200'000);
             }
             const int result = item_code(e.items[chosen]);
-            if (!is_item_code(result)) _fehler(221);
+            if (!is_item_code(result)) fatal_error(221);
             close();
             return {PullResult::kChosen, result};
         }
@@ -463,7 +464,7 @@ PullResult run_pull(const Bar& b, int t, bool via_mouse, bool at_last, bool& ign
             return {PullResult::kChosen, code};
         }
         other_key = true;
-        if (!mouse && code != kKeyAltUp && code != kKeyAltDown) _hupton();
+        if (!mouse && code != kKeyAltUp && code != kKeyAltDown) sound_bell();
     }
 }
 
@@ -474,19 +475,20 @@ PullResult run_form(const Bar& b, int t) {
     for (int i = 0; i < e.count; ++i) {
         lines.push_back(e.items[i].text);
         longest = std::max(
-            longest, strlen_ohne_tilden(e.items[i].text) + (e.items[i].text[0] == '@' ? 1 : 0));
+            longest, length_without_tildes(e.items[i].text) + (e.items[i].text[0] == '@' ? 1 : 0));
     }
-    const std::string buttons = std::string("@") + _libtext(1) + ")" + "@" + _libtext(2) + "]";
+    const std::string buttons =
+        std::string("@") + library_text(1) + ")" + "@" + library_text(2) + "]";
     lines.push_back("@");
     lines.push_back(buttons.c_str());
-    longest = std::max(longest, strlen_ohne_tilden(buttons.c_str()));
+    longest = std::max(longest, length_without_tildes(buttons.c_str()));
     FormRecord form;
     form.lines = lines.data();
     form.row_offset = 2;
     form.column_offset = 2;
     form.line_count = static_cast<uint8_t>(lines.size());
     form.flags = 0x6F;
-    form.hot_attr = farben[3];
+    form.hot_attr = colour_table[3];
     FrameDescriptor d = place(b, t, static_cast<int>(lines.size()) + 2, longest + 2 + 4);
     // The options of a menu form keep their numbers, and a digit chooses one.
     const uint16_t saved_parameter = parameter;
@@ -501,7 +503,7 @@ PullResult run_form(const Bar& b, int t) {
     int mode = 0;
     PullResult r{PullResult::kClose, 0};
     for (;;) {
-        const int code = _infos(mode, &d, &form, e.fields);
+        const int code = run_dialog_form(mode, &d, &form, e.fields);
         mode = 1;
         if (code < 0) return {PullResult::kClose, 0};
         if (code == kKeyEnter || code == kKeyF10 || code == kKeyAltUp || code == kKeyMouseRelease) {
@@ -525,8 +527,8 @@ PullResult run_form(const Bar& b, int t) {
     }
     const bool release_on_bar = r.kind == PullResult::kClose && mouse_frame == b.frame &&
                                 (last_mouse_status == kKeyMouseRelease);
-    _infos(2, nullptr, nullptr, nullptr);
-    if (release_on_bar) _taste(kTastePlain, nullptr);  // drop the kept copy of the release
+    run_dialog_form(2, nullptr, nullptr, nullptr);
+    if (release_on_bar) wait_key(kKeyWaitPlain, nullptr);  // drop the kept copy of the release
     return r;
 }
 
@@ -538,8 +540,8 @@ bool has_system_menu(const MenuTitle* menu) {
     return menu->items != nullptr;
 }
 
-int menuezeile(int handle) {
-    return fenster[handle].title ? 2 : 1;
+int menu_bar_row(int handle) {
+    return frame_descriptors[handle].title ? 2 : 1;
 }
 
 int alt_code_of_char(int ch) {
@@ -563,16 +565,16 @@ int menu_hot_code(const char* text) {
 }
 
 const MenuTitle* menu_of_dialog() {
-    return running_menu ? running_menu : fenster[frame_handle].menu;
+    return running_menu ? running_menu : frame_descriptors[frame_handle].menu;
 }
 
-void Menuebalken_ausgeben(int h) {
+void draw_menu_bar(int h) {
     const Bar b = bar_of(h);
     if (!b.menu) return;
-    const FrameDescriptor& f = fenster[h];
+    const FrameDescriptor& f = frame_descriptors[h];
     const bool border = f.flags & kBorderMask;
     const int from = border ? 2 : 1, to = border ? f.width - 1 : f.width;
-    if (to >= from) put_cells(h, b.row, from, farben[0], std::string(to - from + 1, ' '));
+    if (to >= from) put_cells(h, b.row, from, colour_table[0], std::string(to - from + 1, ' '));
     MouseRegion row{static_cast<uint8_t>(b.row),
                     static_cast<uint8_t>(from),
                     1,
@@ -583,18 +585,18 @@ void Menuebalken_ausgeben(int h) {
     if (b.system) {
         MouseRegion mark{
             static_cast<uint8_t>(b.row), 2, 1, 3, static_cast<uint16_t>(5099 + total(b)), 0x80};
-        Maustaste_in_Liste(h, &mark);
-        if (b.row == 1) put_cells(h, b.row, 3, farben[0], "\xF0");
+        insert_mouse_region(h, &mark);
+        if (b.row == 1) put_cells(h, b.row, 3, colour_table[0], "\xF0");
     }
     for (int t = 0; t < b.titles; ++t) {
         const char* title = entry(b, t).title;
-        const int len = strlen_ohne_tilden(title);
-        if (b.column[t] + len - 1 > f.width) _fehler(184);
-        put_hot(h, b.row, b.column[t], title, farben[0], hot_colour());
+        const int len = length_without_tildes(title);
+        if (b.column[t] + len - 1 > f.width) fatal_error(184);
+        put_hot(h, b.row, b.column[t], title, colour_table[0], hot_colour());
         MouseRegion r{
             static_cast<uint8_t>(b.row),   static_cast<uint8_t>(b.column[t] - 1),    1,
             static_cast<uint8_t>(len + 2), static_cast<uint16_t>(kKeyMenuTitle + t), 0x80};
-        Maustaste_in_Liste(h, &r);
+        insert_mouse_region(h, &r);
     }
 }
 
@@ -607,9 +609,9 @@ static int alt_letter_title(const Bar& b, int code) {
     return -1;
 }
 
-int _pulldown(int code) {
+int run_pulldown(int code) {
     const int h = frame_handle;
-    if (!frame_open(h) || !fenster[h].menu) return code;
+    if (!frame_open(h) || !frame_descriptors[h].menu) return code;
     const bool title_code = code >= kKeyMenuTitle && code <= 5354;
     const Bar b = bar_of(h);
     // Alt with a title's hot letter opens that title: a terminal cannot report the Alt key
@@ -622,11 +624,11 @@ int _pulldown(int code) {
     if (total(b) == 0) return code;
     if (title_code && code - kKeyMenuTitle >= total(b)) return code;
     CursorRecord saved;
-    csrdaten(h, 10, &saved);
-    RK_setze_Cursor(no_cursor);
+    cursor_data(h, 10, &saved);
+    bios_set_cursor_shape(no_cursor);
     const MenuTitle* outer = running_menu;
     running_menu = b.menu;
-    const char* outer_help = hilfsverweis;
+    const char* outer_help = help_reference;
 
     int t = (b.system && b.row == 1) ? b.titles : 0;
     bool open = false, via_mouse = false, at_last = false;
@@ -645,7 +647,7 @@ int _pulldown(int code) {
     }
     int result = 0;
     for (;;) {
-        if (menu_help_base != 0) hilfsverweis = GetHelpText(menu_help_base + t);
+        if (menu_help_base != 0) help_reference = get_help_text(menu_help_base + t);
         if (open) {
             highlight_title(b, t, true);
             const PullResult r = entry(b, t).fields
@@ -676,7 +678,7 @@ int _pulldown(int code) {
         }
         highlight_title(b, t, true);
         MouseRegion rec;
-        int k = _taste(kTastePlain, &rec);
+        int k = wait_key(kKeyWaitPlain, &rec);
         const bool mouse = rec.code != 0 || rec.row == 0xFF;
         if (k > 0 && k < 256 && alt_code_of_char(k)) k = alt_code_of_char(k);
         if (k == kKeyAltSpace && b.system) {
@@ -755,13 +757,13 @@ int _pulldown(int code) {
             result = k;
             break;
         }
-        if (!mouse) _hupton();
+        if (!mouse) sound_bell();
     }
     highlight_title(b, t, false);
     running_menu = outer;
-    hilfsverweis = outer_help;
+    help_reference = outer_help;
     frame_handle = h;
-    csrdaten(h, 11, &saved);
+    cursor_data(h, 11, &saved);
     return result;
 }
 

@@ -63,8 +63,8 @@ class MenuTest : public TuiTest {
         TuiTest::SetUp();
         platform::set_console(&snap);
         parameter &= ~(kParShadow | kParNumberedMenus);
-        _taste(kTasteInstall, nullptr);
-        tastenwartezeit = 5;
+        wait_key(kKeyWaitInstall, nullptr);
+        key_wait_seconds = 5;
         std::strcpy(level, "1");
         std::strcpy(click, " ");
         fields[0] = {level, nullptr, 0, 0, kFieldChoice, 16, 3, 0, 0, 0};
@@ -76,7 +76,7 @@ class MenuTest : public TuiTest {
         menu[4] = {kSystem, nullptr, 2, nullptr};
     }
     void TearDown() override {
-        _taste(kTasteRemove, nullptr);
+        wait_key(kKeyWaitRemove, nullptr);
         TuiTest::TearDown();
     }
     // The main frame: whole screen, double border, a title and the menu bar on row 2.
@@ -91,7 +91,7 @@ class MenuTest : public TuiTest {
         d.menu = menu;
         return _frame(kOpOpen, &d, 0);
     }
-    int wait() { return _taste(kTasteMenu, nullptr); }
+    int wait() { return wait_key(kKeyWaitMenu, nullptr); }
 
     SnapConsole snap;
     SnapConsole& con = snap;  // hides the fixture's plain console
@@ -103,8 +103,8 @@ class MenuTest : public TuiTest {
 TEST_F(MenuTest, BarShowsTitlesWithHotLettersAndSystemMark) {
     open_main();
     EXPECT_EQ(con.text(2, 2, 30), "  File  Edit  Defaults  Help ");
-    EXPECT_EQ(con.attr(2, 4), farben[3]);  // "F"
-    EXPECT_EQ(con.attr(2, 5), farben[0]);
+    EXPECT_EQ(con.attr(2, 4), colour_table[3]);  // "F"
+    EXPECT_EQ(con.attr(2, 5), colour_table[0]);
     // Without a title the bar stands on row 1 with the system mark at column 3.
     _frame(kOpClose, nullptr, 0);
     open_main(nullptr);
@@ -368,10 +368,10 @@ TEST_F(MenuTest, OpenTitleIsShownInverseAndTheBarIsPlainAfterwards) {
     EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[2]), 0x79);
     EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[3]), 0x7C);
     EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[7]), 0x79);
-    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[8]), farben[0]);
+    EXPECT_EQ(static_cast<uint8_t>(con.bar_attrs[8]), colour_table[0]);
     // After the menu nothing stays highlighted and the bar looks as before.
-    EXPECT_EQ(con.attr(2, 3), farben[0]);
-    EXPECT_EQ(con.attr(2, 5), farben[0]);
+    EXPECT_EQ(con.attr(2, 3), colour_table[0]);
+    EXPECT_EQ(con.attr(2, 5), colour_table[0]);
     EXPECT_EQ(con.text(2, 2, 8), "  File ");
 }
 
@@ -425,14 +425,14 @@ TEST_F(MenuTest, TitlesThatDoNotFitAreFatal) {
 }
 
 TEST_F(MenuTest, LibraryAndMenuTexts) {
-    EXPECT_STREQ(_libtext(2), "Esc=Cancel");
-    hilfsverweis = nullptr;
-    EXPECT_STREQ(_libtext(3), "");
-    hilfsverweis = "x";
-    EXPECT_STREQ(_libtext(3), "F1=Help");
-    EXPECT_STREQ(_libtext(9), "");
-    EXPECT_STREQ(GetMenuText(1005), "The KTB file exists.\nOverwrite (Y/n) ? ");
-    EXPECT_EQ(GetMenuText(4711), nullptr);
+    EXPECT_STREQ(library_text(2), "Esc=Cancel");
+    help_reference = nullptr;
+    EXPECT_STREQ(library_text(3), "");
+    help_reference = "x";
+    EXPECT_STREQ(library_text(3), "F1=Help");
+    EXPECT_STREQ(library_text(9), "");
+    EXPECT_STREQ(get_menu_text(1005), "The KTB file exists.\nOverwrite (Y/n) ? ");
+    EXPECT_EQ(get_menu_text(4711), nullptr);
 
     const std::string path = ::testing::TempDir() + "menu_text.hlp";
     {
@@ -443,25 +443,25 @@ TEST_F(MenuTest, LibraryAndMenuTexts) {
         for (char c : plain) std::fputc(s.apply(static_cast<uint8_t>(c)), f);
         std::fclose(f);
     }
-    ReadHelpFile(path.c_str());
-    EXPECT_STREQ(GetMenuText(1005), "Replace it (Y/n) ? ");
+    read_help_file(path.c_str());
+    EXPECT_STREQ(get_menu_text(1005), "Replace it (Y/n) ? ");
     const char* text = "old";
-    SetMenuText(1005, text);
+    set_menu_text(1005, text);
     EXPECT_STREQ(text, "Replace it (Y/n) ? ");
-    SetMenuText(4711, text);
+    set_menu_text(4711, text);
     EXPECT_STREQ(text, "Replace it (Y/n) ? ");
     // A text handed out stays valid when the same number is asked for again.
-    EXPECT_EQ(GetMenuText(1005), text);
+    EXPECT_EQ(get_menu_text(1005), text);
     EXPECT_STREQ(text, "Replace it (Y/n) ? ");
     uint8_t byte = 5;
-    SetMenuByte(77, byte);
+    set_menu_byte(77, byte);
     EXPECT_EQ(byte, 12);
-    SetMenuByte(78, byte);  // 80 is out of range
+    set_menu_byte(78, byte);  // 80 is out of range
     EXPECT_EQ(byte, 12);
     std::remove(path.c_str());
 }
 
-TEST_F(MenuTest, SetBildBreiteWidensToTheLongestLine) {
+TEST_F(MenuTest, FitFrameWidthWidensToTheLongestLine) {
     const char* lines[] = {"short", "a ~much longer line here"};
     FormRecord form;
     form.lines = lines;
@@ -469,16 +469,16 @@ TEST_F(MenuTest, SetBildBreiteWidensToTheLongestLine) {
     form.column_offset = 2;
     FrameDescriptor d;
     d.width = 10;
-    SetBildBreite(&form, &d);
+    fit_frame_width(&form, &d);
     EXPECT_EQ(d.width, 2 + 2 + 23);
     d.width = 10;
     d.title = "A rather long dialog title";
-    SetBildBreite(&form, &d);
+    fit_frame_width(&form, &d);
     EXPECT_EQ(d.width, 26 + 6);
     // Beside a close box the centred title must start after it.
     d.width = 10;
     d.flags = kCloseBox;
-    SetBildBreite(&form, &d);
+    fit_frame_width(&form, &d);
     EXPECT_EQ(d.width, 26 + 12);
 }
 

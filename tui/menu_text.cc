@@ -44,14 +44,14 @@ std::map<int, std::list<std::string>>& trimmed_texts() {
 
 }  // namespace
 
-const char* _libtext(int number) {
+const char* library_text(int number) {
     switch (number) {
         case 1:
             return "Enter";
         case 2:
             return "Esc=Cancel";
         case 3:
-            return hilfsverweis ? "F1=Help" : "";
+            return help_reference ? "F1=Help" : "";
         case 4:
             return "DOS-command";
         case 5:
@@ -61,9 +61,9 @@ const char* _libtext(int number) {
     }
 }
 
-const char* GetMenuText(int number) {
-    const char* none = GetHelpText(INT_MIN);
-    const char* text = GetHelpText(number);
+const char* get_menu_text(int number) {
+    const char* none = get_help_text(INT_MIN);
+    const char* text = get_help_text(number);
     if (text && text != none) {
         std::string t = text;
         if (!t.empty() && static_cast<uint8_t>(t.back()) < 32) t.pop_back();
@@ -77,23 +77,23 @@ const char* GetMenuText(int number) {
     return nullptr;
 }
 
-void SetMenuText(int number, const char*& target) {
-    if (const char* t = GetMenuText(number)) target = t;
+void set_menu_text(int number, const char*& target) {
+    if (const char* t = get_menu_text(number)) target = t;
 }
 
-void SetMenuByte(int number, uint8_t& target) {
-    const char* t = GetMenuText(number);
+void set_menu_byte(int number, uint8_t& target) {
+    const char* t = get_menu_text(number);
     if (!t) return;
     char* end = nullptr;
     const long v = std::strtol(t, &end, 10);
     if (end != t && v >= 1 && v <= 79) target = static_cast<uint8_t>(v);
 }
 
-void SetBildBreite(const FormRecord* form, FrameDescriptor* d) {
+void fit_frame_width(const FormRecord* form, FrameDescriptor* d) {
     if (!form || !d) return;
     int longest = 0;
     for (int i = 0; i < form->line_count; ++i) {
-        longest = std::max(longest, strlen_ohne_tilden(form->lines[i]));
+        longest = std::max(longest, length_without_tildes(form->lines[i]));
     }
     const int column = form->column_offset;
     int width = column + 2 + std::max(d->width - column - 2, longest);

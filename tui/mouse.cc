@@ -48,8 +48,8 @@ void ensure_list() {
     screen.type = 0x08;
     screen.top = 1;
     screen.left = 1;
-    screen.bottom = static_cast<int16_t>(RK_maximale_Zeile());
-    screen.right = static_cast<int16_t>(RK_maximale_Spalte());
+    screen.bottom = static_cast<int16_t>(bios_rows());
+    screen.right = static_cast<int16_t>(bios_columns());
     screen.code = 998;
     regions.push_back({screen, next_id++});
 }
@@ -97,7 +97,7 @@ uint32_t find_at(int row, int col) {
 }
 
 MouseRegion record_of(const RegionEntry& e, int relative_to) {
-    const FrameDescriptor& d = fenster[frame_open(relative_to) ? relative_to : 0];
+    const FrameDescriptor& d = frame_descriptors[frame_open(relative_to) ? relative_to : 0];
     MouseRegion r;
     r.row = static_cast<uint8_t>(e.top - d.row + 1);
     r.column = static_cast<uint8_t>(e.left - d.column + 1);
@@ -109,14 +109,14 @@ MouseRegion record_of(const RegionEntry& e, int relative_to) {
 }
 
 void pointer_cell(int x, int y, int& row, int& col) {
-    col = x / (RK_maximale_Spalte() == 40 ? 16 : 8) + 1;
+    col = x / (bios_columns() == 40 ? 16 : 8) + 1;
     row = y / 8 + 1;
 }
 
 void relative(uint32_t id, int row, int col, int& rr, int& rc) {
     const RegionEntry* e = entry_of(id);
     const int f = e ? e->frame : 0;
-    const FrameDescriptor& d = fenster[frame_open(f) ? f : 0];
+    const FrameDescriptor& d = frame_descriptors[frame_open(f) ? f : 0];
     rr = row - d.row + 1;
     rc = col - d.column + 1;
 }
@@ -138,13 +138,13 @@ int poll(MouseRegion* out) {
 
     if (s.state == 0 || s.state == -2 || s.state == 2) {
         bx = left_button;
-        _mouse(5, &bx, &cx, &dx);
+        mouse_driver(5, &bx, &cx, &dx);
         int pressed = 0;
         if (bx > 0) {
             pressed = -1;
         } else {
             bx = right_button;
-            _mouse(5, &bx, &cx, &dx);
+            mouse_driver(5, &bx, &cx, &dx);
             if (bx > 0) pressed = 1;
         }
         if (pressed != 0) {
@@ -161,18 +161,18 @@ int poll(MouseRegion* out) {
         const RegionEntry* e = entry_of(s.region);
         const bool drag = s.state == -1 && e && (e->type & kRegionDrag);
         bx = s.state < 0 ? left_button : right_button;
-        _mouse(6, &bx, &cx, &dx);
+        mouse_driver(6, &bx, &cx, &dx);
         if (bx > 0) {
             s.state *= 2;
             pointer_cell(cx, dx, row, col);
             relative(s.region, row, col, s.row, s.col);
         } else {
-            _mouse(3, &bx, &cx, &dx);
+            mouse_driver(3, &bx, &cx, &dx);
             pointer_cell(cx, dx, row, col);
             if (drag) {
-                const FrameDescriptor& d = fenster[frame_open(e->frame) ? e->frame : 0];
-                s.row = _bereich(row - d.row + 1, 0, d.height + 1);
-                s.col = _bereich(col - d.column + 1, 0, d.width + 1);
+                const FrameDescriptor& d = frame_descriptors[frame_open(e->frame) ? e->frame : 0];
+                s.row = clamp_to_range(row - d.row + 1, 0, d.height + 1);
+                s.col = clamp_to_range(col - d.column + 1, 0, d.width + 1);
             } else {
                 uint32_t r = find_at(row, col);
                 if (r != s.region) {
@@ -201,7 +201,7 @@ int poll(MouseRegion* out) {
         report = false;
     } else if (same_region_state && s.row == before.row && s.col == before.col) {
         report = s.state == -1 && !s.left && e && (e->type & kRegionRepeat) &&
-                 !_warte(s.repeat_timer, s.repeat_delay);
+                 !wait_timer(s.repeat_timer, s.repeat_delay);
     } else if (same_region_state && (s.state == -1 || s.state == 1)) {
         // A button that has left its region reports every move (994).
         report = s.state == -1 && (s.left || (e && (e->type & (kRegionMotion | kRegionRepeat))));
@@ -235,7 +235,7 @@ int poll(MouseRegion* out) {
     }
     if (code != 0) {
         s.repeat_delay = same_region_state ? 3 : 25;
-        _warte(s.repeat_timer, 0);
+        wait_timer(s.repeat_timer, 0);
         mouse_frame = e ? e->frame : 0;
         mouse_x = static_cast<uint8_t>(s.row);
         mouse_y = static_cast<uint8_t>(s.col);
@@ -269,13 +269,13 @@ int64_t mouse_repeat_due_us() {
     const PollState& s = poll_state;
     const RegionEntry* e = entry_of(s.region);
     if (s.state != -1 || s.left || !e || !(e->type & kRegionRepeat)) return -1;
-    int32_t now = RK_Systemzeit();
+    int32_t now = dos_time_of_day();
     if (s.repeat_timer > now) now += 8'640'000;
     const int32_t left = s.repeat_delay - (now - s.repeat_timer);
     return left <= 0 ? 0 : int64_t{left} * 10'000;
 }
 
-int _mouse(int function, int* bx, int* cx, int* dx) {
+int mouse_driver(int function, int* bx, int* cx, int* dx) {
     int b = bx ? *bx : 0, c = cx ? *cx : 0, d = dx ? *dx : 0;
     platform::Console& con = platform::console();
     if (function == 0) {
@@ -292,12 +292,12 @@ int _mouse(int function, int* bx, int* cx, int* dx) {
     return driver_found > 0 ? driver_found : 0;
 }
 
-void Maustaste_in_Liste(int handle, const MouseRegion* record) {
+void insert_mouse_region(int handle, const MouseRegion* record) {
     frame_init();
     ensure_list();
     if (!record) return;
-    if (static_cast<int>(regions.size()) >= kMaxRegions) _fehler(181);
-    const FrameDescriptor& d = fenster[frame_open(handle) ? handle : 0];
+    if (static_cast<int>(regions.size()) >= kMaxRegions) fatal_error(181);
+    const FrameDescriptor& d = frame_descriptors[frame_open(handle) ? handle : 0];
     RegionEntry e;
     e.frame = static_cast<uint8_t>(handle);
     e.type = record->type;
@@ -321,7 +321,7 @@ void Maustaste_in_Liste(int handle, const MouseRegion* record) {
     }
 }
 
-void setze_Tasten_in_max_Prioritaet() {
+void raise_top_frame_regions() {
     ensure_list();
     std::vector<Slot> moved, kept;
     for (size_t i = 0; i < regions.size(); ++i) {
@@ -346,19 +346,19 @@ void shift_frame_regions(int handle, int rows, int columns) {
     }
 }
 
-void akt_Maustasten_eins_nach_links() {
+void shift_top_regions_left() {
     shift_frame_regions(top_frame, 0, -1);
 }
-void akt_Maustasten_eins_nach_rechts() {
+void shift_top_regions_right() {
     shift_frame_regions(top_frame, 0, 1);
 }
-void akt_Maustasten_eins_nach_oben() {
+void shift_top_regions_up() {
     shift_frame_regions(top_frame, -1, 0);
 }
-void akt_Maustasten_eins_nach_unten() {
+void shift_top_regions_down() {
     shift_frame_regions(top_frame, 1, 0);
 }
-void akt_Maustasten_positionieren(int rows, int columns) {
+void move_top_regions(int rows, int columns) {
     shift_frame_regions(top_frame, rows, columns);
 }
 
@@ -379,7 +379,7 @@ int mousekey(int handle, int op, MouseRegion* record) {
             if (!record) return 0;
             MouseRegion r = *record;
             r.type &= static_cast<uint8_t>(~kRegionCovered);
-            Maustaste_in_Liste(handle, &r);
+            insert_mouse_region(handle, &r);
             return 0;
         }
         case kMkPoll:
@@ -411,7 +411,7 @@ int mousekey(int handle, int op, MouseRegion* record) {
         case kMkQuery:
             return (parameter & kParSwapButtons) ? 1 : 0;
         default:
-            _fehler(180);
+            fatal_error(180);
     }
     return 0;
 }

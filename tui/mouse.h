@@ -55,21 +55,21 @@ int mousekey(int handle, int op, MouseRegion* record);
 
 // Inserts a region for a frame (record coordinates relative to the frame): directly after the
 // frame's last region, or at the end of the list for a frame without regions.
-void Maustaste_in_Liste(int handle, const MouseRegion* record);
+void insert_mouse_region(int handle, const MouseRegion* record);
 // Moves all regions of the top frame, in order, to the end of the list.
-void setze_Tasten_in_max_Prioritaet();
+void raise_top_frame_regions();
 // Shift the top frame's regions by one cell, or by the given rows and columns.
-void akt_Maustasten_eins_nach_links();
-void akt_Maustasten_eins_nach_rechts();
-void akt_Maustasten_eins_nach_oben();
-void akt_Maustasten_eins_nach_unten();
-void akt_Maustasten_positionieren(int rows, int columns);
+void shift_top_regions_left();
+void shift_top_regions_right();
+void shift_top_regions_up();
+void shift_top_regions_down();
+void move_top_regions(int rows, int columns);
 // Shifts the regions of any frame (used when a frame that is not on top moves).
 void shift_frame_regions(int handle, int rows, int columns);
 
 // The mouse driver call: AX = function; BX, CX, DX in and out. Without a driver every call
 // returns 0 and clears the outputs.
-int _mouse(int function, int* bx, int* cx, int* dx);
+int mouse_driver(int function, int* bx, int* cx, int* dx);
 
 // The region list (entry 0 is the whole screen, frame 0, code 998, type 08h).
 int region_count();
@@ -84,10 +84,10 @@ struct ScrollBar {
     uint16_t position = 1;   // current, 1..positions
     uint8_t flags = 0;       // 01h vertical
 };
-// Draws the bar in the current frame, waits for a key with `_taste` mode 10 and returns the
+// Draws the bar in the current frame, waits for a key with `wait_key` mode 10 and returns the
 // key code that ended the call; arrow and track clicks and Up/Down (Left/Right) change the
 // record's position.
-int _scrollbar(ScrollBar* bar);
+int run_scrollbar(ScrollBar* bar);
 
 // Library internals: the mouse poll state is reset when mouse handling is installed.
 void mouse_reset_state();

@@ -11,9 +11,9 @@ class MouseTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
-        _taste(kTasteInstall, nullptr);
+        wait_key(kKeyWaitInstall, nullptr);
     }
-    int wait(MouseRegion* record = nullptr) { return _taste(kTastePlain, record); }
+    int wait(MouseRegion* record = nullptr) { return wait_key(kKeyWaitPlain, record); }
 };
 
 TEST_F(MouseTest, ClickOnARegionThenRelease) {
@@ -87,7 +87,7 @@ TEST_F(MouseTest, ScrollBarArrowHeldRepeatsAcrossCalls) {
     const int64_t t0 = platform::now_us();
     std::vector<int64_t> at;
     int code;
-    while ((code = _scrollbar(&bar)) == kKeyDown) at.push_back(platform::now_us() - t0);
+    while ((code = run_scrollbar(&bar)) == kKeyDown) at.push_back(platform::now_us() - t0);
     EXPECT_EQ(code, 993);
     EXPECT_EQ(at, (std::vector<int64_t>{0, 250'000, 280'000, 310'000, 340'000}));
     EXPECT_EQ(bar.position, 6);
@@ -159,28 +159,28 @@ TEST_F(MouseTest, DraggingTheBorderMovesTheFrame) {
     con.mouse(12, 30, 1);
     con.mouse(12, 30, 0);
     EXPECT_EQ(wait(), 993);  // the release after the drag
-    EXPECT_EQ(fenster[1].row, 12);
-    EXPECT_EQ(fenster[1].column, 27);
+    EXPECT_EQ(frame_descriptors[1].row, 12);
+    EXPECT_EQ(frame_descriptors[1].column, 27);
     EXPECT_EQ(con.cell(12, 27).ch, 0xDA);
     EXPECT_EQ(con.attr(5, 5), 0x07);
     // The frame's regions moved with it.
     con.click(13, 28);
     EXPECT_EQ(wait(), 998);
     // A fixed frame swallows the grab and stays.
-    fenster[1].flags |= kFixed;
+    frame_descriptors[1].flags |= kFixed;
     con.mouse(12, 30, 1);
     con.mouse(3, 3, 1);
     con.mouse(3, 3, 0);
     con.key('q');
     EXPECT_EQ(wait(), 993);
-    EXPECT_EQ(fenster[1].row, 12);
+    EXPECT_EQ(frame_descriptors[1].row, 12);
 }
 
 TEST_F(MouseTest, RegionListOrderAndRemoval) {
     const int a = open(1, 1, 10, 10);
     const int b = open(1, 20, 10, 10);
     MouseRegion r{1, 1, 1, 1, 1, 0};
-    Maustaste_in_Liste(a, &r);  // joins a's regions, below all of b's
+    insert_mouse_region(a, &r);  // joins a's regions, below all of b's
     int last_a = 0;
     for (int i = 0; i < region_count(); ++i) {
         if (region_at(i).frame == a) last_a = i;
@@ -219,7 +219,7 @@ TEST_F(MouseTest, ScrollBar) {
     bar.flags = 0x01;
     const int regions = region_count();
     con.key(0x50E0);
-    EXPECT_EQ(_scrollbar(&bar), kKeyDown);
+    EXPECT_EQ(run_scrollbar(&bar), kKeyDown);
     EXPECT_EQ(bar.position, 2);
     EXPECT_EQ(region_count(), regions);
     EXPECT_EQ(con.cell(2, 20).ch, 0x18);
@@ -228,23 +228,23 @@ TEST_F(MouseTest, ScrollBar) {
     // A press on the up arrow at position 1 changes nothing and waits on; its release ends.
     bar.position = 1;
     con.click(2, 20);
-    EXPECT_EQ(_scrollbar(&bar), 993);
+    EXPECT_EQ(run_scrollbar(&bar), 993);
     EXPECT_EQ(bar.position, 1);
     con.mouse(8, 20, 1);
-    EXPECT_EQ(_scrollbar(&bar), kKeyTrack);
+    EXPECT_EQ(run_scrollbar(&bar), kKeyTrack);
     EXPECT_EQ(bar.position, (8 - 2) * 16 / 7);
     EXPECT_EQ(region_count(), regions);
     con.mouse(8, 20, 0);  // the next call registers the track again: its release
-    EXPECT_EQ(_scrollbar(&bar), 995);
+    EXPECT_EQ(run_scrollbar(&bar), 995);
     con.key('a');
-    EXPECT_EQ(_scrollbar(&bar), 'a');
+    EXPECT_EQ(run_scrollbar(&bar), 'a');
     // Horizontal, with a position beyond the last: the thumb stays on the last track cell.
     bar = ScrollBar{2, 2, 5, 16, 40, 0};
     con.key('b');
-    EXPECT_EQ(_scrollbar(&bar), 'b');
+    EXPECT_EQ(run_scrollbar(&bar), 'b');
     EXPECT_EQ(con.text(2, 2, 8), std::string("\x1B\xB2\xB2\xFE\x1A\0\0", 7));
     bar.length = 3;
-    EXPECT_FATAL(241, _scrollbar(&bar));
+    EXPECT_FATAL(241, run_scrollbar(&bar));
 }
 
 TEST(NoMouse, NothingComesFromAMissingDriver) {
@@ -253,13 +253,13 @@ TEST(NoMouse, NothingComesFromAMissingDriver) {
     platform::HeadlessConsole con(25, 80, false);
     platform::set_console(&con);
     reset_library();
-    _taste(kTasteInstall, nullptr);
+    wait_key(kKeyWaitInstall, nullptr);
     int bx = 5, cx = 5, dx = 5;
-    EXPECT_EQ(_mouse(3, &bx, &cx, &dx), 0);
+    EXPECT_EQ(mouse_driver(3, &bx, &cx, &dx), 0);
     EXPECT_EQ(bx + cx + dx, 0);
     con.click(1, 1);
     con.key('n');
-    EXPECT_EQ(_taste(kTastePlain, nullptr), 'n');
+    EXPECT_EQ(wait_key(kKeyWaitPlain, nullptr), 'n');
     platform::set_console(nullptr);
 }
 

@@ -14,12 +14,12 @@ namespace {
 constexpr size_t kBufferSize = 161;
 
 bool bordered(int h) {
-    return (fenster[h].flags & kBorderMask) != 0;
+    return (frame_descriptors[h].flags & kBorderMask) != 0;
 }
 
 // Scrolls the whole frame, border rows included, up one row.
 void scroll_all_up(int h) {
-    const FrameDescriptor& d = fenster[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     for (int r = 1; r < d.height; ++r) {
         for (int c = 1; c <= d.width; ++c) frame_cell(h, r, c) = frame_cell(h, r + 1, c);
     }
@@ -31,8 +31,8 @@ void scroll_all_up(int h) {
 
 // Stores characters at the cursor without moving the hardware cursor.
 int put_raw(int h, uint8_t attr, const char* text, size_t length) {
-    std::vector<uint16_t>& b = fpos[h];
-    const FrameDescriptor& d = fenster[h];
+    std::vector<uint16_t>& b = frame_saves[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     size_t i = 0;
     while (i < length) {
         if (b[kSaveCursorCol] > d.width) {
@@ -58,8 +58,8 @@ int put_raw(int h, uint8_t attr, const char* text, size_t length) {
 }
 
 void newline(int h) {
-    std::vector<uint16_t>& b = fpos[h];
-    const FrameDescriptor& d = fenster[h];
+    std::vector<uint16_t>& b = frame_saves[h];
+    const FrameDescriptor& d = frame_descriptors[h];
     b[kSaveCursorCol] = bordered(h) ? 2 : 1;
     if (b[kSaveCursorRow] + 1 >= d.height) {
         scroll_inside(h, kOpScrollUp, 1);
@@ -78,12 +78,13 @@ int put_formatted(int h, int colour, int hot, const char* format, va_list args) 
     const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
     if (n < 0) return 0;
-    if (static_cast<size_t>(n) > kBufferSize || strlen_ohne_tilden(buffer) > 80) _fehler(231);
+    if (static_cast<size_t>(n) > kBufferSize || length_without_tildes(buffer) > 80)
+        fatal_error(231);
 
-    const uint8_t normal = Farbattribut(h, colour);
-    const uint8_t hot_attr = hot >= 0 ? Farbattribut(h, hot) : normal;
+    const uint8_t normal = colour_attribute(h, colour);
+    const uint8_t hot_attr = hot >= 0 ? colour_attribute(h, hot) : normal;
     const bool hot_letters = hot >= 0 && (parameter & kParHotLetters);
-    std::vector<uint16_t>& b = fpos[h];
+    std::vector<uint16_t>& b = frame_saves[h];
     int printed = 0;
     int glyph_shift = 0;  // characters 11 and 12 printed so far shift the tab stops
     bool rest_hot = false;
@@ -117,7 +118,7 @@ int put_formatted(int h, int colour, int hot, const char* format, va_list args) 
         switch (ch) {
             case 7:
                 flush();
-                _hupton();
+                sound_bell();
                 break;
             case 8:
                 flush();
@@ -149,13 +150,13 @@ int put_formatted(int h, int colour, int hot, const char* format, va_list args) 
         }
     }
     flush();
-    Cursor_an_akt_Position(h);
+    place_hardware_cursor(h);
     return printed;
 }
 
 }  // namespace
 
-int strlen_ohne_tilden(const char* text) {
+int length_without_tildes(const char* text) {
     int n = 0;
     for (; *text; ++text) {
         if (*text != '~') ++n;
@@ -166,8 +167,8 @@ int strlen_ohne_tilden(const char* text) {
 int printl_n(int handle, int colour, const char* text, size_t length) {
     frame_init();
     if (!frame_open(handle)) return 0;
-    const int n = put_raw(handle, Farbattribut(handle, colour), text, length);
-    Cursor_an_akt_Position(handle);
+    const int n = put_raw(handle, colour_attribute(handle, colour), text, length);
+    place_hardware_cursor(handle);
     return n;
 }
 

@@ -38,6 +38,6 @@ int printl(int handle, int colour, const char* text);
 int printl_n(int handle, int colour, const char* text, size_t length);
 
 // Number of characters of `text` that are not "~".
-int strlen_ohne_tilden(const char* text);
+int length_without_tildes(const char* text);
 
 }  // namespace tui

@@ -47,7 +47,7 @@ TEST_F(PrintTest, HotLettersFollowTheParameterBit) {
     EXPECT_EQ(con.attr(3, 1), 0x17);
     EXPECT_EQ(con.attr(3, 2), 0x1C);
     EXPECT_EQ(con.attr(3, 4), 0x1C);
-    EXPECT_EQ(strlen_ohne_tilden("~F~~ile~"), 4);
+    EXPECT_EQ(length_without_tildes("~F~~ile~"), 4);
 }
 
 TEST_F(PrintTest, NewlineOnTheLastInsideRowScrollsTheInside) {

@@ -6,20 +6,21 @@
 
 namespace tui {
 
-int _scrollbar(ScrollBar* bar) {
+int run_scrollbar(ScrollBar* bar) {
     frame_init();
     if (!bar) return 0;
-    if (bar->length < 4) _fehler(241);
+    if (bar->length < 4) fatal_error(241);
     const int h = frame_handle;
     const bool vertical = bar->flags & 0x01;
     const int len = bar->length;
     bool registered = false;
     if (bar->positions >= 2) {
-        const uint8_t inverse = Farbattribut(h, kColTextInverse);
+        const uint8_t inverse = colour_attribute(h, kColTextInverse);
         auto put = [&](int i, uint8_t ch, uint8_t attr) {
             const int r = vertical ? bar->row + i : bar->row;
             const int c = vertical ? bar->column : bar->column + i;
-            if (r < 1 || r > fenster[h].height || c < 1 || c > fenster[h].width) return;
+            if (r < 1 || r > frame_descriptors[h].height || c < 1 || c > frame_descriptors[h].width)
+                return;
             frame_cell(h, r, c) = static_cast<uint16_t>(attr << 8 | ch);
             refresh_frame_cells(h, r, c, r, c);
         };
@@ -30,9 +31,9 @@ int _scrollbar(ScrollBar* bar) {
             put(i, ch, inverse);
         }
         // A position outside 1..number still puts the thumb on the track.
-        const int position = _bereich(bar->position, 1, bar->positions);
+        const int position = clamp_to_range(bar->position, 1, bar->positions);
         const int thumb = (position - 1) * (len - 3) / (bar->positions - 1) + 1;
-        put(thumb, 0xFE, Farbattribut(h, kColText));
+        put(thumb, 0xFE, colour_attribute(h, kColText));
         const uint8_t r = bar->row, c = bar->column;
         const uint8_t last = static_cast<uint8_t>(len - 1);
         MouseRegion first{r, c, 1, 1, static_cast<uint16_t>(vertical ? kKeyUp : kKeyLeft), 0x0F};
@@ -56,7 +57,7 @@ int _scrollbar(ScrollBar* bar) {
     int code = 0;
     for (;;) {
         MouseRegion record;
-        code = _taste(kTasteMenu, &record);
+        code = wait_key(kKeyWaitMenu, &record);
         const bool from_mouse = record.row != 0;
         const int old = bar->position;
         int pos = old;

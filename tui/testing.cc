@@ -8,16 +8,16 @@
 namespace tui {
 
 void mouse_list_reset();
-void taste_reset();
-void rk_reset();
+void key_wait_reset();
+void console_bios_reset();
 
 void reset_library() {
     frame_reset();
     mouse_list_reset();
-    taste_reset();
-    rk_reset();
+    key_wait_reset();
+    console_bios_reset();
     clear_help();
-    farben = {0x1F, 0x1F, 0x17, 0x1C, 0x1F, 0x1F, 0x08, 0x0F, 0x70, 0x1E, 0x8C, 0x00};
+    colour_table = {0x1F, 0x1F, 0x17, 0x1C, 0x1F, 0x1F, 0x08, 0x0F, 0x70, 0x1E, 0x8C, 0x00};
     parameter = 0x00F4;
 }
 

@@ -43,9 +43,9 @@ std::string program_dir() {
 
 void load_help() {
     const char* env = std::getenv("KTBHELP");
-    ReadHelpFile(env ? env : (program_dir() + "/KTBEDIT.HLP").c_str());
-    hilfsverweis = GetHelpText(6200);
-    if (!hilfsverweis) hilfsverweis = kBuiltinHelp;
+    read_help_file(env ? env : (program_dir() + "/KTBEDIT.HLP").c_str());
+    help_reference = get_help_text(6200);
+    if (!help_reference) help_reference = kBuiltinHelp;
 }
 
 int open_frame(int row, int col, int height, int width, uint8_t flags, const char* title,
@@ -78,7 +78,7 @@ struct List {
         txcursor(handle, 26, kColText);
     }
     void move(int delta) {
-        sel = _bereich(sel + delta, 0, kItems - 1);
+        sel = clamp_to_range(sel + delta, 0, kItems - 1);
         if (sel < top) top = sel;
         if (sel > top + kVisible - 1) top = sel - kVisible + 1;
     }
@@ -88,8 +88,8 @@ struct List {
 
 int main() {
     load_help();
-    _taste(kTasteInstall, nullptr);
-    const int rows = RK_maximale_Zeile(), cols = RK_maximale_Spalte();
+    wait_key(kKeyWaitInstall, nullptr);
+    const int rows = bios_rows(), cols = bios_columns();
     FrameDescriptor main_desc;
     main_desc.height = static_cast<uint8_t>(rows);
     main_desc.width = static_cast<uint8_t>(cols);
@@ -127,12 +127,12 @@ int main() {
             bar.positions = kItems - kVisible + 1;
             bar.position = static_cast<uint16_t>(list.top + 1);
             bar.flags = 0x01;
-            code = _scrollbar(&bar);
+            code = run_scrollbar(&bar);
             const bool mouse = last_mouse_status != 0;
             if (code == kKeyDown || code == kKeyUp) {
                 if (mouse) {
                     list.top = bar.position - 1;
-                    list.sel = _bereich(list.sel, list.top, list.top + kVisible - 1);
+                    list.sel = clamp_to_range(list.sel, list.top, list.top + kVisible - 1);
                 } else {
                     list.move(code == kKeyDown ? 1 : -1);
                 }
@@ -140,7 +140,7 @@ int main() {
             }
             if (code == kKeyTrack) {
                 list.top = bar.position - 1;
-                list.sel = _bereich(list.sel, list.top, list.top + kVisible - 1);
+                list.sel = clamp_to_range(list.sel, list.top, list.top + kVisible - 1);
                 continue;
             }
             if (code == kKeyPgDn || code == kKeyPgUp) {
@@ -153,7 +153,7 @@ int main() {
                 continue;
             }
         } else {
-            code = _taste(kTastePlain, &rec);
+            code = wait_key(kKeyWaitPlain, &rec);
             if (frame_handle == notes) {
                 const int op = code == kKeyLeft    ? kOpLeft
                                : code == kKeyRight ? kOpRight
@@ -173,7 +173,7 @@ int main() {
             tuishow::apply_options();
             const int current = frame_handle;
             frame_handle = main_frame;
-            code = _pulldown(code);
+            code = run_pulldown(code);
             frame_handle = current;
         }
         tuishow::apply_options();
@@ -201,6 +201,6 @@ int main() {
         }
     }
     while (top_frame != 0) _frame(kOpClose, nullptr, 0);
-    _taste(kTasteRemove, nullptr);
+    wait_key(kKeyWaitRemove, nullptr);
     return 0;
 }

@@ -141,15 +141,16 @@ void run_dialog(int main_frame, int status_row) {
     d.title = "Every field type";
     d.text_attr = 0x70;
     d.border_attr = 0x7F;
-    SetBildBreite(&form, &d);
-    const char* saved_help = hilfsverweis;
-    hilfsverweis =
+    fit_frame_width(&form, &d);
+    const char* saved_help = help_reference;
+    help_reference =
         "~Dialog\n\nTab and the arrows move between the fields, the hot letters\n"
         "go straight to a field. Enter keeps the values, Esc puts them back.\n";
-    int code = _infos(0, &d, &form, fields);
-    while (code == 2806) code = _infos(1, &d, &form, fields);  // the action field stays here
-    _infos(2, nullptr, nullptr, nullptr);
-    hilfsverweis = saved_help;
+    int code = run_dialog_form(0, &d, &form, fields);
+    while (code == 2806)
+        code = run_dialog_form(1, &d, &form, fields);  // the action field stays here
+    run_dialog_form(2, nullptr, nullptr, nullptr);
+    help_reference = saved_help;
     frame(main_frame, kOpRaise, nullptr, main_frame);
     locate(main_frame, status_row, 3);
     _printh(main_frame, "Dialog: %4d  Name=%-20.20s Keyclick=%c Interface=%c", code, name,
@@ -165,10 +166,10 @@ void about_box() {
     d.border_attr = 0x1E;
     _frame(kOpOpen, &d, 0);
     _locate(2, 3);
-    _printf("%s", GetMenuText(1));
+    _printf("%s", get_menu_text(1));
     _locate(3, 3);
     _printf("Press any key.");
-    _taste(kTastePlain, nullptr);
+    wait_key(kKeyWaitPlain, nullptr);
     _frame(kOpClose, nullptr, 0);
 }
 
