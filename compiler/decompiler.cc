@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "compiler/compile_text.h"
-#include "compiler/keywords.h"
 #include "compiler/line_reader.h"
 #include "core/key_position.h"
 #include "core/settings.h"
@@ -20,8 +19,12 @@
 #include "keytext/layout.h"
 #include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
+
+namespace kw = keytext::kw;
+
 namespace {
 
 using keytext::key_strings_for;

@@ -12,15 +12,18 @@
 
 #include "compiler/compile_text.h"
 #include "compiler/image_writer.h"
-#include "compiler/keywords.h"
 #include "core/image_writer.h"
 #include "core/key_table.h"
 #include "core/settings.h"
 #include "core/table_snapshot.h"
 #include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
+
+namespace kw = keytext::kw;
+
 namespace {
 
 using keytext::quote_text;

@@ -11,9 +11,9 @@
 #include "compiler/image_writer.h"
 #include "compiler/key_line.h"
 #include "compiler/key_position.h"
-#include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/statements.h"
+#include "keytext/vocabulary.h"
 #include "platform/files.h"
 
 namespace ktbc {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
-#include "compiler/keywords.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
+
+namespace kw = keytext::kw;
 
 void reset_image(ImageState& s) {
     s = ImageState{};

@@ -5,12 +5,15 @@
 #include <string>
 
 #include "compiler/check_log.h"
-#include "compiler/keywords.h"
 #include "compiler/messages.h"
 #include "compiler/operands.h"
 #include "core/settings.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
+
+namespace kw = keytext::kw;
+
 namespace {
 
 constexpr uint8_t kKeyLevel = image::kLevelBreak;

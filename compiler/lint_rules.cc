@@ -10,7 +10,6 @@
 
 #include "compiler/image_writer.h"
 #include "compiler/key_strokes.h"
-#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/key_position.h"
 #include "core/models.h"
@@ -18,8 +17,12 @@
 #include "keytext/caret.h"
 #include "keytext/content_to_text.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc::check {
+
+namespace kw = keytext::kw;
+
 namespace {
 
 constexpr uint8_t kHeldKeys = image::kLevelShift | image::kLevelCtrl | image::kLevelAlt;

@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "compiler/context.h"
-#include "compiler/keywords.h"
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
+
+namespace kw = keytext::kw;
 
 // Runs the handler of `statement` for the current line; `word` is its statement word.
 void run_statement(Compiler& c, kw::Statement statement, std::string_view word);

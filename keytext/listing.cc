@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/key_position.h"
 #include "core/settings.h"
@@ -16,6 +15,7 @@
 #include "keytext/layout.h"
 #include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 
 namespace keytext {
 
@@ -29,8 +29,8 @@ constexpr int kLastModel = 9;
 constexpr int kEveryPositionType = 1;
 constexpr std::string_view kEveryPositionWord = "BIRCH";
 // What the compiler's statements can give back.
-using ktbc::kw::kRateCodes;
-using ktbc::kw::kSpeedCodes;
+using keytext::kw::kRateCodes;
+using keytext::kw::kSpeedCodes;
 // Raw bytes per comment line of a record that no source line holds.
 constexpr size_t kBytesPerCommentLine = 16;
 

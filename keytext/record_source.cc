@@ -10,12 +10,12 @@
 #include <map>
 #include <vector>
 
-#include "compiler/keywords.h"
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
 #include "keytext/key_names.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 
 namespace keytext {
 namespace {
@@ -405,7 +405,7 @@ std::string port_parameters(std::string_view p) {
             fields.back() += ch;
         }
     }
-    const auto& bauds = ktbc::kw::kPortBaudTexts;
+    const auto& bauds = keytext::kw::kPortBaudTexts;
     if (fields.size() != 4 || std::find(bauds.begin(), bauds.end(), fields[0]) == bauds.end() ||
         (fields[1] != "E" && fields[1] != "O" && fields[1] != "N") ||
         (fields[2] != "7" && fields[2] != "8") || (fields[3] != "2" && fields[3] != "1"))

@@ -12,7 +12,6 @@
 #include <map>
 
 #include "compiler/compile_text.h"
-#include "compiler/keywords.h"
 #include "core/key_position.h"
 #include "core/models.h"
 #include "core/settings.h"
@@ -20,6 +19,7 @@
 #include "keytext/layout.h"
 #include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
+#include "keytext/vocabulary.h"
 #include "platform/files.h"
 
 namespace tools {
@@ -76,8 +76,8 @@ std::string interface_text(const Snapshot& s) {
     const uint8_t f = s.serial_format;
     if (f != 0) {
         text += format(", serial format %s,%c,%c%s",
-                       std::string(ktbc::kw::kComBaudWords[f & image::kSerialBaudMask]).c_str(),
-                       ktbc::kw::kComParityLetters[(f & image::kSerialParityMask) >> 5],
+                       std::string(keytext::kw::kComBaudWords[f & image::kSerialBaudMask]).c_str(),
+                       keytext::kw::kComParityLetters[(f & image::kSerialParityMask) >> 5],
                        f & image::kSerial8Bits ? '8' : '7', f & image::kSerialCts ? ",H" : "");
     }
     return text;
@@ -142,11 +142,11 @@ std::string hotkey_text(const Snapshot& s, int n) {
 std::string mode_text(uint16_t mode, uint8_t slow) {
     std::string out;
     const uint8_t low = mode & 0xFF, high = mode >> 8;
-    for (const ktbc::kw::ModSwitch& sw : ktbc::kw::kModSwitches) {
+    for (const keytext::kw::ModSwitch& sw : keytext::kw::kModSwitches) {
         if (sw.health_format >= 0) continue;
-        const uint8_t byte = sw.byte == ktbc::kw::ModeByte::kLow    ? low
-                             : sw.byte == ktbc::kw::ModeByte::kHigh ? high
-                                                                    : slow;
+        const uint8_t byte = sw.byte == keytext::kw::ModeByte::kLow    ? low
+                             : sw.byte == keytext::kw::ModeByte::kHigh ? high
+                                                                       : slow;
         out += ((byte & sw.bit) != 0) == sw.on_with_plus ? " +" : " -";
         out += sw.name;
     }
@@ -156,20 +156,22 @@ std::string mode_text(uint16_t mode, uint8_t slow) {
 }
 
 std::string rate_text(uint8_t t) {
-    const auto rate =
-        std::find(ktbc::kw::kRateCodes.begin(), ktbc::kw::kRateCodes.end(), t & image::kRateMask);
-    const std::string r = rate != ktbc::kw::kRateCodes.end()
-                              ? std::string(ktbc::kw::kRates[rate - ktbc::kw::kRateCodes.begin()])
-                              : format("code %02Xh", t & image::kRateMask);
+    const auto rate = std::find(keytext::kw::kRateCodes.begin(), keytext::kw::kRateCodes.end(),
+                                t & image::kRateMask);
+    const std::string r =
+        rate != keytext::kw::kRateCodes.end()
+            ? std::string(keytext::kw::kRates[rate - keytext::kw::kRateCodes.begin()])
+            : format("code %02Xh", t & image::kRateMask);
     return format("%s/s, %d ms (%02Xh)", r.c_str(),
                   (((t & image::kTypematicDelayMask) >> 5) + 1) * 250, t);
 }
 
 std::string speed_text(uint8_t slow) {
     const uint8_t code = slow & ~image::kSlowOutputMakeOnly;
-    const auto it = std::find(ktbc::kw::kSpeedCodes.begin(), ktbc::kw::kSpeedCodes.end(), code);
-    return it != ktbc::kw::kSpeedCodes.end()
-               ? std::string(ktbc::kw::kSpeedWords[it - ktbc::kw::kSpeedCodes.begin()])
+    const auto it =
+        std::find(keytext::kw::kSpeedCodes.begin(), keytext::kw::kSpeedCodes.end(), code);
+    return it != keytext::kw::kSpeedCodes.end()
+               ? std::string(keytext::kw::kSpeedWords[it - keytext::kw::kSpeedCodes.begin()])
                : format("%02Xh", code);
 }
 

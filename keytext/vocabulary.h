@@ -1,4 +1,5 @@
-// The keyword tables of the source language, in their search order. The first entry that
+// The vocabulary of the source language: statement words, operand words and signs, in their
+// search order (the key names of brace groups are in keytext/key_names.h). The first entry that
 // matches wins, so the order is part of the language.
 #pragma once
 
@@ -8,7 +9,7 @@
 
 #include "core/image_layout.h"
 
-namespace ktbc::kw {
+namespace keytext::kw {
 
 using std::string_view_literals::operator""sv;
 
@@ -182,4 +183,4 @@ constexpr std::string_view level_name(uint8_t bit) {
     return {};
 }
 
-}  // namespace ktbc::kw
+}  // namespace keytext::kw
