@@ -106,7 +106,7 @@ ImageSettings base_settings(uint8_t alarm_volume) {
     return s;
 }
 
-std::span<const uint8_t> bytes(std::string_view s) {
+std::span<const uint8_t> key_content(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
@@ -116,7 +116,7 @@ void add(KeyTable& table, uint8_t key, uint8_t value, uint8_t mask, uint8_t attr
 }
 
 void add_standard(KeyTable& table, std::span<const StandardKey> keys, uint8_t attributes) {
-    for (const StandardKey& k : keys) add(table, k.key, 0, 0, attributes, bytes(k.content));
+    for (const StandardKey& k : keys) add(table, k.key, 0, 0, attributes, key_content(k.content));
 }
 
 std::vector<uint8_t> lay_out(const KeyTable& table, const ImageSettings& s) {
@@ -150,7 +150,7 @@ std::vector<uint8_t> cedar_image() {
         add(table, key, 0x00, 0x00, 0x1E, plain);
     }
     for (const KeyLevel& l : kCedarLevels) {
-        add(table, l.key, l.value, l.mask, l.attributes, bytes(l.content));
+        add(table, l.key, l.value, l.mask, l.attributes, key_content(l.content));
     }
     ImageSettings s = base_settings(0xFF);
     s.model = kModelCedar;

@@ -8,8 +8,8 @@
 
 #include "kblink/internal.h"
 #include "kblink/learn.h"
-#include "kblink/protocol.h"
 #include "kblink/serial.h"
+#include "kblink/wire.h"
 #include "platform/clock.h"
 
 uint8_t msdos_mode = 1;

@@ -5,8 +5,8 @@
 
 #include "kblink/internal.h"
 #include "kblink/learn.h"
-#include "kblink/protocol.h"
 #include "kblink/serial.h"
+#include "kblink/wire.h"
 #include "platform/clock.h"
 
 namespace kblink::detail {

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "kblink/internal.h"
-#include "kblink/protocol.h"
 #include "kblink/serial.h"
+#include "kblink/wire.h"
 #include "platform/clock.h"
 
 UseInterfaceRecord UseInterface;
