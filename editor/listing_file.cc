@@ -1,11 +1,10 @@
 // The file listing: the table as a KTS source that ktbc compiles back. A file it replaces is
-// kept beside it as NAME.KTS.bak, since a hand-written source is worth more than a listing.
+// kept beside it as NAME.KTS.bak (or NAME.KTS.bak.1, ... when an older backup differs), since
+// a hand-written source is worth more than a listing.
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <vector>
 
@@ -26,23 +25,34 @@ std::span<const uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// Asks before an existing file is replaced, naming it and its backup.
+// The old content of `file`; false when there is none (or it cannot be read: `error`).
+bool old_content(const std::string& file, std::vector<uint8_t>& old, int& error) {
+    error = platform::read_file(file, old, SIZE_MAX);
+    if (error == ENOENT) error = 0;
+    return error == 0 && access(platform::resolve_dos_name(file).c_str(), F_OK) == 0;
+}
+
+// Asks before an existing file is replaced, naming it and the backup it would get.
 bool may_replace(const std::string& file) {
-    if (access(platform::resolve_dos_name(file).c_str(), F_OK) != 0) return true;
+    std::vector<uint8_t> old;
+    int error = 0;
+    if (!old_content(file, old, error) && error == 0) return true;
+    const std::string backup = platform::plan_backup(file + ".bak", old).path;
     const std::string question =
-        file + " exists.\nReplace it? The old file is kept as " + file + ".bak (Y/n) ? ";
+        file + " exists.\nReplace it? The old file is kept as " + backup + " (Y/n) ? ";
     return Ask_YesNo(question.c_str()) == tui::kKeyEnter;
 }
 
-// Copies the file about to be replaced to NAME.bak; returns 0 or the system's error.
-int keep_backup(const std::string& file) {
-    const std::string existing = platform::resolve_dos_name(file);
-    if (access(existing.c_str(), F_OK) != 0) return 0;
-    std::ifstream in(existing, std::ios::binary);
-    if (!in) return errno != 0 ? errno : EIO;
-    const std::vector<uint8_t> old{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad()) return EIO;
-    return platform::write_file_atomic(existing + ".bak", old);
+// Keeps the file about to be replaced as its backup; returns the result with the name used.
+platform::Backup keep_backup(const std::string& file) {
+    std::vector<uint8_t> old;
+    platform::Backup backup;
+    if (!old_content(file, old, backup.error)) {
+        backup.path = file + ".bak";
+        return backup;
+    }
+    return platform::write_backup(platform::resolve_dos_name(file) + ".bak", old,
+                                  platform::resolve_dos_name(file));
 }
 
 }  // namespace
@@ -68,12 +78,14 @@ void Liste_to_File(const char* name) {
     const keytext::KtsListing listing = keytext::kts_listing(name ? name : "", input_mode);
     const int box =
         open_listing_message("Output to file " + file, keytext::inexact_note(listing.inexact));
-    int error = keep_backup(file);
-    if (error != 0) {
-        Display_Errormeldung("Error while keeping the old file as %s.bak: %s", file.c_str(),
-                             std::strerror(error));
+    const platform::Backup backup = keep_backup(file);
+    int error = 0;
+    if (backup.error != 0) {
+        Display_Errormeldung("Error while keeping the old file as %s: %s", backup.path.c_str(),
+                             platform::error_text(backup.error).c_str());
     } else if ((error = platform::write_file_atomic(file, bytes_of(listing.text))) != 0) {
-        Display_Errormeldung("Error while writing the file: %s", std::strerror(error));
+        Display_Errormeldung("Error while writing the file: %s",
+                             platform::error_text(error).c_str());
     }
     wait_listing_message(box);
 }

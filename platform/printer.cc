@@ -60,7 +60,11 @@ bool open_printer(PrinterStream& printer) {
         return false;
     }
     if (target[0] != '|') {
-        printer.stream = fopen_dos(target, "a");
+        int err = 0;
+        const int fd = open_for_append(target, err);
+        printer.stream = fd < 0 ? nullptr : fdopen(fd, "a");
+        if (fd >= 0 && !printer.stream) err = errno, close(fd);
+        errno = err;
         return printer.stream != nullptr;
     }
     const std::string command = target.substr(1);

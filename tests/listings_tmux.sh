@@ -62,17 +62,20 @@ cmp -s "$work/keys.before" "$work/keys.after" || fail "the listing compiled to o
 cmp -s <(tail -n +2 "$work/info.kts") <(tail -n +2 "$work/table.kts") ||
     fail "KTBINFO -l gives another listing"
 
-# A second file listing asks again; the backup then holds the first listing.
+# A second file listing asks again; the hand-written source stays in table.kts.bak and the
+# first listing takes the next backup name.
 keys M-l
 wait_for "KTS-File" || fail "Alt+L did not open the List menu a third time"
 keys f
 wait_for "table.KTS exists." || fail "no question before the file is replaced"
+wait_for "kept as table.kts.bak.1" || fail "the question does not name the next backup"
 keys y
 wait_for "Output to file table.KTS" || fail "no message after yes"
 keys Enter
 wait_gone "Output to file" || fail "Ok did not close the message"
 cmp -s "$work/table.kts" "$work/back/table.kts" || fail "the second listing differs"
-cmp -s "$work/table.kts.bak" "$work/back/table.kts" || fail "the backup is not the first listing"
+cmp -s "$work/table.kts.bak.1" "$work/back/table.kts" || fail "the backup is not the first listing"
+cmp -s "$work/table.kts.bak" "$src/examples/birch_us.kts" || fail "the first backup was lost"
 
 # Edit, ASCII-Convert-Table: a new entry from the placeholder line.
 keys M-e
