@@ -60,6 +60,10 @@ std::unique_ptr<platform::Line> open_port_line(int port) {
     return l;
 }
 
+void forget_serial_error() {
+    serial_err.clear();
+}
+
 platform::Line* cable() {
     if (!cable_line && !cable_tried) {
         cable_tried = true;
@@ -226,6 +230,12 @@ Output& output() {
 
 void set_line_opener(LineOpener o) {
     opener = std::move(o);
+}
+
+bool channel_ready() {
+    if (serial_open()) return detail::serial_line() != nullptr;
+    detail::retry_cable();
+    return detail::cable() != nullptr;
 }
 
 const std::string& cable_error() {

@@ -45,6 +45,8 @@ bool serial_has_data();
 bool wait_line(platform::Line* line, int64_t deadline_us);
 // Closes the serial port and resets the driver's values (serial.cc).
 void reset_serial();
+// Forgets why an earlier serial line could not be opened (channel.cc).
+void forget_serial_error();
 // Opens a port's line with the installed opener.
 std::unique_ptr<platform::Line> open_port_line(int port);
 

@@ -109,6 +109,10 @@ Sent last_sent();
 // How many snd_data calls failed since the start (every part of a carrier counts).
 long failed_sends();
 
+// Opens the channel in use (the serial port when it is open, else the cable) if it is not
+// open; false when it cannot be had, and nothing may be sent (cable_error() says why).
+bool channel_ready();
+
 // Why the cable could not be opened (empty when it is open or was not tried).
 const std::string& cable_error();
 // Why the last serial port line could not be opened ("PATH: reason"; empty after a

@@ -209,6 +209,7 @@ int OpenRS232(const char* s, int flag) {
                             ? 40000
                             : 20000;
     Parsed p{0, baudrate, parity, datenbits, stopbits};
+    forget_serial_error();
     if (!parse(s, p)) return -1;
     line = open_port_line(p.port);
     if (!line) return -1;  // a port the BIOS does not list

@@ -83,13 +83,13 @@ ident=17
 # The faulty tills and their faults. Dead: no keyboard answers (3 no socket at all, 4 nobody
 # listening). Silent from the start: the first read fails. Silent after one read and the
 # identification: the module reads, the safe write cannot. Resend storms during the download:
-# the write is not taken, or the backup is written back. Silent during the download: the table
-# is unknown.
+# the write is not taken, or the backup is written back. Silent during the download (after the
+# module's read, the identification and the safe write's two reads): the table is unknown.
 declare -A faults=(
     [7]="--silence 60" [8]="--silence 60"
     [11]="--silence $((upload + ident + 20))" [12]="--silence $((upload + ident + 20))"
     [15]="--resend 300,6" [16]="--resend 300,6" [19]="--resend 300,20"
-    [22]="--silence $((2 * upload + ident + 100))"
+    [22]="--silence $((3 * upload + ident + 100))"
 )
 dead=(3 4)
 declare -A expect_state=([3]=old [4]=old [7]=old [8]=old [11]=old [12]=old [15]=old [16]=old

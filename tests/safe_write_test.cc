@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,12 @@ TEST_F(SafeWrite, AnUnwritableBackupWritesNothingAndNamesTheReason) {
 }
 
 // The keyboard's received bytes at which the safe write's phases start, from a run without
-// faults: the second upload command is the read-back.
+// faults: the first two upload commands are the read of the old table and its check, the third
+// is the read-back.
 size_t read_back_start(const Bytes& received) {
     int seen = 0;
     for (size_t i = 0; i + 1 < received.size(); ++i)
-        if (received[i] == 0xEF && received[i + 1] == 0x01 && ++seen == 2) return i + 1;
+        if (received[i] == 0xEF && received[i + 1] == 0x01 && ++seen == 3) return i + 1;
     return 0;
 }
 
@@ -94,9 +96,9 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
         read_back = read_back_start(kb.received_at_least(2 + 2 + 2 * (new_.size() - 4) + 2 + 2));
         ASSERT_GT(read_back, 0u);
     }
-    // Bytes the keyboard sends: the first upload (two acknowledgements, the digits and the
-    // end code), then one acknowledgement per byte of the write.
-    const long first_read = 3 + 2 * (old_.size() - 4);
+    // Bytes the keyboard sends: the first upload and its check (each two acknowledgements, the
+    // digits and the end code), then one acknowledgement per byte of the write.
+    const long first_read = 2 * (3 + 2 * (old_.size() - 4));
     const long write = 4 + 2 * (new_.size() - 4);
     struct Case {
         const char* what;
@@ -131,7 +133,7 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
          {"--silence", std::to_string(first_read + write + 30)},
          kUnknown,
          true,
-         "The old table is in 'NEW.BAK'.\n"},
+         "The old table, read twice alike before the write, is in 'NEW.BAK'.\n"},
         {"link lost in the first read: nothing written",
          "KTBCOPY",
          {"--silence", "100"},
@@ -144,7 +146,7 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
          {"--silence", std::to_string(first_read + 50)},
          kUnknown,
          false,
-         "The old table is in 'NEW.BAK'.\n"},
+         "The old table, read twice alike before the write, is in 'NEW.BAK'.\n"},
     };
     for (const Case& c : cases) {
         Keyboard kb(keyboard(c.faults));
@@ -155,6 +157,39 @@ TEST_F(SafeWrite, FaultsEndWithTheNewOrTheOldTable) {
         EXPECT_EQ(read_file(dir_.file("NEW.BAK")), c.backup ? old_ : Bytes{}) << c.what;
         std::remove(dir_.file("NEW.BAK").c_str());
     }
+}
+
+// The backup may be any path; one that is the table itself is refused before anything is
+// sent, as the table would be overwritten by the keyboard's old one.
+TEST_F(SafeWrite, BackupPaths) {
+    ASSERT_EQ(std::system(("mkdir -p " + dir_.file("sub/dir") + " " + dir_.file("abs")).c_str()),
+              0);
+    for (const std::string& backup : {std::string("sub/dir/old"), dir_.file("abs/old")}) {
+        Keyboard kb(keyboard({}));
+        const Result r = run("KTBCOPY", {"/S:" + backup, "new"}, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, kNewTable) << backup << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find("New table written and checked.\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(holds(kb, new_)) << backup;
+        const std::string where = backup[0] == '/' ? backup : dir_.file(backup);
+        EXPECT_EQ(read_file(where.substr(0, where.size() - 3) + "OLD.KTB"), old_) << backup;
+    }
+    write_file(dir_.file("X.BAK"), new_);
+    struct Refused {
+        std::vector<std::string> args;
+        const char* file;
+    } refused[] = {{{"/S:new", "new"}, "NEW.KTB"},
+                   {{"/s:NEW.ktb", "new"}, "NEW.KTB"},
+                   {{"/S", "x.bak"}, "X.BAK"}};
+    for (const Refused& c : refused) {
+        Keyboard kb(keyboard({}));
+        const Result r = run("KBCOPY", c.args, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, 1) << c.args[0] << "\n" << r.out << r.err;
+        EXPECT_EQ(r.err, std::string("Error: the backup '") + c.file +
+                             "' is the table to be written: nothing written.\n");
+        EXPECT_TRUE(kb.received().empty()) << c.args[0];
+    }
+    EXPECT_EQ(read_file(dir_.file("new.ktb")), new_);
+    EXPECT_EQ(read_file(dir_.file("X.BAK")), new_);
 }
 
 }  // namespace

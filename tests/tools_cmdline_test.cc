@@ -69,7 +69,6 @@ TEST(ToolCommandLines, UsageAndArgumentErrors) {
         {"KTBCOPY", {"/X"}, kNoName, 2},
         {"KTBCOPY-LED", {}, kKtbcopyUsage, 1},
         {"KTBCOPY-LED", {"/?"}, kKtbcopyUsage, 1},
-        {"KTBCOPY-LED", {"/COM2", "x"}, "Error: Invalid parameter 'COM2'\n", 2},
     };
     Scratch dir;
     for (const Case& c : cases) {
@@ -145,10 +144,39 @@ TEST(ToolCommandLines, MissingDevices) {
     EXPECT_NE(learn.err.find("no-such-device: No such file or directory\n"), std::string::npos);
     EXPECT_EQ(learn.exit_code, 2);
 
-    const Result copy = run("KBCOPY", {"t"}, "", dir.path());
-    EXPECT_EQ(copy.out, "Downloading not possible.\n");
-    EXPECT_NE(copy.err.find("no-such-device: No such file or directory\n"), std::string::npos);
-    EXPECT_EQ(copy.exit_code, 5);
+    // Every tool says "not possible" with the device and the reason, and sends nothing: no
+    // bytes counted as sent, no invalid parameter for a port that was taken.
+    struct Case {
+        const char* tool;
+        std::vector<std::string> args;
+        const char* out;
+        int exit_code;
+    } cases[] = {
+        {"KBCOPY", {"t"}, "Downloading not possible.\n", 5},
+        {"KTBCOPY", {"t"}, "Downloading not possible.\n", 5},
+        {"KTBCOPY-LED", {"t"}, "Downloading not possible.\n", 5},
+        {"KTBCOPY-LED", {"/COM2", "t"}, "Downloading not possible.\n", 2},
+        {"KBCOPY", {"/COM1:9600,O,8,1", "t"}, "Downloading not possible.\n", 2},
+        {"KTBCOPY",
+         {"/S", "t"},
+         "Reading the keyboard's table not possible.\n"
+         "The keyboard's table could not be read: nothing written, the "
+         "old table stays.\n",
+         6},
+        {"KTBCOPY", {"/COM1", "/S", "t"}, "Reading the keyboard's table not possible.\n", 2},
+        {"KTBREAD", {"/COM1", "x"}, "Uploading not possible.\n", 2},
+        {"KTBREAD", {"x"}, "Uploading not possible.\naborted after reading 0 of 0 bytes.\n", 5},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.tool, c.args, "", dir.path());
+        std::string line = c.tool;
+        for (const auto& a : c.args) line += " " + a;
+        EXPECT_EQ(r.out, c.out) << line;
+        EXPECT_NE(r.err.find("no-such-device: No such file or directory\n"), std::string::npos)
+            << line << ": " << r.err;
+        EXPECT_EQ(r.err.find("Invalid parameter"), std::string::npos) << line;
+        EXPECT_EQ(r.exit_code, c.exit_code) << line;
+    }
 
     const Result send = run("KBSEND", {"EF"}, "", dir.path());
     EXPECT_EQ(send.out, "not possible.(2)\n");

@@ -147,7 +147,7 @@ TEST_F(Faults, GarbledDigits) {
 
     Keyboard kb3({"--image", file("t.ktb"), "--garble", "100"});
     const Result dump = run("KBREAD", {"/@", "d"}, kb3.path(), dir_.path());
-    EXPECT_EQ(dump.out, kbread_progress(49) + "aborted after reading 49 bytes.\n");
+    EXPECT_EQ(dump.out, kbread_progress(49) + "aborted after reading 49 of 8192 bytes.\n");
     EXPECT_EQ(dump.exit_code, 5);
     EXPECT_EQ(read_file(file("D.KTB")).size(), 49u);
 
@@ -156,7 +156,9 @@ TEST_F(Faults, GarbledDigits) {
     write_file(file("G.KTB"), table_);
     const Result table = run("KBREAD", {"g"}, kb4.path(), dir_.path());
     EXPECT_EQ(table.out, kbread_progress(3) + "aborted after reading 7 of 0 bytes.\n");
-    EXPECT_EQ(table.err, "File 'G.KTB' left as it was.\n");
+    EXPECT_EQ(table.err,
+              "G.KTB: a code that is no hex digit arrived before the end of the table\n"
+              "File 'G.KTB' left as it was.\n");
     EXPECT_EQ(table.exit_code, 5);
     EXPECT_EQ(read_file(file("G.KTB")), table_);
 }
@@ -210,7 +212,8 @@ TEST_F(Faults, FailedUploadKeepsTheOldFile) {
 
 // KTBREAD on the serial port against a far side that takes the commands and then sends one code
 // over and over: codes that are no digits end the upload after a second (they do not stretch
-// it), and digits end it at the largest table, so the file cannot grow without end.
+// it), and digits that go on past the size field end it at the largest table, so the file
+// cannot grow without end.
 TEST_F(Faults, KtbreadAgainstAnEndlessStream) {
     struct Case {
         char code;
@@ -218,7 +221,9 @@ TEST_F(Faults, KtbreadAgainstAnEndlessStream) {
         size_t file_size;
     } cases[] = {
         {'\xFA', "aborted after reading 2 of 0 bytes.\n", 4},
-        {'\x02', "aborted after reading 8190 of 4367 bytes.\n", 8192},  // '1' digits
+        // '1' digits: the size field says 1111h; what follows it is taken up to the largest
+        // table and makes the upload fail, the file keeps the announced bytes.
+        {'\x02', "aborted after reading 8190 of 4367 bytes.\n", 4369},
     };
     for (const Case& c : cases) {
         const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);

@@ -62,7 +62,7 @@ int parse(Program p, int argc, char** argv, Options& o) {
         return 1;
     }
     for (int i = 1; i < argc; ++i) {
-        const Word w = classify(argv[i]);
+        const Word w = classify(argv[i], true);
         if (!w.option) {
             o.file = form_file_name(w.text, ExtensionRule::last_component);
             continue;
@@ -95,6 +95,16 @@ int parse(Program p, int argc, char** argv, Options& o) {
     return -1;
 }
 
+// True when the DOS-style `name` is the open file `fd` (the same file by device and inode,
+// whatever link or spelling leads to it).
+bool is_same_file(int fd, std::string_view name) {
+    const std::string path = platform::resolve_dos_name(name);
+    struct stat a {
+    }, b{};
+    return !path.empty() && ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Close (F4h) with the plain send, abort bit cleared.
 void close_exchange() {
     snd_data(kblink::kClose);
@@ -111,6 +121,12 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
     long counter = 4;
     Progress progress("Downloading");
     KbFlag2 = 0;
+    // Nothing is sent on a line that cannot be opened.
+    if (!kblink::channel_ready()) {
+        progress.end("not possible.\n");
+        report_channel_reason();
+        return {};
+    }
     if (!kblink::tool_open_download()) {
         close_exchange();
         progress.end("not possible.\n");
@@ -195,7 +211,10 @@ int run_download_tool(Program p, int argc, char** argv) {
     }
     bool serial = false;
     if (!o.com.empty()) {
-        if (const int rc = open_serial(o.com); rc != 0) return rc;
+        if (const int rc =
+                open_serial(o.com, o.safe ? "Reading the keyboard's table" : "Downloading");
+            rc != 0)
+            return rc;
         serial = true;
     }
     if (!serial) disable_bioskey();
@@ -229,8 +248,15 @@ int run_download_tool(Program p, int argc, char** argv) {
         return 1;
     }
     if (o.safe) {
-        std::fclose(f);
         if (o.backup.empty()) o.backup = o.file.substr(0, o.file.rfind('.')) + ".BAK";
+        // The backup would overwrite the table before it is sent: refused before anything is.
+        if (is_same_file(fileno(f), o.backup)) {
+            std::fclose(f);
+            err(format("Error: the backup '%s' is the table to be written: nothing written.\n",
+                       o.backup.c_str()));
+            return 1;
+        }
+        std::fclose(f);
         return safe_write(p, o.file, o.backup, o.checksum_test, serial);
     }
     const DownloadOutcome result = download(p, f, size, o.checksum_test, serial);

@@ -9,8 +9,10 @@
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/table_upload.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
@@ -36,20 +38,24 @@ constexpr int kExitIncomplete = 5;
 bool readall = false;
 bool keyboard_open = false;
 
-// The next received code as a hex-digit character, or 0 after a second without one.
-uint8_t next_char() {
+// The next received code as a hex-digit character, or 0 when none came within the wait: the
+// one-second character time-out, or the short wait for trailing codes.
+uint8_t next_char(bool trailing) {
     tools::TickTimeout second;
+    const int64_t until = platform::now_us() + tools::kTrailingWaitUs;
     for (;;) {
         if (const uint8_t c = ReadKeyboard()) return c;
-        if (second.expired() || tools::interrupted()) return 0;
-        kblink::wait_input(second.remaining_us());
+        if ((trailing ? platform::now_us() >= until : second.expired()) || tools::interrupted())
+            return 0;
+        kblink::wait_input(trailing ? until - platform::now_us() : second.remaining_us());
     }
 }
 
 int digit_value(uint8_t c) {
+    if (c == 0) return tools::kSilent;
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return tools::kNoDigit;
 }
 
 // Fails the upload at its start: close, abort bit cleared, the message.
@@ -60,15 +66,8 @@ void not_possible(tools::Progress& progress, const char* text) {
     tools::report_cable_reason();
 }
 
-// What an upload brought: the bytes, and whether it ended cleanly (a second of silence after
-// whole bytes) rather than on a code that is no digit or half a byte.
-struct Upload {
-    int bytes = -1;  // -1: the keyboard did not take the command
-    bool clean = false;
-};
-
-// Uploads into `buf`; the caller ends the progress line unless the command was not taken.
-Upload upload(std::vector<uint8_t>& buf, tools::Progress& progress) {
+// One upload exchange; the caller ends the progress line unless the command was not taken.
+tools::Upload upload_once(tools::Progress& progress) {
     if (!keyboard_open) {
         if (!OpenKeyboard()) {
             err("Error: Out of memory.\n");
@@ -77,95 +76,49 @@ Upload upload(std::vector<uint8_t>& buf, tools::Progress& progress) {
         keyboard_open = true;
     }
     KbFlag2 &= 0x7F;
+    // Nothing is sent to a cable that cannot be opened.
+    if (!kblink::channel_ready()) {
+        progress.end("not possible. 1\n");
+        tools::report_cable_reason();
+        return tools::not_taken();
+    }
     // The LED carrier of upload table (01h) or upload EEPROM (06h), spelt out by hand.
     if (snd_data(kblink::kLedCommand) != 0) {
         not_possible(progress, "not possible. 1\n");
-        return {};
+        return tools::not_taken();
     }
     if (snd_data(readall ? 0x16 : 0x11) != 0) {
         not_possible(progress, "not possible. 2\n");
-        return {};
+        return tools::not_taken();
     }
     snd_data(kblink::kLedCommand);
     snd_data(0x20);
-    Upload u{0, false};
-    size_t n = 0;
-    int high = -1;
-    for (;;) {
-        if (n == buf.size()) {
-            u.clean = high < 0;
-            break;
-        }
-        const uint8_t c = next_char();
-        const int v = digit_value(c);
-        if (v < 0) {
-            u.clean = c == 0 && high < 0;
-            break;
-        }
-        if (high < 0) {
-            high = v;
-            continue;
-        }
-        buf[n++] = static_cast<uint8_t>(high << 4 | v);
-        high = -1;
-        if (n % 64 == 0) progress.mark(static_cast<long>(n / 64));
-    }
-    u.bytes = static_cast<int>(n);
-    return u;
+    // A mark after every 64 bytes.
+    return tools::receive_upload(
+        readall ? tools::Expect::eeprom : tools::Expect::table,
+        [](bool trailing) { return digit_value(next_char(trailing)); },
+        [&progress](long digits) {
+            if (digits % 128 == 0) progress.mark(digits / 128);
+        });
 }
 
 // /@: the 16-bit sum of the bytes from offset 4 on must equal the word at offsets 2 and 3.
-// Prints the failure, naming the dump and the sums.
-bool checksum_ok(const std::string& name, const uint8_t* dump, size_t n) {
+// Returns the reason it does not ("" when it does).
+std::string checksum_failure(const std::vector<uint8_t>& dump) {
+    if (dump.size() < 4) return "shorter than its 4-byte header";
     uint16_t sum = 0;
-    for (size_t i = 4; i < n; ++i) sum = static_cast<uint16_t>(sum + dump[i]);
-    const unsigned stated = n >= 4 ? dump[2] << 8 | dump[3] : 0;
-    if (n >= 4 && sum == stated) return true;
-    out("EEPROM-Checksum not ok\n");
-    tools::report_file_reason(
-        name, n >= 4 ? format("the bytes from offset 4 add up to %04Xh, its header says %04Xh",
-                              static_cast<unsigned>(sum), stated)
-                     : std::string("shorter than its 4-byte header"));
-    return false;
-}
-
-// A table upload is complete when the image is as long as its size field says (the magic in
-// front); a dump when it ended cleanly (its checksum is tested apart).
-bool complete(const Upload& u, const std::vector<uint8_t>& buf) {
-    if (!u.clean || u.bytes < 0) return false;
-    if (readall) return u.bytes >= 4;
-    const size_t size = static_cast<size_t>(u.bytes) + image::kMagicSize;
-    return size >= image::kSizeField + 2 &&
-           image::get16(buf.data() + image::kSizeField - image::kMagicSize) == size;
+    for (size_t i = 4; i < dump.size(); ++i) sum = static_cast<uint16_t>(sum + dump[i]);
+    const unsigned stated = dump[2] << 8 | dump[3];
+    if (sum == stated) return "";
+    return format("the bytes from offset 4 add up to %04Xh, its header says %04Xh",
+                  static_cast<unsigned>(sum), stated);
 }
 
 // One upload into the file `name`. Returns 0, an exit code, or -1 when the upload was not
 // possible (a new file then holds only the magic, or nothing with /@). An upload that was not
 // complete, or a dump whose checksum fails, leaves an older file of the name as it was; without
-// one, the new file keeps what arrived.
+// one, the new file keeps what arrived. "done." is said only of a table or dump that is kept.
 int ktb_read(const std::string& name) {
-    std::vector<uint8_t> buf(kBufferSize);
-    tools::Progress progress("Uploading");
-    const Upload u = upload(buf, progress);
-    const size_t count = u.bytes > 0 ? static_cast<size_t>(u.bytes) : 0;
-    int rc = 0;
-    if (u.bytes < 0) {
-        rc = -1;
-    } else if (!complete(u, buf)) {
-        if (readall) {
-            progress.end(format("aborted after reading %zu bytes.\n", count));
-        } else {
-            const long field = count + image::kMagicSize >= image::kSizeField + 2
-                                   ? image::get16(buf.data() + image::kSizeField - 4)
-                                   : 0;
-            progress.end(format("aborted after reading %zu of %ld bytes.\n",
-                                count + image::kMagicSize, field));
-        }
-        rc = kExitIncomplete;
-    } else {
-        progress.end("done.\n");
-        if (readall && !checksum_ok(name, buf.data(), count)) rc = kExitChecksum;
-    }
     tools::OutputFile file;
     if (!file.create(name)) {
         const int why = errno;
@@ -173,24 +126,62 @@ int ktb_read(const std::string& name) {
         tools::report_file_reason(name, std::strerror(why));
         return kExitFile;
     }
-    // An EEPROM dump carries its own header in place of the magic.
-    if (!readall && !file.write(image::kMagic.data(), image::kMagicSize)) {
-        err(format("Can't write into file '%s'.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(file.error()));
-        return kExitFile;
+    // A table upload that replaces a file is read twice and must agree (or equal the file); a
+    // dump is checked by its own checksum.
+    std::vector<uint8_t> present;
+    const bool confirm = file.existed() && !readall;
+    if (confirm && platform::read_file(file.target(), present, kBufferSize + 1) != 0)
+        present.clear();
+    tools::Progress progress("Uploading");
+    const tools::Upload u =
+        tools::read_trusted([&progress] { return upload_once(progress); }, confirm, &present);
+    int rc = 0;
+    std::string why;
+    if (u.end == tools::UploadEnd::not_taken) {
+        rc = -1;
+    } else if (!u.complete()) {
+        if (u.end == tools::UploadEnd::damaged || u.end == tools::UploadEnd::unconfirmed) {
+            progress.end("not ok.\n");
+        } else if (readall) {
+            progress.end(u.expected >= 0
+                             ? format("aborted after reading %zu of %ld bytes.\n", u.bytes.size(),
+                                      u.expected)
+                             : format("aborted after reading %zu bytes.\n", u.bytes.size()));
+        } else {
+            progress.end(format("aborted after reading %zu of %ld bytes.\n", u.bytes.size(),
+                                u.expected >= 0 ? u.expected : 0));
+        }
+        why = tools::upload_reason(u);
+        rc = kExitIncomplete;
+    } else if (readall && !(why = checksum_failure(u.bytes)).empty()) {
+        progress.end("not ok.\n");
+        out("EEPROM-Checksum not ok\n");
+        rc = kExitChecksum;
+    } else {
+        progress.end("done.\n");
     }
+    if (!why.empty()) tools::report_file_reason(name, why);
     if (rc != 0 && file.existed()) {
         err(format("File '%s' left as it was.\n", name.c_str()));
         return rc;
     }
-    const bool written = file.write(buf.data(), count);
-    if (!file.commit() || !written) {
+    // A table upload that was not possible leaves a file of the magic alone; an EEPROM dump
+    // carries its own header in place of the magic.
+    std::vector<uint8_t> content = u.bytes;
+    if (rc < 0)
+        content = readall ? std::vector<uint8_t>{}
+                          : std::vector<uint8_t>(image::kMagic.begin(), image::kMagic.end());
+    if (!file.write(content.data(), content.size()) || !file.commit()) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
         tools::report_file_reason(name, std::strerror(file.error()));
         return kExitIncomplete;
     }
     // The empty dump of an upload that was not possible fails its checksum test.
-    if (u.bytes < 0 && readall && !checksum_ok(name, buf.data(), 0)) return kExitChecksum;
+    if (rc < 0 && readall) {
+        out("EEPROM-Checksum not ok\n");
+        tools::report_file_reason(name, checksum_failure({}));
+        return kExitChecksum;
+    }
     return rc;
 }
 

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/table_upload.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
@@ -43,72 +46,61 @@ bool send_command(uint8_t b) {
     snd_data(kblink::kClose);
     abort_flags() &= 0x7F;
     progress->end("not possible.\n");
-    if (!use_rs232) tools::report_cable_reason();
+    tools::report_channel_reason();
     return false;
 }
 
-// The next received character, or 0 after a second without one. On the serial port only
-// hex-digit make codes count (others are skipped and the wait goes on); on the cable every
-// key at the console counts.
-int next_char() {
+// The next received character, or 0 when none came within the wait: the one-second
+// character time-out, or the short wait for trailing codes. On the serial port only hex-digit
+// make codes count (others are skipped and the wait goes on); on the cable every key at the
+// console counts.
+int next_char(bool trailing) {
     tools::TickTimeout second;
+    const int64_t until = platform::now_us() + tools::kTrailingWaitUs;
+    auto over = [&] {
+        return (trailing ? platform::now_us() >= until : second.expired()) || tools::interrupted();
+    };
+    auto left = [&] { return trailing ? until - platform::now_us() : second.remaining_us(); };
     for (;;) {
         if (use_rs232) {
-            // Other codes do not stretch the second: it is the wait for a digit.
+            // Other codes do not stretch the wait: it is the wait for a digit.
             while (const uint8_t code = getcom()) {
                 if (const uint8_t c = kblink::make_code_char(code)) return c;
-                if (second.expired() || tools::interrupted()) return 0;
+                if (trailing && code == kblink::kUploadEnd) return 0;
+                if (over()) return 0;
             }
         } else if (const int c = kblink::console_key(); c >= 0) {
             return c;
         }
-        if (second.expired() || tools::interrupted()) return 0;
-        kblink::wait_input(second.remaining_us());
+        if (over()) return 0;
+        kblink::wait_input(left());
     }
 }
 
 int digit_value(int c) {
+    if (c == 0) return tools::kSilent;
     if (c >= '0' && c <= '9') return c - '0';
     if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) return (c - 0x37) & 0x0F;
-    return -1;
+    return tools::kNoDigit;
 }
 
-// What an upload received: L = 4 + the digits, the bytes after the magic, and the image's
-// size field (-1 until its two bytes arrived).
-struct Received {
-    long l = 0;
-    long bytes = 0;
-    long size_field = -1;
-};
-
-// The upload; every byte goes to the file at once.
-Received upload(tools::OutputFile& file) {
-    Received r;
-    progress.emplace("Uploading", false);
+// One upload exchange: open and upload table, then the digits up to the end the image's size
+// field announces.
+tools::Upload upload_once() {
     abort_flags() &= 0x7F;
-    if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable)) return r;
-    r.l = 4;
-    int high = -1;
-    for (;;) {
-        // No table is larger than the largest EEPROM: a line that sends digits without end
-        // does not fill the disk.
-        if (image::kMagicSize + r.bytes >= image::kMaxImageSize) return r;
-        const int v = digit_value(next_char());
-        if (v < 0) return r;
-        if (high < 0) {
-            high = v;
-        } else {
-            const auto byte = static_cast<uint8_t>(high << 4 | v);
-            file.write(&byte, 1);
-            high = -1;
-            // The size field sits at offsets 6 and 7 of the image, behind the 4-byte magic.
-            const long at = image::kMagicSize + r.bytes++;
-            if (at == image::kSizeField) r.size_field = long{byte} << 8;
-            if (at == image::kSizeField + 1) r.size_field |= byte;
-        }
-        ++r.l;
-        if (r.l % 32 == 0) progress->mark(r.l / 32);
+    if (!kblink::channel_ready()) {
+        progress->end("not possible.\n");
+        tools::report_channel_reason();
+        return tools::not_taken();
     }
+    if (!send_command(kblink::kOpen) || !send_command(kblink::kUploadTable))
+        return tools::not_taken();
+    // L counts the magic and every digit; the mark turns at every 32nd.
+    return tools::receive_upload(
+        tools::Expect::table, [](bool trailing) { return digit_value(next_char(trailing)); },
+        [](long digits) {
+            if ((4 + digits) % 32 == 0) progress->mark((4 + digits) / 32);
+        });
 }
 
 int ktb_read(const std::string& name) {
@@ -119,20 +111,21 @@ int ktb_read(const std::string& name) {
         tools::report_file_reason(name, std::strerror(why));
         return 1;
     }
-    if (!file.write(image::kMagic.data(), image::kMagicSize)) {
-        const int why = errno;
-        err(format("Can't write into file '%s'.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(why));
-        return 1;
-    }
-    const Received r = upload(file);
-    // Complete when every digit was paired and the file is as long as its size field says.
-    const long s = image::kMagicSize + r.bytes, w = r.size_field;
-    const bool complete = w >= 0 && r.l == 2 * s - 4 && r.l == 2 * w - 4;
+    // An upload that replaces a file is read twice and must agree (or equal the file).
+    std::vector<uint8_t> present;
+    const bool replaces = file.existed();
+    if (replaces && platform::read_file(file.target(), present, image::kMaxImageSize + 1) != 0)
+        present.clear();
+    progress.emplace("Uploading", false);
+    tools::Upload u = tools::read_trusted(upload_once, replaces, &present);
+    // An upload the keyboard did not take received nothing: L is 0.
+    const bool taken = u.end != tools::UploadEnd::not_taken;
+    if (!taken) u.bytes.assign(image::kMagic.begin(), image::kMagic.end());
+    const bool complete = u.complete();
     // An upload that failed leaves an older file of the name as it was; without one, the file
     // keeps what arrived.
-    const bool keep_old = !complete && file.existed();
-    if (!keep_old && !file.commit()) {
+    const bool keep_old = !complete && replaces;
+    if (!keep_old && (!file.write(u.bytes.data(), u.bytes.size()) || !file.commit())) {
         const int why = file.error();
         err(format("Can't write into file '%s'.\n", name.c_str()));
         tools::report_file_reason(name, std::strerror(why));
@@ -142,8 +135,17 @@ int ktb_read(const std::string& name) {
         progress->end("done.\n");
         return 0;
     }
-    // Without a size field in the file there is no size to show.
-    out(format("aborted after reading %ld of %ld bytes.\n", r.l / 2, w >= 0 ? w - 2 : 0));
+    // Complete in length but not to be trusted: no shortfall to show.
+    if (u.end == tools::UploadEnd::damaged || u.end == tools::UploadEnd::unconfirmed) {
+        progress->end("not ok.\n");
+    } else {
+        // Without a size field there is no size to show.
+        const long l = taken ? 4 + u.digits : 0;
+        out(format("aborted after reading %ld of %ld bytes.\n", l / 2,
+                   u.expected >= 0 ? u.expected - 2 : 0));
+    }
+    if (const std::string why = tools::upload_reason(u); !why.empty())
+        tools::report_file_reason(name, why);
     if (keep_old) err(format("File '%s' left as it was.\n", name.c_str()));
     return 5;
 }
@@ -178,7 +180,8 @@ int run(int argc, char** argv) {
         return 2;
     }
     if (!com_parameter_string.empty()) {
-        if (const int rc = tools::open_serial(com_parameter_string); rc != 0) return rc;
+        if (const int rc = tools::open_serial(com_parameter_string, "Uploading"); rc != 0)
+            return rc;
         use_rs232 = true;
     }
     return ktb_read(name);

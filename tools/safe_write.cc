@@ -8,8 +8,10 @@
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tools/download.h"
+#include "tools/table_upload.h"
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
 
@@ -28,48 +30,49 @@ bool led_carrier(Program p, bool serial) {
     return p == Program::ktbcopy_led || (p == Program::kbcopy && msdos_mode == 0 && !serial);
 }
 
-// The next hex digit the keyboard sends (its value), -1 for any other code, -2 after a second
-// of silence.
-int next_digit(bool serial) {
+// The next code the keyboard sends as a digit value, kNoDigit for any other code, kSilent
+// when nothing came within the wait (a second, or the short wait for trailing codes). After the
+// table the keyboard's end code is awaited, so it is not left for the next exchange.
+int next_digit(bool serial, bool trailing) {
     TickTimeout second;
+    const int64_t until = platform::now_us() + kTrailingWaitUs;
     for (;;) {
         uint8_t c = 0;
         if (serial) {
             const uint8_t code = getcom();
+            if (trailing && code == kblink::kUploadEnd) return kSilent;
             if (code != 0) c = kblink::make_code_char(code) ? kblink::make_code_char(code) : 0x40;
         } else {
             c = ReadKeyboard();
+            if (trailing && c == 0 && last_kbd == kblink::kUploadEnd) return kSilent;
         }
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c != 0) return -1;
-        if (second.expired() || interrupted()) return -2;
-        kblink::wait_input(second.remaining_us());
+        if (c != 0) return kNoDigit;
+        if ((trailing ? platform::now_us() >= until : second.expired()) || interrupted())
+            return kSilent;
+        kblink::wait_input(trailing ? until - platform::now_us() : second.remaining_us());
     }
 }
 
-// After the last byte: the keyboard's end code, or what else it still sends, within a second.
-void drain_upload(bool serial) {
-    TickTimeout second;
-    while (!second.expired()) {
-        if (serial) {
-            while (const uint8_t code = getcom())
-                if (code == kblink::kUploadEnd) return;
-        } else {
-            ReadKeyboard();
-            if (last_kbd == kblink::kUploadEnd) return;
-        }
-        kblink::wait_input(second.remaining_us());
-    }
+// The keyboard holds `want` when what it sent back is the same from the fifth byte on (the
+// magic never travels).
+bool same_table(const Image& got, const Image& want) {
+    return got.size() == want.size() &&
+           std::equal(got.begin() + image::kMagicSize, got.end(), want.begin() + image::kMagicSize);
 }
 
-// One upload of the keyboard's table, the magic put in front. False when the keyboard did
-// not take the command or stopped before the image was complete.
-bool upload_once(Program p, bool serial, Image& img, Progress& progress) {
-    img.assign(image::kMagic.begin(), image::kMagic.end());
+// One upload of the keyboard's table with the tool's carrier, on a progress line of its own.
+Upload upload_once(Program p, bool serial, const char* what) {
+    Progress progress(what);
     if (!serial) OpenKeyboard();
     KbFlag2 = 0;
     last_kbd = 0;
+    if (!kblink::channel_ready()) {
+        progress.end("not possible.\n");
+        report_channel_reason();
+        return not_taken();
+    }
     if (led_carrier(p, serial)) {
         kblink::snd_led(kblink::kUploadTable);
     } else {
@@ -79,39 +82,44 @@ bool upload_once(Program p, bool serial, Image& img, Progress& progress) {
     if (KbFlag2 & 0x80) {
         snd_data(kblink::kClose);
         KbFlag2 &= 0x7F;
-        return false;
+        progress.end("not possible.\n");
+        return not_taken();
     }
-    size_t size = image::kMaxImageSize;
-    for (int high = -1; img.size() < size;) {
-        const int v = next_digit(serial);
-        if (v < 0) return false;
-        if (high < 0) {
-            high = v;
-            continue;
-        }
-        img.push_back(static_cast<uint8_t>(high << 4 | v));
-        high = -1;
-        if (img.size() % 32 == 0) progress.mark(static_cast<long>(img.size() / 32));
-        if (img.size() == image::kKeyTable) {
-            size = image::get16(img.data() + image::kSizeField);
-            if (size < kMinimumSize || size > image::kMaxImageSize) return false;
-        }
-    }
-    drain_upload(serial);
-    return true;
+    Upload u = receive_upload(
+        Expect::table, [serial](bool trailing) { return next_digit(serial, trailing); },
+        [&progress](long digits) {
+            if (digits % 2 == 0 && (4 + digits / 2) % 32 == 0) progress.mark((4 + digits / 2) / 32);
+        });
+    // The table is downloaded again from the backup, so it must be one a download takes.
+    if (u.complete() && u.bytes.size() < kMinimumSize) u.end = UploadEnd::bad_size;
+    progress.end(u.complete() ? "done.\n" : "not ok.\n");
+    if (!u.complete()) err(upload_reason(u) + "\n");
+    return u;
 }
 
-// Reads the keyboard's table, trying again after a failure; prints one progress line.
-bool read_keyboard(Program p, bool serial, const char* what, Image& img) {
+// Reads the keyboard's table, trusted only when two reads agree or one equals `known`.
+Upload read_keyboard(Program p, bool serial, const Image* known) {
+    int reads = 0;
+    return read_trusted(
+        [&] {
+            return upload_once(p, serial,
+                               reads++ == 0 ? "Reading the keyboard's table" : "Reading it again");
+        },
+        true, known);
+}
+
+// Which of two tables a read-back found.
+enum class Holds { first, second, neither };
+
+// Reads the table back after a write: it holds `first` or `second` when a read equals it (a
+// damaged read cannot), else it is read once more before it counts as neither.
+Holds read_back(Program p, bool serial, const Image& first, const Image& second) {
     for (int attempt = 0; attempt < kReadTries && !interrupted(); ++attempt) {
-        Progress progress(what);
-        if (upload_once(p, serial, img, progress)) {
-            progress.end("done.\n");
-            return true;
-        }
-        progress.end("not possible.\n");
+        const Upload u = upload_once(p, serial, "Reading back");
+        if (u.complete() && same_table(u.bytes, first)) return Holds::first;
+        if (u.complete() && same_table(u.bytes, second)) return Holds::second;
     }
-    return false;
+    return Holds::neither;
 }
 
 // Downloads the image file `path` with the tool's own exchange.
@@ -137,23 +145,6 @@ bool read_file(const std::string& path, Image& img) {
     return ok;
 }
 
-// The keyboard holds `want` when what it sent back is the same from the fifth byte on (the
-// magic never travels).
-bool same_table(const Image& got, const Image& want) {
-    return got.size() == want.size() &&
-           std::equal(got.begin() + image::kMagicSize, got.end(), want.begin() + image::kMagicSize);
-}
-
-// Writes `path` and reads it back; true when the keyboard then holds `want`. `back` gets what
-// was read back (empty when that failed).
-bool write_and_check(Program p, const std::string& path, const Image& want, bool checksum_test,
-                     bool serial, Image& back) {
-    write_keyboard(p, path, checksum_test, serial);
-    back.clear();
-    if (!read_keyboard(p, serial, "Reading back", back)) back.clear();
-    return !back.empty() && same_table(back, want);
-}
-
 }  // namespace
 
 int safe_write(Program p, const std::string& file, const std::string& backup, bool checksum_test,
@@ -163,11 +154,18 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
         err(format("File '%s' not found.\n", file.c_str()));
         return 1;
     }
-    Image old;
-    if (!read_keyboard(p, serial, "Reading the keyboard's table", old)) {
-        out("The keyboard's table could not be read: nothing written, the old table stays.\n");
+    // The backup is the only way back: it is trusted only when two reads agree (or the
+    // keyboard holds the new table already).
+    const Upload first = read_keyboard(p, serial, &wanted);
+    if (!first.complete()) {
+        out(first.end == UploadEnd::unconfirmed
+                ? "The keyboard's table could not be read twice alike: nothing written, the old "
+                  "table stays.\n"
+                : "The keyboard's table could not be read: nothing written, the old table "
+                  "stays.\n");
         return kExitOldTable;
     }
+    const Image& old = first.bytes;
     // A run that changes nothing leaves an existing backup alone: it may hold the table of an
     // earlier run, which the keyboard's present (equal) table would overwrite.
     const bool same = same_table(old, wanted);
@@ -183,24 +181,33 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
         out("The keyboard holds this table already: nothing written.\n");
         return 0;
     }
-    Image back;
-    if (write_and_check(p, file, wanted, checksum_test, serial, back)) {
-        out("New table written and checked.\n");
-        return 0;
-    }
-    if (!back.empty() && same_table(back, old)) {
-        out("The new table was not taken: the keyboard holds its old table.\n");
-        return kExitOldTable;
+    write_keyboard(p, file, checksum_test, serial);
+    switch (read_back(p, serial, wanted, old)) {
+        case Holds::first:
+            out("New table written and checked.\n");
+            return 0;
+        case Holds::second:
+            out("The new table was not taken: the keyboard holds its old table.\n");
+            return kExitOldTable;
+        case Holds::neither:
+            break;
     }
     out(format("The keyboard does not hold the new table: writing the backup '%s' back.\n",
                backup.c_str()));
-    if (write_and_check(p, backup, old, checksum_test, serial, back)) {
-        out("Old table restored.\n");
-        return kExitOldTable;
+    write_keyboard(p, backup, checksum_test, serial);
+    switch (read_back(p, serial, old, wanted)) {
+        case Holds::first:
+            out("Old table restored.\n");
+            return kExitOldTable;
+        case Holds::second:
+            out("The backup was not taken: the keyboard holds the new table.\n");
+            return 0;
+        case Holds::neither:
+            break;
     }
     out(
         format("The keyboard's table is unknown: neither table could be checked. The old "
-               "table is in '%s'.\n",
+               "table, read twice alike before the write, is in '%s'.\n",
                backup.c_str()));
     return kExitStateUnknown;
 }

@@ -21,8 +21,10 @@ char Word::letter() const {
     return text.empty() ? '\0' : upper(text[0]);
 }
 
-Word classify(std::string_view arg) {
+Word classify(std::string_view arg, bool path_option) {
     if (arg == "-h") return {true, "?"};
+    if (path_option && arg.size() > 3 && arg[0] == '/' && upper(arg[1]) == 'S' && arg[2] == ':')
+        return {true, std::string(arg.substr(1))};
     if (!arg.empty() && arg[0] == '-') return {true, std::string(arg.substr(1))};
     if (!arg.empty() && arg[0] == '/' && arg.find('/', 1) == std::string_view::npos)
         return {true, std::string(arg.substr(1))};

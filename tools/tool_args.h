@@ -10,15 +10,17 @@
 namespace tools {
 
 // One command-line word. An option begins with "-", or with "/" when the word holds no
-// further "/" (so "/tmp/a.ktb" stays a file name); "-h" stands for "/?". The "--" words are
-// the shared start's (cli::long_options), before any word is classified.
+// further "/" (so "/tmp/a.ktb" stays a file name); "-h" stands for "/?". With
+// `path_option`, a word that begins with "/S:" (any case) is an option whatever follows, so
+// the safe write's backup may be any path ("/S:backups/old", "/S:/var/ktb/old"). The "--"
+// words are the shared start's (cli::long_options), before any word is classified.
 struct Word {
     bool option = false;
     std::string text;  // an option without its leading "/" or "-"; else the word itself
     // The option's letter, upper-cased ('\0' for an empty option).
     char letter() const;
 };
-Word classify(std::string_view arg);
+Word classify(std::string_view arg, bool path_option = false);
 
 // How a tool adds the default extension to a file name.
 enum class ExtensionRule {

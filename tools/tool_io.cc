@@ -106,16 +106,28 @@ void report_serial_reason() {
     if (!why.empty()) err(why + "\n");
 }
 
-int open_serial(std::string& com) {
+void report_channel_reason() {
+    if (!kblink::serial_open()) report_cable_reason();
+}
+
+int open_serial(std::string& com, std::string_view label) {
     Learn_RS232_Parameter(com);
+    // Why the learning could not open the port, shown when its string stays unusable.
+    const std::string learn_reason = kblink::serial_error();
     const int rc = OpenRS232(com.c_str(), 0);
     if (rc == -2) {
         err("Error: No memory for receive buffer.\n");
         return 5;
     }
+    if (rc == -1 && !kblink::serial_error().empty()) {
+        // The parameter was taken; the port's device is what failed.
+        out(std::string(label) + " not possible.\n");
+        report_serial_reason();
+        return 2;
+    }
     if (rc == -1) {
         err("Error: Invalid parameter '" + com + "'\n");
-        report_serial_reason();
+        if (!learn_reason.empty()) err(learn_reason + "\n");
         return 2;
     }
     return 0;

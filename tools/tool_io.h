@@ -52,12 +52,15 @@ void report_file_reason(std::string_view name, std::string_view reason);
 // serial port, could not be opened; nothing when there is none.
 void report_cable_reason();
 void report_serial_reason();
+// The reason for the channel in use: the cable's, when no serial port is open.
+void report_channel_reason();
 
 // The tools' serial start-up: the parameter learning (it acts only on "?" or "*"), then the
 // port opened with exit registration. Prints "Error: No memory for receive buffer.\n" (returns
-// 5) or "Error: Invalid parameter '%s'\n" with the system's reason when there is one (returns
-// 2); 0 when the port is open.
-int open_serial(std::string& com_parameter);
+// 5), "Error: Invalid parameter '%s'\n" for a parameter string it does not take (returns 2),
+// or, for a port whose device cannot be opened, "LABEL not possible.\n" and the device with the
+// system's reason (returns 2); 0 when the port is open.
+int open_serial(std::string& com_parameter, std::string_view label);
 
 // A file written beside its target and renamed over it by commit(), so an old file survives a
 // failure. Dropped without commit, the temporary file is removed.
