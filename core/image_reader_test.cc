@@ -12,7 +12,7 @@
 #include "core/image_writer.h"
 #include "core/key_table.h"
 #include "core/settings.h"
-#include "core/test_image.h"
+#include "testing/test_image.h"
 
 namespace {
 

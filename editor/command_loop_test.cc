@@ -4,8 +4,8 @@
 #include "core/key_table.h"
 #include "core/models.h"
 #include "core/settings.h"
-#include "editor/spine_test_support.h"
 #include "editor/startup.h"
+#include "testing/editor_spine.h"
 
 namespace editor_test {
 namespace {

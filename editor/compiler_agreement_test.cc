@@ -17,8 +17,8 @@
 #include "core/settings.h"
 #include "editor/key_dialog.h"
 #include "editor/picture.h"
-#include "editor/test_support.h"
 #include "keytext/text_to_content.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

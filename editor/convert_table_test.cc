@@ -14,7 +14,7 @@
 #include "editor/convert_data.h"
 #include "editor/file_commands.h"
 #include "editor/requester.h"
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 

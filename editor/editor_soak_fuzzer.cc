@@ -12,12 +12,12 @@
 #include "core/image_writer.h"
 #include "core/key_table.h"
 #include "core/settings.h"
-#include "editor/soak_support.h"
 #include "editor/state.h"
 #include "kblink/link.h"
 #include "platform/clock.h"
+#include "testing/editor_soak.h"
+#include "testing/tui_reset.h"
 #include "tui/keys.h"
-#include "tui/testing.h"
 
 namespace {
 

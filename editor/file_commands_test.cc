@@ -10,7 +10,7 @@
 #include "core/models.h"
 #include "core/settings.h"
 #include "editor/command_loop.h"
-#include "editor/spine_test_support.h"
+#include "testing/editor_spine.h"
 #include "tui/frame.h"
 
 namespace editor_test {

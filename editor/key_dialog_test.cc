@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "editor/key_editor.h"
 #include "editor/level_form.h"
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

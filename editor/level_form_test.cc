@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "editor/hex_content.h"
-#include "editor/test_support.h"
 #include "keytext/layout.h"
+#include "testing/editor_fixture.h"
 
 namespace editor_test {
 namespace {

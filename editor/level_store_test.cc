@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 
 namespace editor_test {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "core/settings.h"
 #include "editor/listing_records.h"
-#include "editor/test_support.h"
 #include "keytext/listing.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

@@ -4,7 +4,7 @@
 #include "core/settings.h"
 #include "editor/barcode_strings.h"
 #include "editor/modules.h"
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

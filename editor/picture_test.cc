@@ -7,7 +7,7 @@
 #include "compiler/key_position.h"
 #include "core/picture_layout.h"
 #include "core/picture_table.h"
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 #include "tui/mouse.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "editor/file_list.h"
-#include "editor/test_support.h"
 #include "platform/files.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 #include "tui/help_scramble.h"

@@ -10,9 +10,9 @@
 
 #include "core/image_reader.h"
 #include "core/image_writer.h"
-#include "editor/compile_test_support.h"
-#include "editor/test_support.h"
 #include "keytext/text_to_content.h"
+#include "testing/editor_compile.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 

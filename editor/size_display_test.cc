@@ -2,9 +2,9 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
-#include "editor/fill_table_test_support.h"
-#include "editor/test_support.h"
 #include "editor/transfer.h"
+#include "testing/editor_fill_table.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

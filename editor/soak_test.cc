@@ -15,8 +15,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/soak_support.h"
-#include "editor/test_support.h"
+#include "testing/editor_fixture.h"
+#include "testing/editor_soak.h"
 
 namespace editor_test {
 namespace {

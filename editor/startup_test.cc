@@ -11,9 +11,9 @@
 #include "core/settings.h"
 #include "editor/command_line.h"
 #include "editor/config_file.h"
-#include "editor/spine_test_support.h"
 #include "kblink/learn.h"
 #include "platform/files.h"
+#include "testing/editor_spine.h"
 #include "tui/console_bios.h"
 #include "tui/frame.h"
 

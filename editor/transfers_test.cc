@@ -6,11 +6,11 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
-#include "editor/fill_table_test_support.h"
-#include "editor/test_support.h"
 #include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
 #include "kblink/kblink.h"
+#include "testing/editor_fill_table.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
 namespace editor_test {

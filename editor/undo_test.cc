@@ -13,10 +13,10 @@
 #include "core/table_state.h"
 #include "editor/command_loop.h"
 #include "editor/menu_bar.h"
-#include "editor/spine_test_support.h"
 #include "editor/startup.h"
 #include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
+#include "testing/editor_spine.h"
 #include "tui/frame.h"
 
 namespace editor_test {

@@ -1,9 +1,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "editor/test_support.h"
 #include "editor/transfer.h"
 #include "kblink/learn.h"
+#include "testing/editor_fixture.h"
 #include "tui/frame.h"
 #include "tui/help.h"
 

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kblink/testing.h"
+#include "testing/link_fixture.h"
 
 namespace kblink::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "kblink/testing.h"
+#include "testing/link_fixture.h"
 
 namespace kblink::testing {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/image_reader.h"
-#include "editor/test_support.h"
 #include "editor/transfer.h"
 #include "kblink/kblink.h"
+#include "testing/editor_fixture.h"
 #include "tools_harness.h"
 
 namespace {

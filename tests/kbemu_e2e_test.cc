@@ -11,8 +11,8 @@
 
 #include "kblink/internal.h"
 #include "kblink/kblink.h"
-#include "kblink/testing.h"
 #include "platform/clock.h"
+#include "testing/link_fixture.h"
 #include "tests/kbemu_process.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/test_image.h"
 #include "e2e_support.h"
+#include "testing/test_image.h"
 
 namespace {
 

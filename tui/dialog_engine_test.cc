@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "tui/forms_test_support.h"
+#include "testing/tui_fixture.h"
+#include "testing/tui_keys.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <utility>
 
-#include "tui/forms_test_support.h"
+#include "testing/tui_fixture.h"
+#include "testing/tui_keys.h"
 #include "tui/help.h"
 #include "tui/keys.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

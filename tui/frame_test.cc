@@ -1,10 +1,10 @@
 // Tests of frames: the frame table, drawing rule, shadows, ops, cursor bar, output mode 2.
 #include <cstdlib>
 
+#include "testing/tui_fixture.h"
 #include "tui/frame.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/tui_fixture.h"
 #include "tui/help_scramble.h"
 #include "tui/keys.h"
-#include "tui/test_support.h"
 
 namespace tui {
 

@@ -2,10 +2,10 @@
 #include "tui/keys.h"
 
 #include "platform/bios_keys.h"
+#include "testing/tui_fixture.h"
 #include "tui/console_bios.h"
 #include "tui/help.h"
 #include "tui/mouse.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

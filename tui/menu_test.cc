@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/tui_fixture.h"
+#include "testing/tui_keys.h"
 #include "tui/dialog_engine.h"
-#include "tui/forms_test_support.h"
 #include "tui/help.h"
 #include "tui/help_scramble.h"
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 #include "tui/menu_types.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

@@ -1,8 +1,8 @@
 // Tests of mouse regions and the mouse poll: clicks, repeat, leaving, dragging, scroll bar.
 #include "tui/mouse.h"
 
+#include "testing/tui_fixture.h"
 #include "tui/keys.h"
-#include "tui/test_support.h"
 
 namespace tui {
 namespace {

@@ -1,7 +1,7 @@
 // Tests of formatted and raw output into frames.
 #include "tui/print.h"
 
-#include "tui/test_support.h"
+#include "testing/tui_fixture.h"
 
 namespace tui {
 namespace {

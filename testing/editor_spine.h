@@ -16,9 +16,9 @@
 #include "editor/file_commands.h"
 #include "editor/menu_bar.h"
 #include "editor/requester.h"
-#include "editor/test_support.h"
 #include "kblink/link.h"
 #include "platform/files.h"
+#include "testing/editor_fixture.h"
 
 namespace editor_test {
 

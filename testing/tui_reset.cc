@@ -1,5 +1,5 @@
 // Resetting the library's state between tests.
-#include "tui/testing.h"
+#include "testing/tui_reset.h"
 
 #include "tui/frame.h"
 #include "tui/frame_internal.h"

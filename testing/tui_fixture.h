@@ -9,8 +9,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/headless_console.h"
+#include "testing/tui_reset.h"
 #include "tui/frame.h"
-#include "tui/testing.h"
 
 namespace tui {
 

@@ -25,9 +25,9 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "testing/tui_reset.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
-#include "tui/testing.h"
 
 namespace editor_test {
 
