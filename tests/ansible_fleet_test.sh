@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The roll-out playbook of the ktb.keyboard collection against a fleet of emulated tills on this
-# machine, each a KBEMU of its own, some of them faulty: the faulty tills fail and say which
+# machine, each a KBEMU of its own, some of them faulty. --check --diff on the fresh tills
+# predicts the roll-out and places or writes nothing; then the faulty tills fail and say which
 # table they hold, the others get the new table; a second run changes nothing; the repaired
 # tills are changed by a third; --check --diff reports exactly the tills that differ and writes
-# nothing; a batch with a failure stops the roll-out before the later batches. Every till's
-# keyboard has a firmware number of its own, which the results return.
+# nothing; one key changed shows in every keyboard's diff, a table given by a relative path,
+# and rolled out with its contents hidden, its secret nowhere in the -vvv output; a batch with
+# a failure stops the roll-out before the later batches. Every till's keyboard has a firmware
+# number of its own, which the results return.
 # Needs KTB_BIN (the programs) and KTB_SRC (the source tree); KTB_FLEET_FORKS sets the forks.
 set -uo pipefail
 
@@ -66,6 +69,10 @@ mkdir -p "$work/tables" "$work/read"
 cp "$src/examples/birch_us.kts" "$work/tables/old.kts"
 cp "$src/examples/cedar.kts" "$work/tables/new.kts"
 cp "$src/examples/hazel.kts" "$work/tables/other.kts"
+# The new table with one key changed to type a secret.
+secret=PIN-8642-SECRET
+sed "s/^A03: .*/A03: \"$secret{Return}\"/" "$src/examples/cedar.kts" >"$work/tables/pin.kts"
+grep -q "$secret" "$work/tables/pin.kts" || { echo "no key changed in pin.kts"; exit 1; }
 for t in old new other; do
     (cd "$work/tables" && "$bin/ktbc" "$t.kts" >/dev/null) || { echo "ktbc $t failed"; exit 1; }
 done
@@ -92,7 +99,7 @@ declare -A faults=(
     [22]="--silence $((3 * upload + ident + 100))"
 )
 dead=(3 4)
-declare -A expect_state=([3]=old [4]=old [7]=old [8]=old [11]=old [12]=old [15]=old [16]=old
+declare -A expect_state=([3]=untouched [4]=untouched [7]=old [8]=old [11]=old [12]=old [15]=old [16]=old
     [19]=old [22]=unknown)
 faulty() { [ -n "${expect_state[$1]:-}" ]; }
 # The tills whose table cannot be read: their keyboards are not asked for the firmware.
@@ -134,8 +141,7 @@ inventory=$work/inventory.yml
     done
 } >"$inventory"
 
-for n in $(seq "$tills"); do faulty "$n" || start_till "$n"; done
-start_faulty
+for n in $(seq "$tills"); do start_till "$n"; done
 
 export ANSIBLE_COLLECTIONS_PATH=$src/ansible ANSIBLE_LOCAL_TEMP=$work/ansible-local \
     ANSIBLE_REMOTE_TEMP=$work/ansible-remote ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 \
@@ -178,6 +184,44 @@ read_tills() {
 holds() { cmp -s "$work/read/$(printf 'T%02d.KTB' "$1")" "$work/$2"; }
 show_log() { echo "--- $1.log (last lines)"; tail -n 30 "$work/$1.log"; }
 
+# The EEPROM files and every file of the tills' table directories, with their digests.
+till_files() { (cd "$work" && find t*.eeprom till?? -type f -print0 2>/dev/null | sort -z | xargs -0r sha256sum); }
+# Every host of a run with failed=0 and its last result changed=WANT.
+all_changed() {
+    local run=$1 want=$2 n h
+    for n in $(seq "$tills"); do
+        h=$(name "$n")
+        { [ "$(recap "$run" "$h" failed)" = 0 ] && [ "$(result "$run" "$h" changed)" = "$want" ]; } ||
+            fail "$run: $h failed or changed '$(result "$run" "$h" changed)', not $want"
+    done
+}
+
+# KTBDIFF's line for KEY in the keyboard diffs of a run's log (not in the placed file's).
+keyboard_diff_lines() {
+    awk -v want="$2" '/^--- before: / { kb = /^--- before: keyboard \(/ }
+        /^(changed|ok|fatal|skipping): \[/ { kb = 0 }
+        kb && $0 == want { n++ } END { print n + 0 }' "$work/$1.log"
+}
+same_files() {
+    local now
+    now=$(till_files)
+    [ "$now" = "$1" ] || { fail "$2: a file or an EEPROM changed"; diff <(echo "$1") <(echo "$now") | head -5; }
+}
+
+# 0: the fresh tills (no table placed, the old table in every keyboard) under --check --diff:
+# every till would be changed, none fails, and nothing is placed or written. A KBEMU makes its
+# EEPROM file at the first exchange: every keyboard is read first.
+mapfile -t every < <(seq "$tills")
+read_tills "${every[@]}"
+for n in "${every[@]}"; do holds "$n" OLD.KTB || fail "fresh: $(name "$n") lacks the old table"; done
+files_before=$(till_files)
+roll_out fresh --check --diff -e ktb_table="$work/tables/new.kts" "${everything[@]}"
+all_changed fresh True
+[ "$(grep -c '^--- before: keyboard (' "$work/fresh.log")" = "$tills" ] || fail "fresh: not a diff for every till"
+same_files "$files_before" fresh
+ls -d "$work"/till?? >/dev/null 2>&1 && fail "fresh: a table directory was made"
+start_faulty
+
 # 1: the roll-out. Faulty tills fail and say which table they hold; the others are changed.
 roll_out run1 -e ktb_table="$work/tables/new.kts" "${everything[@]}"
 for n in $(seq "$tills"); do
@@ -192,6 +236,7 @@ for n in $(seq "$tills"); do
         msg=$(result run1 "$h" msg)
         case "${expect_state[$n]}:$msg" in
             "old:"*"holds its old table"*) ;;
+            "untouched:cannot open $(sock "$n"): "*"nothing was sent"*) ;;
             "unknown:"*"unknown"*"old table is in"*) ;;
             *) fail "run 1: $h says '$msg'" ;;
         esac
@@ -201,8 +246,8 @@ for n in $(seq "$tills"); do
     fi
 done
 check_firmware run1
-cmp -s "$work/till01/till.bak" "$work/OLD.KTB" || fail "run 1: till01's backup does not hold the old table"
-cmp -s "$work/till22/till.bak" "$work/OLD.KTB" ||
+cmp -s "$work/till01/backup/till01.bak" "$work/OLD.KTB" || fail "run 1: till01's backup does not hold the old table"
+cmp -s "$work/till22/backup/till22.bak" "$work/OLD.KTB" ||
     fail "run 1: the unknown till's backup does not hold the old table"
 
 # What the keyboards hold now, the faulty ones asked without their faults.
@@ -280,7 +325,32 @@ sums_after=$(cd "$work" && sha256sum t*.eeprom)
 read_tills "${three[@]}"
 for n in "${three[@]}"; do holds "$n" OTHER.KTB || fail "check: $(name "$n") lost its table"; done
 
-# 5: rolling the old table back in the example's batches (1, 10 %, 25 %) with no failure
+# 5: one key changed. --check --diff with the table's path relative to the inventory's
+# directory: every till would be changed, the key in each keyboard's diff, nothing written.
+files_before=$(till_files)
+(cd / && roll_out key --check --diff -e ktb_table=tables/pin.kts "${everything[@]}")
+all_changed key True
+[ "$(keyboard_diff_lines key "+A03: \"$secret{Return}\"")" = "$tills" ] ||
+    fail "key: the changed key is not in every keyboard's diff"
+same_files "$files_before" key
+# The real run, relative to the directory it is started in, with the contents hidden at -vvv:
+# every keyboard gets the table, and its secret appears nowhere.
+(cd "$work/tables" && roll_out hidden -vvv --diff -e ktb_table=pin.kts -e ktb_hide_contents=true \
+    "${everything[@]}")
+all_changed hidden True
+grep -q "A03: changed (contents hidden)" "$work/hidden.log" || fail "hidden: the key's change is not reported"
+if grep -q "$secret" "$work/hidden.log"; then
+    fail "hidden: the secret is in the output"
+    grep -n "$secret" "$work/hidden.log" | head -5
+fi
+(cd "$work/tables" && "$bin/ktbc" pin.kts >/dev/null && cp pin.ktb "$work/PIN.KTB") || fail "ktbc pin.kts"
+read_tills "${every[@]}"
+for n in "${every[@]}"; do holds "$n" PIN.KTB || fail "hidden: $(name "$n") lacks the table"; done
+cmp -s "$work/till05/backup/till05.1.bak" "$work/OTHER.KTB" ||
+    fail "hidden: till05's second backup does not hold the table it had"
+cmp -s "$work/till05/backup/till05.bak" "$work/OLD.KTB" || fail "hidden: till05's first backup was overwritten"
+
+# 6: rolling the old table back in the example's batches (1, 10 %, 25 %) with no failure
 # allowed: till 2 fails in the second batch, so that batch is the last.
 stop_till 2
 start_till 2 --silence 60

@@ -2,7 +2,8 @@
 # The ktb.keyboard collection: ansible-doc renders both modules and the role, the example
 # playbook passes the syntax check, and tests/ansible_modules.yml runs the modules against
 # emulated keyboards on the cable, on COM1 at a format to learn, with a smaller EEPROM and on
-# COM1 falling silent after one read, each with a firmware number of its own.
+# COM1 falling silent after one read, each with a firmware number of its own; it runs in the
+# work directory, where a relative controller_src is found.
 # Needs KTB_BIN (the programs) and KTB_SRC (the source tree).
 set -uo pipefail
 
@@ -60,10 +61,10 @@ start "$work/com1.sock" --format 19200,E,8,1 --firmware 0b3f
 start "$work/small.sock" --capacity 6400
 start "$work/mute.sock" --silence "$upload" --firmware 1234
 
-ansible-playbook -i localhost, -c local "$src/tests/ansible_modules.yml" \
+(cd "$work" && ansible-playbook -i localhost, -c local "$src/tests/ansible_modules.yml" \
     -e "work=$work bin=$bin" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
     -e "old_size=$(stat -c %s "$work/old.ktb")" \
-    -e "old_sha256=$(sha256sum "$work/old.ktb" | cut -d' ' -f1)" >"$work/run.log" 2>&1 ||
+    -e "old_sha256=$(sha256sum "$work/old.ktb" | cut -d' ' -f1)" >"$work/run.log" 2>&1) ||
     { fail "the module playbook"; tail -n 40 "$work/run.log"; }
 
 if [ "$failures" -ne 0 ]; then

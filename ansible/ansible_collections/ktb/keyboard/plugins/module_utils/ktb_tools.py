@@ -7,6 +7,7 @@ from __future__ import absolute_import, division, print_function
 
 __metaclass__ = type
 
+import errno
 import hashlib
 import os
 import re
@@ -17,8 +18,12 @@ MAGIC = b"Halv"
 SIZE_FIELD = 6        # the image's 16-bit size field, big-endian
 MIN_IMAGE_SIZE = 302  # the download tools refuse anything shorter
 
-# The environment variable that names the device of each port.
+# The environment variable that names the device of each port, and the tools' default device.
 PORT_ENV = {"cable": "KTBKBD", "COM1": "KTBCOM1", "COM2": "KTBCOM2"}
+DEFAULT_DEVICE = {"cable": "/dev/serio_raw0", "COM1": "/dev/ttyS0", "COM2": "/dev/ttyS1"}
+
+# Where get_bin_path looks besides PATH.
+SBIN_DIRS = ["/sbin", "/usr/sbin", "/usr/local/sbin"]
 
 # Options every module shares.
 CONNECTION_ARGS = dict(
@@ -38,6 +43,19 @@ EEPROM = "EEPROM.BIN"
 LEARNED_RE = re.compile(r"Set COM parameters to 'COM\d:([^']*)'")
 FIRMWARE_RE = re.compile(r"^[0-9A-F]{4}$")
 ERRORS_RE = re.compile(r"^\s*(\d+) error\(s\)", re.MULTILINE)
+# A diagnostic's place, what is left of it when contents are hidden.
+DIAGNOSTIC_HEAD_RE = re.compile(r"^((?:ERROR|WARNING)[^:]*)")
+# The upload tools' report of a read that got nothing at all.
+NOTHING_READ_RE = re.compile(r"reading 0 of")
+
+
+def is_source(path):
+    """True when the file at path is no image, so it is compiled; False when it is missing."""
+    try:
+        with open(path, "rb") as f:
+            return not f.read(len(MAGIC)).startswith(MAGIC)
+    except (IOError, OSError):
+        return False
 
 
 def image_size(img):
@@ -101,10 +119,40 @@ def split_difference(line):
     return head + ": " + rest[:at], head + ": " + rest[at + len(" -> "):]
 
 
-def diff_texts(lines):
+def hide_difference(line):
+    """A KTBDIFF line with the key's contents left out: only a line that quotes contents
+    carries them, and of such a line the key and what happened to it remain."""
+    if '"' not in line:
+        return line
+    head, _, rest = line.partition(": ")
+    for word in ("added", "removed"):
+        if rest.startswith(word + " "):
+            return "%s: %s (contents hidden)" % (head, word)
+    return "%s: changed (contents hidden)" % head
+
+
+def hide_diagnostic(line):
+    """A compiler diagnostic without the text that follows its place, which may quote contents."""
+    m = DIAGNOSTIC_HEAD_RE.match(line)
+    return (m.group(1) + ": (hidden)") if m else "(hidden)"
+
+
+def diff_texts(lines, hidden=False):
     """KTBDIFF's lines as the before and after texts of a diff."""
     before, after = [], []
     for line in lines:
+        if hidden and '"' in line:
+            # Both sides marked apart, so the diff still shows the key as changed.
+            head = line.partition(": ")[0]
+            kind = hide_difference(line).partition(": ")[2]
+            if kind.startswith("added"):
+                after.append(head + ": (new contents hidden)")
+            elif kind.startswith("removed"):
+                before.append(head + ": (old contents hidden)")
+            else:
+                before.append(head + ": (old contents hidden)")
+                after.append(head + ": (new contents hidden)")
+            continue
         b, a = split_difference(line)
         if b is not None:
             before.append(b)
@@ -125,7 +173,15 @@ class Tools(object):
         self.env = {}
         if p.get("device"):
             self.env[PORT_ENV[self.port]] = p["device"]
+        self.device = (p.get("device") or os.environ.get(PORT_ENV[self.port])
+                       or DEFAULT_DEVICE[self.port])
         self.work = tempfile.mkdtemp(prefix="ktb-", dir=module.tmpdir)
+
+    def looked_in(self):
+        """Where the tools are looked for, as a message names it."""
+        if self.bin_dir:
+            return "bin_dir %s" % self.bin_dir
+        return "PATH %s (and %s)" % (os.environ.get("PATH", ""), ", ".join(SBIN_DIRS))
 
     def lookup(self, tool):
         """The tool's path in bin_dir or on PATH: (path or None, why it is missing)."""
@@ -133,16 +189,25 @@ class Tools(object):
             candidate = os.path.join(self.bin_dir, tool)
             if os.path.isfile(candidate) and os.access(candidate, os.X_OK):
                 return candidate, ""
-            return None, "%s not found in bin_dir %s" % (tool, self.bin_dir)
-        found = self.module.get_bin_path(tool)
-        if found is None:
-            return None, "%s not found on PATH (or set bin_dir)" % tool
-        return found, ""
+        else:
+            found = self.module.get_bin_path(tool, opt_dirs=SBIN_DIRS)
+            if found is not None:
+                return found, ""
+        return None, "%s not found in %s" % (tool, self.looked_in())
+
+    def missing(self, tools):
+        """Those of `tools` that are not installed, in their order."""
+        return [t for t in tools if self.lookup(t)[0] is None]
+
+    def missing_message(self, missing):
+        return "%s not found in %s; install the package ktb or set bin_dir" % (
+            ", ".join(missing), self.looked_in())
 
     def path(self, tool):
         found, why = self.lookup(tool)
         if found is None:
-            self.module.fail_json(msg=why, state=None)
+            self.module.fail_json(msg=why + "; install the package ktb or set bin_dir",
+                                  state="untouched")
         return found
 
     def run(self, tool, args):
@@ -179,12 +244,26 @@ class Tools(object):
         text = tool_text(out, err)
         path = self.find(CURRENT)
         if rc != 0 or path is None:
-            return None, "%s exit %d: %s" % (tool, rc, text)
+            return None, text, self.read_failure(tool, rc, text)
         with open(path, "rb") as f:
             img = f.read()
         if len(img) < MIN_IMAGE_SIZE or not img.startswith(MAGIC) or image_size(img) != len(img):
-            return None, "%s: the table arrived incomplete (%d bytes): %s" % (tool, len(img), text)
-        return img, text
+            return None, text, ("old", "%s: the table arrived incomplete (%d bytes): %s" % (
+                tool, len(img), text))
+        return img, text, None
+
+    def read_failure(self, tool, rc, text):
+        """Why a read got no table, as (state, message): `untouched` when the device could not
+        be opened (nothing reached the keyboard, and what it holds is not known), else `old`."""
+        m = re.search(re.escape(self.device) + r": ([^\n]+)", text)
+        if m or not os.path.exists(self.device):
+            reason = m.group(1).strip() if m else os.strerror(errno.ENOENT)
+            return "untouched", "cannot open %s: %s" % (self.device, reason)
+        if self.port != "cable" and NOTHING_READ_RE.search(text):
+            if self.line.strip() in ("?", "*"):
+                return "old", "no answer at any serial format (%s exit %d)" % (tool, rc)
+            return "old", "no answer at %s; try line: '?'" % self.line
+        return "old", "%s exit %d: %s" % (tool, rc, text)
 
     def firmware(self, led=False):
         """The keyboard's firmware number from KBSEND --firmware, four hex digits as the editor
@@ -215,32 +294,38 @@ class Tools(object):
         with open(self.file(EEPROM), "rb") as f:
             return f.read(), ""
 
-    def load_src(self, src):
+    def load_src(self, src, shown=None, hidden=False):
         """src as an image in the scratch directory (a source is compiled first):
-        (image bytes, compiler warnings). Fails the module on a src that gives no image."""
+        (image bytes, compiler warnings). Fails the module on a src that gives no image.
+        Messages name the file `shown` (src by default); `hidden` keeps the text of diagnostics,
+        which may quote contents, out of the result."""
+        shown = shown or src
+        fail = self.module.fail_json
         if not os.path.isfile(src):
-            self.module.fail_json(msg="src %s does not exist" % src, state=None)
+            fail(msg="src %s does not exist" % shown, state="untouched")
         with open(src, "rb") as f:
             data = f.read()
         warnings = []
         if not data.startswith(MAGIC):
             if src.lower().endswith(".ktb"):
-                self.module.fail_json(msg="src %s is no key-table image" % src, state=None)
+                fail(msg="src %s is no key-table image" % shown, state="untouched")
             shutil.copyfile(src, self.file(SOURCE))
             rc, out, err = self.run("ktbc", [SOURCE])
             text = (out or "") + (err or "")
             m = ERRORS_RE.search(text)
             errors = int(m.group(1)) if m else 0
             diagnostics = [l for l in text.splitlines() if l.startswith(("ERROR", "WARNING"))]
+            if hidden:
+                diagnostics = [hide_diagnostic(l) for l in diagnostics]
             if rc != 0 or errors > 0:
-                self.module.fail_json(
-                    msg="src %s does not compile: %s" % (
-                        src, "%d error(s)" % errors if errors else last_line(text)),
-                    diagnostics=diagnostics, state=None)
+                why = "%d error(s)" % errors if errors else (
+                    "ktbc exit %d" % rc if hidden else last_line(text))
+                fail(msg="src %s does not compile: %s" % (shown, why),
+                     diagnostics=diagnostics, state="untouched")
             warnings = [l for l in diagnostics if l.startswith("WARNING")]
             image = self.find(WANTED)
             if image is None:
-                self.module.fail_json(msg="ktbc wrote no image for %s" % src, state=None)
+                fail(msg="ktbc wrote no image for %s" % shown, state="untouched")
             with open(image, "rb") as f:
                 data = f.read()
             if image != self.file(WANTED):
@@ -248,14 +333,13 @@ class Tools(object):
         else:
             shutil.copyfile(src, self.file(WANTED))
         if len(data) < MIN_IMAGE_SIZE:
-            self.module.fail_json(msg="src %s is no key-table image: %d bytes" % (src, len(data)),
-                                  state=None)
+            fail(msg="src %s is no key-table image: %d bytes" % (shown, len(data)),
+                 state="untouched")
         # The keyboard gives back as many bytes as the size field says: an image of another
         # length would never read back equal, and every run would write it in vain.
         if image_size(data) != len(data):
-            self.module.fail_json(
-                msg="src %s: its size field says %d bytes, the image holds %d" % (
-                    src, image_size(data), len(data)), state=None)
+            fail(msg="src %s: its size field says %d bytes, the image holds %d" % (
+                shown, image_size(data), len(data)), state="untouched")
         return data, warnings
 
     def find(self, name):

@@ -111,9 +111,10 @@ def main():
     tools = ktb_tools.Tools(module)
 
     wanted = tools.load_src(p["src"])[0] if p["src"] else None
-    current, text = tools.read_keyboard()
+    current, text, failure = tools.read_keyboard()
     if current is None:
-        module.fail_json(msg="Could not read the keyboard's table (%s)." % text, output=text)
+        module.fail_json(msg="Could not read the keyboard's table: %s." % failure[1].rstrip("."),
+                         output=text)
 
     facts = dict(
         firmware=tools.firmware(),
