@@ -11,6 +11,11 @@ ensure_packages() {
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     # ansible-playbook and ansible-doc, for the collection's tests.
     command -v ansible-playbook >/dev/null || need+=(ansible-core)
+    # The tools of ansible-test sanity on the collection.
+    command -v yamllint >/dev/null || need+=(yamllint)
+    command -v pylint >/dev/null || need+=(pylint)
+    command -v pycodestyle >/dev/null || need+=(pycodestyle)
+    /usr/bin/python3 -c 'import voluptuous' 2>/dev/null || need+=(python3-voluptuous)
     # The checker's JSON and SARIF tests and its pre-commit hook test.
     [ -x /usr/bin/python3 ] || need+=(python3)
     command -v pre-commit >/dev/null || need+=(pre-commit)

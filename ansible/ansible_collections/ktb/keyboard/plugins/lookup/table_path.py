@@ -24,7 +24,7 @@ options:
     type: list
     elements: str
 author:
-  - KTB tools team
+  - KTB tools team (!UNKNOWN)
 """
 
 EXAMPLES = r"""

@@ -124,7 +124,7 @@ def hide_difference(line):
     carries them, and of such a line the key and what happened to it remain."""
     if '"' not in line:
         return line
-    head, _, rest = line.partition(": ")
+    head, rest = line.partition(": ")[::2]
     for word in ("added", "removed"):
         if rest.startswith(word + " "):
             return "%s: %s (contents hidden)" % (head, word)

@@ -38,11 +38,13 @@ notes:
 seealso:
   - module: ktb.keyboard.table
 author:
-  - KTB tools team
+  - KTB tools team (!UNKNOWN)
 attributes:
   check_mode:
+    description: The module never writes; check mode runs it as it is.
     support: full
   diff_mode:
+    description: There is nothing to show as a difference.
     support: none
 """
 

@@ -44,6 +44,7 @@ options:
         C(ansible-playbook) was started in; the first that holds it is taken, and the result's
         I(controller_src) names it.
     type: str
+    version_added: "1.1.0"
   hide_contents:
     description:
       - Keep the keys' contents (a PIN, a password a key types) out of the result, the diff
@@ -51,6 +52,7 @@ options:
         whether it was added, removed or changed; compiler diagnostics keep their place only.
     type: bool
     default: false
+    version_added: "1.1.0"
   tools_pending:
     description:
       - In check mode only, the tools are installed by an earlier task of the same run (the
@@ -59,6 +61,7 @@ options:
         them gets.
     type: bool
     default: false
+    version_added: "1.1.0"
   led:
     description:
       - Write with C(KTBCOPY-LED), which carries every byte in LED commands (a keyboard behind
@@ -100,11 +103,13 @@ notes:
 seealso:
   - module: ktb.keyboard.facts
 author:
-  - KTB tools team
+  - KTB tools team (!UNKNOWN)
 attributes:
   check_mode:
+    description: Reads and compares, fails where the real run fails, and writes nothing.
     support: full
   diff_mode:
+    description: The keys and settings that differ, as before and after text.
     support: full
 """
 
@@ -227,6 +232,7 @@ import os
 import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.common.validation import check_type_path
 from ansible.module_utils.parsing.convert_bool import BOOLEANS, boolean
 
 from ansible_collections.ktb.keyboard.plugins.module_utils import ktb_tools
@@ -334,7 +340,7 @@ def main():
         if p["backup"] in BOOLEANS:
             backup_path = default_backup(src, p["controller_src"]) if boolean(p["backup"]) else None
         else:
-            backup_path = os.path.abspath(os.path.expanduser(str(p["backup"])))
+            backup_path = os.path.abspath(check_type_path(str(p["backup"])))
 
     tools = ktb_tools.Tools(module)
     result = dict(changed=False, state="untouched", firmware=None, backup_file=None)
