@@ -3,7 +3,8 @@
 # playbook passes the syntax check, and tests/ansible_modules.yml runs the modules against
 # emulated keyboards on the cable, on COM1 at a format to learn, with a smaller EEPROM and on
 # COM1 falling silent after one read, each with a firmware number of its own; it runs in the
-# work directory, where a relative controller_src is found.
+# work directory, where a relative controller_src is found. Then the till role under --check on
+# a new till, without tools or a table yet: it would install and write, and places nothing.
 # Needs KTB_BIN (the programs) and KTB_SRC (the source tree).
 set -uo pipefail
 
@@ -66,6 +67,18 @@ start "$work/mute.sock" --silence "$upload" --firmware 1234
     -e "old_size=$(stat -c %s "$work/old.ktb")" \
     -e "old_sha256=$(sha256sum "$work/old.ktb" | cut -d' ' -f1)" >"$work/run.log" 2>&1) ||
     { fail "the module playbook"; tail -n 40 "$work/run.log"; }
+
+# The role on a new till under --check: it would install the package file and write the
+# table, and places nothing.
+mkdir -p "$work/empty" "$work/pkg/DEBIAN"
+printf 'Package: ktb-new\nVersion: 1.0\nArchitecture: all\nMaintainer: test <test@localhost>\nDescription: test\n' \
+    >"$work/pkg/DEBIAN/control"
+dpkg-deb --build "$work/pkg" "$work/ktb-new_1.0_all.deb" >/dev/null || fail "dpkg-deb"
+(cd "$work" && ansible-playbook -i localhost, -c local --check --diff "$src/tests/ansible_new_till.yml" \
+    -e "work=$work cable=$work/cable.sock" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
+    >"$work/new.log" 2>&1) || { fail "the new till in check mode"; tail -n 40 "$work/new.log"; }
+[ -e "$work/newtill" ] && fail "check mode made the new till's table directory"
+[ -e /var/cache/ktb/ktb-new_1.0_all.deb ] && fail "check mode copied the package"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
