@@ -58,6 +58,47 @@ for f in LICENSE CHANGELOG.md README.md; do
     [ -f "$(dirname "$tar_bin")/share/doc/ktb/$f" ] || fail "the tarball has no share/doc/ktb/$f"
 done
 
+# Every installed program hardened as Debian builds its packages: a position-independent
+# executable, full RELRO (the relocations read-only and bound at start), the stack protector,
+# FORTIFY_SOURCE's checked functions and control-flow protection. The last is seen in the
+# code (ENDBR64 at the branch targets): the linker marks a program IBT and SHSTK only when every
+# object carries the mark, and the C start-up files of some releases carry none.
+hardened() {
+    local exe=$1 problems=() header segments dynamic symbols code
+    # Each read whole: grep -q stopping early would fail the pipe.
+    header=$(readelf -h "$exe") segments=$(readelf -lW "$exe") dynamic=$(readelf -dW "$exe")
+    symbols=$(readelf --dyn-syms -W "$exe") code=$(objdump -d "$exe")
+    grep -q 'Type:.*DYN' <<<"$header" || problems+=("not PIE")
+    grep -q GNU_RELRO <<<"$segments" || problems+=("no RELRO")
+    grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || problems+=("no BIND_NOW")
+    grep -q '__stack_chk_fail' <<<"$symbols" || problems+=("no stack protector")
+    grep -Eq '__[a-z_]+_chk@' <<<"$symbols" || problems+=("no fortified functions")
+    [ "$(grep -c endbr64 <<<"$code")" -gt 100 ] || problems+=("no control-flow protection")
+    [ ${#problems[@]} -eq 0 ] || fail "$exe: ${problems[*]}"
+}
+exes=()
+for exe in "$root"/usr/bin/*; do
+    [ -L "$exe" ] || exes+=("$exe")
+done
+for exe in "${exes[@]}"; do hardened "$exe"; done
+if command -v hardening-check >/dev/null; then
+    # (its control-flow check reads the mark only; the code was checked above)
+    out=$(hardening-check --quiet --nocfprotection "${exes[@]}" 2>&1) || fail "hardening-check: $out"
+fi
+echo "${#exes[@]} installed programs hardened"
+
+# The shipped examples compile with the installed ktbc, without an error.
+examples=("$root"/usr/share/doc/ktb/examples/*.kts)
+[ ${#examples[@]} -ge 9 ] || fail "only ${#examples[@]} examples in /usr/share/doc/ktb/examples"
+mkdir "$work/examples"
+cp "${examples[@]}" "$work/examples/"
+for kts in "$work"/examples/*.kts; do
+    out=$(cd "$work/examples" && "$root/usr/bin/ktbc" "$(basename "$kts")" 2>&1)
+    [[ $? == 0 && $out == *OK && $out != *ERROR* && -s ${kts%.kts}.ktb ]] ||
+        fail "the installed ktbc on the shipped $(basename "$kts"): $out"
+done
+echo "${#examples[@]} shipped examples compiled"
+
 # --help and --version of every program, by both names, from both trees.
 for dir in "$root/usr/bin" "$tar_bin"; do
     for p in "${programs[@]}" ktbedit kbcopy; do
@@ -118,11 +159,12 @@ echo "$pages man pages rendered"
 KTB_BIN=$root/usr/bin bash "$src/tests/completion_test.sh" "$root/usr/share/bash-completion/completions" >"$work/completion.txt" 2>&1 ||
     fail "completion from the package: $(cat "$work/completion.txt")"
 
-# lintian: no errors; the rest is printed.
+# lintian: no errors and, with every tag shown, no hardening tag; the rest is printed.
 if command -v lintian >/dev/null; then
-    lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.txt" 2>&1 ||
+    lintian --fail-on error -I --pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
         fail "lintian reports errors"
     grep -v 'running with root privileges' "$work/lintian.txt"
+    ! grep -q 'hardening-' "$work/lintian.txt" || fail "lintian: $(grep 'hardening-' "$work/lintian.txt")"
     echo "lintian: $(grep -c '^E:' "$work/lintian.txt") errors, $(grep -c '^W:' "$work/lintian.txt") warnings"
 else
     fail "lintian missing"
