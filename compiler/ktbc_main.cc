@@ -13,16 +13,32 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: ktbc <filename[.kts]>\n"
-    "       ktbc --strict <filename[.kts]>\n"
+    "Usage: ktbc SOURCE\n"
+    "       ktbc --strict SOURCE\n"
     "       ktbc --decompile IMAGE [-o SOURCE] [--same-table]\n"
     "       ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE...\n"
     "       ktbc --list-rules\n"
-    "  compiles a key-table source into an image (.ktb beside it; with --strict none after an\n"
-    "  error), writes the source of an image, to SOURCE or the standard output, or checks\n"
-    "  sources and reports FILE:LINE:COLUMN: error|warning: message [rule]\n"
-    "  --help     this help\n"
-    "  --version  the version\n";
+    "Compiles a key-table source (.kts added when it has no extension) into an image, the\n"
+    "same name with .ktb beside it. Errors are reported by line and the image is written\n"
+    "all the same; the exit status is 1 only when no image could be made.\n"
+    "\n"
+    "Options:\n"
+    "  --strict        no image after an error, and exit status 1\n"
+    "  --decompile     write the source of IMAGE to SOURCE (none: the standard output);\n"
+    "                  --same-table: the same table in the compiler's layout when the\n"
+    "                  image's own layout cannot be written as a source\n"
+    "  --check         check sources without writing images, reporting\n"
+    "                  FILE:LINE:COLUMN: error|warning: message [rule]; --werror fails on\n"
+    "                  warnings too, --disable RULE silences a rule\n"
+    "  --list-rules    the rules --check knows\n"
+    "  --help          this help;  --version  the version\n"
+    "\n"
+    "Examples:\n"
+    "  ktbc till.kts\n"
+    "  ktbc --decompile till.ktb -o till.kts\n"
+    "  ktbc --check --werror tables/*.kts\n"
+    "\n"
+    "See man ktbc for the compiler and man kts for the language.\n";
 constexpr std::string_view kUsageLine = "Usage: ktbc <filename[.kts]>\n";
 
 // A mode chosen by the first argument: its runner gets the whole command line and returns the

@@ -31,11 +31,35 @@ constexpr const char* kUsage[] = {
     "  load existing KTB file ----------------------------------------+\n",
 };
 
-// What --help adds to the usage text.
-constexpr const char* kHelpTail =
-    "  /M /X /J /I /C  models Alder, Birch, Dogwood, Elm, Fir;  /K  no extended keyboard\n"
-    "  services;  /!  free memory after every command;  --help, --version\n"
-    "  Environment: KTBKBD, KTBCOM1, KTBCOM2 (the keyboard), KTBCFG, KTBHELP, KTBPRN\n";
+// What --help prints; /? keeps the usage text above.
+constexpr const char* kHelp =
+    "Usage: KTBEDIT [OPTION]... [FILE]\n"
+    "The key-table editor, full screen on a terminal of at least 80 columns and 25 rows.\n"
+    "FILE (.KTB added when it has no extension) is loaded at once.\n"
+    "\n"
+    "Options:\n"
+    "  /US /GR /FR /UK /SG /SF /IT /SP  the keyboard language\n"
+    "  /E              expert mode: free levels, more defaults\n"
+    "  /A              type assignments as ASCII characters\n"
+    "  /P              model Cedar;  /M /X /J /I /C  models Alder, Birch, Dogwood, Elm, Fir\n"
+    "  /W              wrap keyboard commands in LED commands\n"
+    "  /COM1[:FORMAT], /COM2[:FORMAT]\n"
+    "                  the keyboard on a serial port (default format 9600,O,8,1, odd\n"
+    "                  parity; ? learns it); else on the cable\n"
+    "  /K              no extended keyboard services\n"
+    "  /!              show free memory after every command\n"
+    "  /? /H           the short usage text\n"
+    "  --help          this help;  --version  the version\n"
+    "\n"
+    "The keyboard: KTBKBD (the cable), KTBCOM1 and KTBCOM2 (the serial ports). Also read:\n"
+    "KTBCFG (the configuration file), KTBHELP (the help file), KTBPRN (the printer).\n"
+    "\n"
+    "Examples:\n"
+    "  KTBEDIT till.ktb\n"
+    "  KTBEDIT /GR /E till.ktb\n"
+    "  KTBEDIT /COM1:9600,O,8,1 till.ktb\n"
+    "\n"
+    "See man KTBEDIT.\n";
 
 std::string usage_line(size_t i) {
     char line[160];
@@ -135,12 +159,9 @@ int process_command_line(const std::vector<std::string>& words) {
     // program before any option takes effect or any file is loaded.
     std::vector<const char*> argv{"KTBEDIT"};
     for (const std::string& w : words) argv.push_back(w.c_str());
-    std::string help;
-    for (size_t i = 0; i < std::size(kUsage); ++i) help += usage_line(i);
-    help += kHelpTail;
     const std::string first = usage_line(0);
     if (const int rc =
-            cli::long_options(static_cast<int>(argv.size()), argv.data(), {help, first, 1});
+            cli::long_options(static_cast<int>(argv.size()), argv.data(), {kHelp, first, 1});
         rc >= 0)
         return rc;
     for (const std::string& w : words) {

@@ -49,7 +49,14 @@ constexpr const char* kHelp =
     "                     next connection is served as usual)\n"
     "\n"
     "  --help             this help\n"
-    "  --version          the version\n";
+    "  --version          the version\n"
+    "\n"
+    "Examples:\n"
+    "  KBEMU --socket /tmp/kb.sock &      then KTBKBD=/tmp/kb.sock KBCOPY till.ktb\n"
+    "  KBEMU --pty --format 9600,O,8,1    a serial keyboard: KTBCOM1=<path> KTBREAD /COM1 t\n"
+    "  KBEMU --eeprom kb.eeprom --drop-ack 50\n"
+    "\n"
+    "See man KBEMU.\n";
 constexpr const char* kUsageLine = "Usage: KBEMU [--socket PATH | --pty] [options]\n";
 constexpr size_t kMaxFile = 65536;  // beyond the largest capacity
 

@@ -58,6 +58,25 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The programs copied into a directory every user can reach: the build tree may lie under a
+// directory only its owner enters (a home of mode 0700, a mktemp -d).
+const std::string& programs_for_nobody() {
+    static const Scratch copies;
+    static const bool copied = [] {
+        ::chmod(copies.path().c_str(), 0755);
+        bool ok = true;
+        for (const char* p : kPrograms) {
+            std::error_code ec;
+            ok =
+                std::filesystem::copy_file(KbemuProcess::bin_dir() + "/" + p, copies.file(p), ec) &&
+                ok;
+        }
+        return ok;
+    }();
+    static const std::string empty;
+    return copied ? copies.path() : empty;
+}
+
 Outcome launch(const std::string& tool, const std::vector<std::string>& args, const Launch& l) {
     Scratch io;
     const std::string out_path = l.output.empty() ? io.file("out") : l.output;
@@ -67,7 +86,10 @@ Outcome launch(const std::string& tool, const std::vector<std::string>& args, co
     // The error output through a pipe: the file size limit must not cut it.
     int errors[2];
     if (pipe(errors) != 0) return {};
-    const std::string exe = KbemuProcess::bin_dir() + "/" + tool;
+    // Only root can become nobody; for anyone else the test runs as that user, whom a mode of
+    // 0 denies as well.
+    const bool drop = l.as_nobody && ::geteuid() == 0;
+    const std::string exe = (drop ? programs_for_nobody() : KbemuProcess::bin_dir()) + "/" + tool;
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -95,7 +117,7 @@ Outcome launch(const std::string& tool, const std::vector<std::string>& args, co
         dup2(err, 2);
         const rlimit limit{l.file_size_limit, l.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
-        if (l.as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
         execv(exe.c_str(), argv.data());
         _exit(127);
@@ -162,10 +184,18 @@ TEST_F(CliTest, HelpAndVersionOfEveryProgram) {
         const Outcome help = launch(p, {"--help"}, in(dir_.path()));
         EXPECT_EQ(help.exit_code, 0) << p;
         EXPECT_EQ(help.err, "") << p;
-        // The usage names the program and mentions both options.
-        EXPECT_NE(help.out.find(p == std::string("KTBCOPY-LED") ? "KTBCOPY" : p), std::string::npos)
+        // Usage first with the program's own name, both options, examples and the man page.
+        EXPECT_TRUE(help.out.starts_with("Usage: " + std::string(p) + " "))
             << p << ": " << help.out;
-        EXPECT_NE(help.out.find("--version"), std::string::npos) << p << ": " << help.out;
+        for (const std::string& part :
+             std::vector<std::string>{"--version", "\nExamples:\n", "See man " + std::string(p)})
+            EXPECT_NE(help.out.find(part), std::string::npos) << p << " lacks " << part;
+        // A serial format shown is the keyboard's own, odd parity; none has an old text.
+        if (help.out.find("9600,") != std::string::npos) {
+            EXPECT_NE(help.out.find("9600,O,8,1"), std::string::npos) << p;
+        }
+        for (const char* old : {"9600,N,8,1", "immer", "kompatible", "Syntax:", "usage:"})
+            EXPECT_EQ(help.out.find(old), std::string::npos) << p << ": " << old;
         const Outcome version = launch(p, {"--version"}, in(dir_.path()));
         EXPECT_EQ(version.out, std::string(p) + " " + KTB_VERSION + "\n");
         EXPECT_EQ(version.err, "") << p;

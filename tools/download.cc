@@ -12,6 +12,7 @@
 #include "kblink/kblink.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 #include "tools/safe_write.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
@@ -35,11 +36,6 @@ constexpr const char* kKbcopyHelp =
     "    /V      show version \n";
 constexpr const char* kKbcopyVersion = "V2.20, 15.05.97  KTB key-table tools\n";
 constexpr const char* kKtbcopyUsage = "Syntax: KTBCOPY [/[?|H|X]] [/COMn:9600,N,8,1] [filename]\n";
-// What --help adds to the described texts.
-constexpr const char* kHelpTail =
-    "    /S[:backup] safe write: the keyboard's table kept in backup (.BAK), then read back\n"
-    "    --help      this help;  --version  the version\n"
-    "  The keyboard: KTBKBD (the cable), KTBCOM1 and KTBCOM2 (the serial ports).\n";
 
 struct Options {
     std::string file;
@@ -191,8 +187,10 @@ DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool
 
 int run_download_tool(Program p, int argc, char** argv) {
     const bool kbcopy = p == Program::kbcopy;
-    const std::string help = std::string(kbcopy ? kKbcopyHelp : kKtbcopyUsage) + kHelpTail;
     const char* name = kbcopy ? "KBCOPY" : p == Program::ktbcopy ? "KTBCOPY" : "KTBCOPY-LED";
+    const char* help = kbcopy                  ? help::kKbcopy
+                       : p == Program::ktbcopy ? help::kKtbcopy
+                                               : help::kKtbcopyLed;
     if (const int rc =
             start_tool(name, help, first_line(kbcopy ? kKbcopyHelp : kKtbcopyUsage), 1, argc, argv);
         rc >= 0)

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 #include "tools/table_upload.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
@@ -24,11 +25,6 @@ using tools::format;
 using tools::out;
 
 constexpr const char* kUsage = "Syntax: KBREAD [/[?|H]] [filename]\n";
-// What --help adds to the described text.
-constexpr const char* kHelpTail =
-    "    /@      the following files get the whole EEPROM, its checksum tested\n"
-    "    --help  this help;  --version  the version\n"
-    "  The keyboard: KTBKBD (the cable).\n";
 constexpr size_t kBufferSize = 8192;  // the largest EEPROM
 
 constexpr int kExitFile = 1;
@@ -186,8 +182,7 @@ int ktb_read(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
-    if (const int rc =
-            tools::start_tool("KBREAD", std::string(kUsage) + kHelpTail, kUsage, 1, argc, argv);
+    if (const int rc = tools::start_tool("KBREAD", tools::help::kKbread, kUsage, 1, argc, argv);
         rc >= 0)
         return rc;
     kblink::set_program(kblink::Program::kbread);

@@ -8,6 +8,7 @@
 
 #include "kblink/kblink.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 
@@ -21,15 +22,6 @@ constexpr const char* kUsage =
     "    /?      this Help\n"
     "    /W      send with ED commands (Windows)\n"
     "    /X      checksum testing enabled\n";
-
-// What --help adds to the described text.
-constexpr const char* kHelpTail =
-    "    --help  this help;  --version  the version\n"
-    "Syntax: KBSEND --firmware [/W] [/COMn[:9600,O,8,1]]\n"
-    "    prints the keyboard's firmware number as four hex digits (0220); exit 3 when\n"
-    "    the keyboard gives no identification. /COMn: the keyboard on COM1 or COM2\n"
-    "    (/COMn:? learns the format), else on the cable; /W: the cable's LED carrier\n"
-    "  The keyboard: KTBKBD (the cable), KTBCOM1, KTBCOM2 (the serial ports).\n";
 
 constexpr int kExitUsage = 1;
 constexpr int kExitNotAcknowledged = 2;
@@ -137,10 +129,10 @@ int firmware(int argc, char** argv) {
 int run(int argc, char** argv) {
     const std::string_view usage = kUsage;
     cli::start("KBSEND", 1);
-    if (const int rc = cli::long_options(argc, argv,
-                                         {std::string(kUsage) + kHelpTail,
-                                          usage.substr(0, usage.find('\n') + 1), kExitBadOption},
-                                         {"--firmware"});
+    if (const int rc = cli::long_options(
+            argc, argv,
+            {tools::help::kKbsend, usage.substr(0, usage.find('\n') + 1), kExitBadOption},
+            {"--firmware"});
         rc >= 0)
         return rc;
     for (int i = 1; i < argc; ++i)

@@ -7,6 +7,7 @@
 
 #include "core/table_snapshot.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 #include "tools/table_diff.h"
 
 namespace {
@@ -15,17 +16,12 @@ constexpr const char* kUsage =
     "Usage: KTBDIFF [--quiet] A B\n"
     "  compares two key tables, each an image (.KTB) or a source (.KTS)\n"
     "  exit code 0 equal, 1 different, 2 error\n";
-constexpr const char* kHelp =
-    "Usage: KTBDIFF [--quiet] A B\n"
-    "  compares two key tables, each an image (.KTB) or a source (.KTS)\n"
-    "  exit code 0 equal, 1 different, 2 error\n"
-    "  --quiet, -q  print nothing\n"
-    "  --help       this help;  --version  the version\n";
 constexpr const char* kUsageLine = "Usage: KTBDIFF [--quiet] A B\n";
 constexpr int kExitError = 2;
 
 int run(int argc, char** argv) {
-    if (const int rc = cli::long_options(argc, argv, {kHelp, kUsageLine, kExitError}, {"--quiet"});
+    if (const int rc = cli::long_options(
+            argc, argv, {tools::help::kKtbdiff, kUsageLine, kExitError}, {"--quiet"});
         rc >= 0)
         return rc;
     bool quiet = false;

@@ -19,22 +19,15 @@
 #include "keytext/text_to_content.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 
 namespace {
 
 constexpr int kExitFile = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
-    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
+    "Usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
     "KTBINFO -l IN OUT\n";
-constexpr const char* kHelp =
-    "usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
-    "KTBINFO -l IN OUT\n"
-    "  FILE         print the table in FILE as the editor loads it\n"
-    "  -s IN OUT    load IN and save it again as the editor does\n"
-    "  -n MODEL OUT create a new table for model 0-9 and save it\n"
-    "  -l IN OUT    write the KTS listing of IN to OUT, as the editor's List, KTS-File\n"
-    "  --help       this help;  --version  the version\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -141,7 +134,8 @@ void show(int size) {
 }
 
 int run(int argc, char** argv) {
-    if (const int rc = cli::long_options(argc, argv, {kHelp, kUsage, kExitUsage}); rc >= 0)
+    if (const int rc = cli::long_options(argc, argv, {tools::help::kKtbinfo, kUsage, kExitUsage});
+        rc >= 0)
         return rc;
     std::vector<std::string_view> args(argv + 1, argv + argc);
     reset_settings();

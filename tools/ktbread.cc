@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "tools/help_texts.h"
 #include "tools/table_upload.h"
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
@@ -25,10 +26,6 @@ using tools::format;
 using tools::out;
 
 constexpr const char* kUsage = "Syntax: KTBREAD [/[?|H]] [[/COMn:]9600,O,8,1] [filename]\n";
-// What --help adds to the described text.
-constexpr const char* kHelpTail =
-    "    --help  this help;  --version  the version\n"
-    "  The keyboard: KTBKBD (the cable), KTBCOM1 and KTBCOM2 (the serial ports).\n";
 
 bool use_rs232 = false;
 std::optional<tools::Progress> progress;  // the line of the upload under way
@@ -151,8 +148,7 @@ int ktb_read(const std::string& name) {
 }
 
 int run(int argc, char** argv) {
-    if (const int rc =
-            tools::start_tool("KTBREAD", std::string(kUsage) + kHelpTail, kUsage, 1, argc, argv);
+    if (const int rc = tools::start_tool("KTBREAD", tools::help::kKtbread, kUsage, 1, argc, argv);
         rc >= 0)
         return rc;
     kblink::set_program(kblink::Program::ktbread);
