@@ -5,7 +5,8 @@
 namespace ktbc::msg {
 
 inline constexpr const char* kBanner = "HALV KTB-COMPILER Version 4.60 (8132) \n";
-inline constexpr const char* kUsage = "FATAL: filename expected\n  ktbc <filename[.kts]>";
+// Ends with a line feed, so that the shell's prompt does not follow it on the same line.
+inline constexpr const char* kUsage = "FATAL: filename expected\n  ktbc <filename[.kts]>\n";
 inline constexpr const char* kSourceNotFound = "FATAL: '%s' not found\n";
 // The same for a source that exists but cannot be read, with the system's reason.
 inline constexpr const char* kSourceUnreadable = "FATAL: '%s' not found: %s\n";

@@ -97,11 +97,19 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
                                          args.end());
     if (const int code = process_command_line(words); code >= 0) return code;
 
-    std::fputs("loading ...", stdout);
-    std::fflush(stdout);
+    // The note stands on the terminal while the help file loads and is wiped after it, so it
+    // is neither left behind after exit nor written where no terminal is (the editor then
+    // stops, saying it needs one).
+    const bool on_terminal = isatty(STDOUT_FILENO) == 1;
+    if (on_terminal) {
+        std::fputs("loading ...", stdout);
+        std::fflush(stdout);
+    }
     read_help_file(help_file_path().c_str());
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    if (on_terminal) {
+        std::fputs("\r           \r", stdout);
+        std::fflush(stdout);
+    }
 
     if (open_screen) open_screen();
     key_wait_seconds = 1;

@@ -43,10 +43,14 @@ TEST(KtbcCommandLine, ArgumentsAndSourceName) {
     RunResult r = run(program("ktbc"), {}, dir.path);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kBanner);
-    EXPECT_EQ(r.err, "FATAL: filename expected\n  ktbc <filename[.kts]>");
-    r = run(program("ktbc"), {"A", "B"}, dir.path);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "FATAL: filename expected\n  ktbc <filename[.kts]>");
+    EXPECT_EQ(r.err, "FATAL: filename expected\n  ktbc <filename[.kts]>\n");
+    // ktbc has no "/" options: /Q is one more argument.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"A", "B"}, std::vector<std::string>{"/Q", "x.kts"}}) {
+        r = run(program("ktbc"), args, dir.path);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "FATAL: filename expected\n  ktbc <filename[.kts]>\n");
+    }
 
     // --decompile without an image is its bad command line, not a source named so.
     r = run(program("ktbc"), {"--decompile"}, dir.path);
