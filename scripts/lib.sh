@@ -1,5 +1,7 @@
 # shellcheck shell=bash
 # Shared by scripts/test and scripts/demo: installs what a fresh machine lacks.
+
+# Everything the tests need.
 ensure_packages() {
     local need=()
     command -v cmake >/dev/null || need+=(cmake)
@@ -35,14 +37,29 @@ ensure_packages() {
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
     command -v lintian >/dev/null || need+=(lintian)
     [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
-    [ ${#need[@]} -eq 0 ] && return 0
+    install_missing "${need[@]}"
+}
+
+# What scripts/demo needs: a compiler, cmake and curses for the editor.
+ensure_demo_packages() {
+    local need=()
+    command -v cmake >/dev/null || need+=(cmake)
+    command -v g++ >/dev/null || need+=(g++)
+    [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
+    install_missing "${need[@]}"
+}
+
+# Installs the packages named, as root; anyone else is told the one command that does.
+install_missing() {
+    [ $# -eq 0 ] && return 0
     if [ "$(id -u)" != 0 ]; then
-        echo "missing packages: ${need[*]} (install them, or run as root)" >&2
+        echo "missing packages: $*" >&2
+        echo "install them with: sudo apt-get install $*" >&2
         return 1
     fi
-    echo "installing: ${need[*]}"
+    echo "installing: $*"
     DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
 }
 
 # True when clang++ can link libFuzzer.
