@@ -247,8 +247,7 @@ TEST_F(CliTest, UnknownLongOptionIsAnErrorAndDoesNothing) {
         EXPECT_EQ(r.err.substr(0, first.size()), first) << line << ": " << r.err;
         // One usage line follows.
         const std::string rest = r.err.substr(std::min(first.size(), r.err.size()));
-        EXPECT_TRUE(rest.rfind("Syntax:", 0) == 0 || rest.rfind("Usage:", 0) == 0 ||
-                    rest.rfind("usage:", 0) == 0)
+        EXPECT_TRUE(rest.rfind("Syntax:", 0) == 0 || rest.rfind("Usage:", 0) == 0)
             << line << ": " << rest;
         EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << line << ": " << rest;
         EXPECT_EQ(r.out, "") << line;

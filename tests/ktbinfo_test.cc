@@ -201,7 +201,7 @@ TEST(Ktbinfo, BadArgumentsPrintTheUsage) {
     for (const auto& args : cases) {
         e2e::RunResult r = run("KTBINFO", args);
         EXPECT_EQ(r.exit_code, 2) << ::testing::PrintToString(args);
-        EXPECT_EQ(r.err.rfind("usage: KTBINFO", 0), 0u) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err.rfind("Usage: KTBINFO", 0), 0u) << ::testing::PrintToString(args);
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1);
         EXPECT_EQ(r.out, "");
     }
