@@ -48,7 +48,8 @@ for p in "${programs[@]}"; do
     [ -e "$root/usr/share/bash-completion/completions/$lower" ] || fail "no completion for $lower"
 done
 for f in usr/share/ktb/KTBEDIT.HLP usr/share/doc/ktb/copyright usr/share/doc/ktb/changelog.gz \
-    usr/share/doc/ktb/README.md usr/share/man/man5/kts.5.gz usr/share/man/man5/ktb.5.gz; do
+    usr/share/doc/ktb/README.md usr/share/man/man5/kts.5.gz usr/share/man/man5/ktb.5.gz \
+    usr/share/man/man7/ktb-tools.7.gz; do
     [ -f "$root/$f" ] || fail "no /$f"
 done
 grep -q '^License: Apache-2.0' "$root/usr/share/doc/ktb/copyright" || fail "copyright names no license"
@@ -147,7 +148,7 @@ help_shown "$prefix/bin/ktbedit" "cmake --install"
 
 # Every man page renders without a warning from man.
 pages=0
-for page in "$root"/usr/share/man/man[15]/*.gz; do
+for page in "$root"/usr/share/man/man[157]/*.gz; do
     out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$out" ] || fail "$(basename "$page"): $out"
     [ "$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -l)" -gt 10 ] || fail "$(basename "$page") renders empty"
