@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +23,8 @@ class PrinterTest : public ::testing::Test {
     void TearDown() override {
         unsetenv("KTBPRN");
         setenv("PATH", saved_path.c_str(), 1);
-        std::system(("rm -rf " + dir).c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
     std::string read(const std::string& name) {
         std::ifstream in(dir + "/" + name);
