@@ -81,7 +81,7 @@ class TransferBox {
 };
 
 // How an upload ended.
-enum class Upload { Complete, Nothing, CutShort, Faulty, NoTable };
+enum class Upload { Complete, Nothing, CutShort, Faulty, NoTable, Unconfirmed };
 
 // Checks the codes of an upload and decodes them into `bytes`. Complete means: the keyboard's
 // end byte came last, every code before it is a hex digit and they pair up, and the size field
@@ -110,6 +110,8 @@ const char* upload_remark(Upload u) {
             return " faulty data - table not changed ";
         case Upload::NoTable:
             return " no key table - table not changed ";
+        case Upload::Unconfirmed:
+            return " reads differ - table not changed ";
         default:
             return nullptr;
     }
@@ -125,6 +127,39 @@ Upload read_keyboard(std::vector<uint8_t>& bytes, int& received) {
     Upload result = decode_upload(codes, bytes);
     if (result == Upload::Complete && kblink::serial_damaged() != damaged) result = Upload::Faulty;
     return result;
+}
+
+// The table in an image or EEPROM content: its bytes from 4 up to its size field (empty when
+// the size field does not fit).
+std::vector<uint8_t> table_part(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < static_cast<size_t>(image::kHeaderSize)) return {};
+    const size_t size = image::get16(&bytes[image::kSizeField]);
+    if (size < static_cast<size_t>(image::kHeaderSize) || size > bytes.size()) return {};
+    return {bytes.begin() + image::kMagicSize, bytes.begin() + static_cast<long>(size)};
+}
+
+// Reads the keyboard's table alone (upload table): bytes 4 up to its size field. False unless
+// it arrived whole and undamaged, ended by the keyboard's end byte, as long as its size field
+// says. It checks a read of the whole EEPROM at a fraction of its time.
+bool read_table(std::vector<uint8_t>& table) {
+    table.clear();
+    std::vector<uint8_t> codes(kUploadLimit + 1, 0);
+    const long damaged = kblink::serial_damaged();
+    const int received = upload(codes.data(), kUploadLimit, kblink::kUploadTable);
+    codes.resize(static_cast<size_t>(std::max(received, 0)));
+    if (codes.size() < 2 || codes.back() != kblink::kUploadEnd || (codes.size() - 1) % 2 != 0)
+        return false;
+    for (size_t i = 0; i + 1 < codes.size(); ++i)
+        if (scan2num(codes[i]) > 15) return false;
+    std::vector<uint8_t> bytes((codes.size() - 1) / 2);
+    scan2bin(codes.data(), bytes.data(), bytes.size());
+    // The size field sits at offset 6 of the image, 2 of what travels.
+    const size_t at = image::kSizeField - image::kMagicSize;
+    if (kblink::serial_damaged() != damaged || bytes.size() < at + 2 ||
+        image::get16(&bytes[at]) != bytes.size() + image::kMagicSize)
+        return false;
+    table = std::move(bytes);
+    return true;
 }
 
 // True when two images or EEPROM contents hold the same table: the same size field, and the
@@ -197,9 +232,20 @@ int ktb_write() {
             read = read_keyboard(back, received) == Upload::Complete;
         }
         done = read && same_table(back, written);
+        bool holds_old = read && !old.empty() && same_table(back, old);
+        // A read-back that differs may itself have been damaged on the way: the table alone is
+        // read once more before the write counts as failed.
+        if (!done && !holds_old && last != kblink::Sent::silent && last != kblink::Sent::no_line) {
+            box.restart_progress();
+            std::vector<uint8_t> table;
+            if (read_table(table)) {
+                done = table == table_part(written);
+                holds_old = !old.empty() && table == table_part(old);
+            }
+        }
         if (done) {
             remark = " the keyboard holds the new table ";
-        } else if (read && !old.empty() && same_table(back, old)) {
+        } else if (holds_old) {
             remark = " the keyboard holds its old table ";
         } else {
             remark = " the keyboard's table is unknown ";
@@ -217,7 +263,25 @@ int ktb_read() {
     TransferBox box("reading ... ");
     std::vector<uint8_t> bytes;
     int received = 0;
-    const Upload result = read_keyboard(bytes, received);
+    Upload result = read_keyboard(bytes, received);
+    // The table replaces the one in the editor only when a second read of it agrees; when that
+    // one differs, a third decides, and two agreeing reads of the table alone are loaded.
+    if (result == Upload::Complete) {
+        const std::vector<uint8_t> first = table_part(bytes);
+        std::vector<uint8_t> check, again;
+        box.restart_progress();
+        const bool checked = read_table(check);
+        if (!checked || check != first) {
+            box.restart_progress();
+            const bool read_again = read_table(again);
+            if (read_again && checked && again == check) {
+                bytes.assign(image::kMagicSize, 0);
+                bytes.insert(bytes.end(), again.begin(), again.end());
+            } else if (!read_again || again != first) {
+                result = Upload::Unconfirmed;
+            }
+        }
+    }
     if (result == Upload::Complete) {
         FromEEPROM(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
         last_read_loaded = true;

@@ -215,7 +215,7 @@ int download(const uint8_t* data, int count) {
     return sent;
 }
 
-int upload(uint8_t* buffer, int count) {
+int upload(uint8_t* buffer, int count, uint8_t command) {
     const int step = progress_step(count);
     Exchange ex;
     if (ex.serial() && !ex.open_port()) return 0;
@@ -226,7 +226,7 @@ int upload(uint8_t* buffer, int count) {
         }
     }
     if (!ex.serial() && !ex.capture()) return 0;
-    if (!snd_data2(kUploadAll)) {
+    if (!snd_data2(command)) {
         snd_data2(kClose);
         return 0;
     }

@@ -52,6 +52,7 @@ int init_key_table();
 // download byte first). Returns how many were sent and acknowledged; 35 progress marks for a
 // complete transfer. Error boxes for the serial open errors.
 int download(const uint8_t* data, int count);
-// Editor: upload all into `buffer`, at most `count` codes, ending after ECh or 3 s of silence.
-// Returns how many codes were stored, ECh included.
-int upload(uint8_t* buffer, int count);
+// Editor: upload all (or the upload `command`, such as upload table) into `buffer`, at most
+// `count` codes, ending after ECh or 3 s of silence. Returns how many codes were stored, ECh
+// included.
+int upload(uint8_t* buffer, int count, uint8_t command = kblink::kUploadAll);

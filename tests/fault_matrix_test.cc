@@ -17,6 +17,7 @@
 #include "core/image_reader.h"
 #include "editor/transfer.h"
 #include "kblink/kblink.h"
+#include "line_relay.h"
 #include "testing/editor_fixture.h"
 #include "tools_harness.h"
 
@@ -41,12 +42,23 @@ struct Route {
     bool led = false;  // the editor on the LED carrier (its /W)
 };
 
+// Where the man in the middle of the line changes a digit.
+enum class Phase { none, first_read, download, read_back, restore };
+
 struct Fault {
     const char* name;
     std::vector<std::string> kbemu;
     // Answers later than the windows of KTBCOPY, KTBREAD, KBREAD and the editor on a serial
     // port; the others wait that long for every byte, which is run only with short delays.
     bool beyond_short_windows = false;
+    // A digit of that phase is changed on the line (marked with a parity error when
+    // `parity`).
+    Phase flip = Phase::none;
+    bool parity = false;
+    // The keyboard's frames wait `pause_us` after this digit of the first read (-1: its last).
+    long pause_after = 0;
+    int64_t pause_us = 0;
+    bool relayed() const { return flip != Phase::none || pause_us > 0; }
 };
 
 // What a run says about the keyboard's table, or about the file or table it read.
@@ -75,6 +87,24 @@ const std::vector<Fault>& faults() {
         {"slow_beyond_window", {"--slow", "150000"}, true},
         {"hang_up_in_data", {"--hang-up", "100"}},
         {"hang_up_at_end", {"--hang-up", "1155"}},
+        // A wrong digit of the right count, alone and with the keyboard's faults: the first
+        // read (the backup), the download, the read-back and the write of the backup.
+        {.name = "flip_first_read", .kbemu = {}, .flip = Phase::first_read},
+        {.name = "flip_first_read_marked", .kbemu = {}, .flip = Phase::first_read, .parity = true},
+        {.name = "flip_first_read_then_refused",
+         .kbemu = {"--resend", "40,3"},
+         .flip = Phase::first_read},
+        {.name = "flip_first_read_line_errors",
+         .kbemu = {"--line-errors", "401"},
+         .flip = Phase::first_read},
+        {.name = "flip_download", .kbemu = {}, .flip = Phase::download},
+        {.name = "flip_read_back", .kbemu = {}, .flip = Phase::read_back},
+        {.name = "flip_restore_after_refused",
+         .kbemu = {"--resend", "40,3"},
+         .flip = Phase::restore},
+        // The end of a read arrives late, or the keyboard pauses in it.
+        {.name = "late_end_of_read", .kbemu = {}, .pause_after = -1, .pause_us = 300'000},
+        {.name = "pause_in_read", .kbemu = {}, .pause_after = 100, .pause_us = 500'000},
     };
     return list;
 }
@@ -118,15 +148,71 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 // Every route against every fault that can touch it: line errors exist on a serial port only,
 // and garbled digits only where the keyboard's table is read.
+bool safe(const Route& r) {
+    return std::find(r.options.begin(), r.options.end(), "/S") != r.options.end();
+}
+
+bool on_led_carrier(const Route& r) {
+    return r.led || (r.tool && std::string(r.tool) == "KTBCOPY-LED") ||
+           std::find(r.options.begin(), r.options.end(), "/W") != r.options.end();
+}
+
+// Digits the keyboard sends for one read of the route's first read: the table after its magic,
+// or the whole EEPROM (a dump, and the editor, which uploads everything).
+long first_read_digits(const Route& r, size_t old_size) {
+    const bool table = r.kind == Kind::tool_read || r.kind == Kind::tool_write;
+    return table ? 2 * static_cast<long>(old_size - 4) : 2 * 8192;
+}
+
+// What the man in the middle does in a case.
+tools_e2e::Tamper tamper(const Route& r, const Fault& f, size_t old_size, size_t new_size) {
+    tools_e2e::Tamper t;
+    const long first = first_read_digits(r, old_size);
+    // A digit of the key pointer table (the first bytes of a dump and of the editor's upload
+    // are the keyboard's header, which a table does not use).
+    constexpr long kAt = 21;
+    switch (f.flip) {
+        case Phase::none:
+            break;
+        case Phase::first_read:
+            t.keyboard_digit = kAt;
+            break;
+        case Phase::download:
+            t.host_digit = kAt;
+            break;
+        case Phase::read_back:
+            // The safe write reads the old table twice first, the editor once.
+            t.keyboard_digit = (r.kind == Kind::editor_write ? 1 : 2) * first + kAt;
+            break;
+        case Phase::restore:
+            t.host_digit = 2 * static_cast<long>(new_size - 4) + kAt;
+            break;
+    }
+    t.parity = f.parity;
+    t.pause_after = f.pause_after < 0 ? first : f.pause_after;
+    t.pause_us = f.pause_us;
+    return t;
+}
+
 std::vector<Case> cases() {
     std::vector<Case> all;
     for (const Route& r : routes()) {
-        const bool reads = r.kind != Kind::tool_write ||
-                           std::find(r.options.begin(), r.options.end(), "/S") != r.options.end();
+        const bool reads = r.kind != Kind::tool_write || safe(r);
+        const bool reads_back = safe(r) || r.kind == Kind::editor_write;
         for (const Fault& f : faults()) {
             const std::string name = f.name;
-            if (name.starts_with("line_errors") && !r.serial) continue;
+            // Line errors exist on a serial port only.
+            if ((name.find("line_errors") != std::string::npos || f.parity) && !r.serial) continue;
             if (name.starts_with("garble") && !reads) continue;
+            if ((f.flip == Phase::first_read || f.pause_us > 0) && !reads) continue;
+            // A plain download cannot see a changed character: the transport checksum (/X)
+            // and a read-back can.
+            const bool checks_download =
+                safe(r) || r.kind == Kind::editor_write ||
+                std::find(r.options.begin(), r.options.end(), "/X") != r.options.end();
+            if (f.flip == Phase::download && (!checks_download || on_led_carrier(r))) continue;
+            if (f.flip == Phase::read_back && !reads_back) continue;
+            if (f.flip == Phase::restore && (!safe(r) || on_led_carrier(r))) continue;
             const bool long_windows = r.kind == Kind::editor_write || r.kind == Kind::editor_read
                                           ? !r.serial
                                           : std::string(r.tool) == "KBCOPY";
@@ -234,6 +320,15 @@ Claim FaultMatrix::tool_write(const Route& route, const std::string& line, std::
     const Result r = run(route.tool, args, line, dir_.path());
     said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
     expect_documented_end(r, {0, 5, 6, 7}, said);
+    // A backup said to be kept holds the keyboard's table from before.
+    const std::string kept = "Old table kept in '";
+    if (const size_t at = r.out.find(kept); at != std::string::npos) {
+        const size_t from = at + kept.size();
+        const std::string name = r.out.substr(from, r.out.find('\'', from) - from);
+        EXPECT_TRUE(same_table(read_file(dir_.file(name)), old_))
+            << "a backup holds another table\n"
+            << said;
+    }
     switch (r.exit_code) {
         case 0:
             return Claim::new_table;
@@ -323,19 +418,27 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
     Bytes wanted = new_;  // what a successful write leaves
     {
         auto kb = keyboard(fault.kbemu, dir_.file("eeprom"), "kb.sock");
+        std::unique_ptr<tools_e2e::LineRelay> relay;
+        if (fault.relayed()) {
+            relay = std::make_unique<tools_e2e::LineRelay>(
+                kb->path(), dir_.file("relay.sock"),
+                tamper(route, fault, old_.size(), new_.size()));
+            ASSERT_FALSE(relay->path().empty());
+        }
+        const std::string line = relay ? relay->path() : kb->path();
         switch (route.kind) {
             case Kind::tool_write:
-                claim = tool_write(route, kb->path(), said);
+                claim = tool_write(route, line, said);
                 break;
             case Kind::editor_write:
-                claim = editor_write(route, kb->path(), wanted, said);
+                claim = editor_write(route, line, wanted, said);
                 break;
             case Kind::tool_read:
             case Kind::tool_dump: {
                 write_file(dir_.file("BACK.KTB"), previous);
                 auto args = route.options;
                 args.push_back("back");
-                const Result r = run(route.tool, args, kb->path(), dir_.path());
+                const Result r = run(route.tool, args, line, dir_.path());
                 said = "exit " + std::to_string(r.exit_code) + "\n" + r.out + r.err;
                 expect_documented_end(r, {0, 4, 5}, said);
                 const Bytes file = read_file(dir_.file("BACK.KTB"));
@@ -354,7 +457,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
             case Kind::editor_read: {
                 FromEEPROM(previous.data(), static_cast<int>(previous.size()), kReadAll);
                 const Bytes before = editor_test::current_image();
-                attach_editor(route, kb->path());
+                attach_editor(route, line);
                 const auto screen = editor_transfer(ktb_read);
                 said = screen_text(screen);
                 const Bytes loaded = editor_test::current_image();
