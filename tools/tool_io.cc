@@ -176,7 +176,7 @@ bool OutputFile::create(std::string_view name) {
 }
 
 bool OutputFile::write(const void* data, size_t n) {
-    if (f_ && std::fwrite(data, 1, n, f_) == n) return true;
+    if (f_ && (n == 0 || std::fwrite(data, 1, n, f_) == n)) return true;
     if (!failed_) error_ = errno;
     failed_ = true;
     return false;
