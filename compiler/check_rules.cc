@@ -12,7 +12,7 @@ namespace {
 
 using S = Severity;
 
-constexpr std::array<Rule, 36> kRules = {{
+constexpr std::array<Rule, 37> kRules = {{
     {"unknown-command", S::kError, false, "a statement word holds no statement keyword",
      msg::kUnknownCommand, true},
     {"unknown-keycode", S::kError, false,
@@ -60,6 +60,9 @@ constexpr std::array<Rule, 36> kRules = {{
      msg::kStringConversion},
     {"string-too-long", S::kError, false, "a content longer than the 240 bytes a key line holds",
      msg::kStringTooLong},
+    {"line-too-long", S::kError, false,
+     "a line longer than the 1024 characters a line holds (blanks and comments not counted)",
+     msg::kLineTooLong},
     {"hex-figure", S::kError, false, "a decimal number holds a hexadecimal figure",
      msg::kUnexpectedHexFigure},
     {rule::kTooLong, S::kError, false, "the image is larger than the keyboard type takes",

@@ -36,8 +36,8 @@ using table::Record;
 using table::Snapshot;
 
 constexpr int kEveryPositionType = 1;  // BIRCH names all 128 matrix keys
-// Characters of a key line that fit into the line reader's buffer.
-constexpr size_t kLineLimit = kMaxLineChars - 1;
+// Characters of a line that the line reader holds.
+constexpr size_t kLineLimit = kMaxLineChars;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {

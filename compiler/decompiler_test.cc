@@ -291,15 +291,15 @@ TEST(Decompiler, RefusesWhatTheLanguageCannotState) {
     longer.push_back(0);
     EXPECT_NE(decompile(longer, Match::kBytes, "").error.find("size field"), std::string::npos);
 
-    // 100 bytes that no text gives do not fit into one source line.
+    // 240 bytes that no text gives fit one source line as raw bytes.
     ImageState s;
     reset_image(s);
     LevelRecord r{0x00, 0x80, 0x00, {}};
-    for (int i = 0; i < 100; ++i) r.content.push_back(static_cast<uint8_t>(0xA1 + i % 16));
+    for (int i = 0; i < 240; ++i) r.content.push_back(static_cast<uint8_t>(0xA1 + i % 16));
     insert_record(s, 0, r);
     std::vector<uint8_t> full;
     ASSERT_TRUE(layout_image(s, full));
-    EXPECT_NE(decompile(full, Match::kBytes, "").error.find("one source line"), std::string::npos);
+    EXPECT_TRUE(decompile(full, Match::kBytes, "").ok);
 }
 
 // A hot key without a scan code is a hot key line without key strings.

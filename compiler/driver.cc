@@ -87,6 +87,12 @@ void compile_source(Compiler& c, FILE* source) {
         c.field = c.scan;
         ++c.line_number;
         if (c.log != nullptr && c.line.comment.line != 0) c.log->comments.push_back(c.line.comment);
+        if (c.line.overflow.line != 0) {
+            // Reported at the overflow: the line's final terminator stands there.
+            c.field = c.line.text.data() + c.line.used - 1;
+            report_error(c, msg::kLineTooLong, kMaxLineChars, c.line.overflow.column);
+            continue;
+        }
         compile_line(c);
     }
 }

@@ -1,7 +1,9 @@
-// Cuts the source into logical lines. A line holds at most kMaxLineChars characters; when that
-// many are stored, the character read next is dropped and the rest of the physical line forms
-// the next logical line.
+// Cuts the source into logical lines. A line holds at most kMaxLineChars characters; a line
+// with more is marked where it overflows and the rest of its physical line is skipped, so that
+// nothing of it (a quote least of all) is read as a line of its own.
 #include "compiler/line_reader.h"
+
+#include <algorithm>
 
 namespace ktbc {
 namespace {
@@ -62,6 +64,14 @@ struct Writer {
 
 enum class End { kNewline, kEof, kCut };
 
+// Skips the rest of the physical line after an overflow; tells whether the file ended.
+End skip_rest(Source& f) {
+    int c;
+    do c = f.get();
+    while (c != '\n' && c != EOF);
+    return c == EOF ? End::kEof : End::kNewline;
+}
+
 // Reads a quoted string after its opening quote, up to and including the closing quote. An
 // open string takes in newlines; end of file inside it stores FF and ends the line.
 bool read_quoted(Source& f, Writer& w, End& end) {
@@ -94,6 +104,8 @@ bool read_source_line(FILE* file, SourceLine& line) {
     Writer w{line, f};
     End end = End::kNewline;
     line.comment = {};
+    line.comment_text.clear();
+    line.overflow = {};
     int c = f.get();
     while (c == ' ' || c == '\t') c = f.get();
 
@@ -119,18 +131,18 @@ bool read_source_line(FILE* file, SourceLine& line) {
                 end = End::kEof;
                 break;
             }
-            if (w.full()) {
-                end = End::kCut;
-                break;
-            }
             if (c == '!') {
                 line.comment = f.at;
-                do c = f.get();
-                while (c != '\n' && c != EOF);
+                for (c = f.get(); c != '\n' && c != EOF; c = f.get())
+                    line.comment_text += static_cast<char>(c);
                 end = c == EOF ? End::kEof : End::kNewline;
                 break;
             }
             if (c == ' ' || c == '\t') continue;
+            if (w.full()) {
+                end = End::kCut;
+                break;
+            }
             if (c == '"') {
                 w.put(c);
                 if (!read_quoted(f, w, end)) break;
@@ -139,9 +151,17 @@ bool read_source_line(FILE* file, SourceLine& line) {
             w.put(upper(c));
         }
     }
+    if (end == End::kCut) {
+        line.overflow = f.at;
+        end = skip_rest(f);
+        f.at = line.overflow;  // the terminator stands where the line overflowed
+    }
     w.terminate();
-    // Clear what a longer earlier line left behind the terminators.
-    while (w.pos < static_cast<int>(line.text.size())) {
+    // Clear what a longer earlier line left behind the terminators, and the spare bytes.
+    const int clear_to =
+        std::min(static_cast<int>(line.text.size()), std::max(line.used, w.pos + 2));
+    line.used = w.pos;
+    while (w.pos < clear_to) {
         line.where[w.pos] = f.at;
         line.text[w.pos++] = '\0';
     }

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+
+#include "keytext/vocabulary.h"
 
 namespace ktbc {
 
 // Characters of one logical line that are kept, not counting the two terminators.
-inline constexpr int kMaxLineChars = 200;
+inline constexpr int kMaxLineChars = keytext::kw::kMaxLineChars;
 
 // A place in the source file: physical line and column (byte), both from 1.
 struct SourcePos {
@@ -27,8 +30,13 @@ struct SourceLine {
     // Where each character of `text` stood in the file; a terminator stands where the line
     // ended (its newline, comment or end of file).
     std::array<SourcePos, kMaxLineChars + 4> where{};
-    SourcePos comment;     // the '!' that ended the line; line 0 when there was none
+    SourcePos comment;         // the '!' that ended the line; line 0 when there was none
+    std::string comment_text;  // the comment after its '!', when there was one
+    // The first character beyond kMaxLineChars; line 0 when the line fits. The rest of that
+    // physical line is skipped unread, so `text` holds only its beginning.
+    SourcePos overflow;
     SourcePos next{1, 1};  // where the reader goes on: the place of the next character
+    int used = 0;          // entries of `text` the last line wrote, terminators included
 
     const char* word() const { return text.data(); }
     char* operand_text() { return text.data() + operands; }

@@ -61,22 +61,41 @@ TEST(LineReader, CutsWordAndOperands) {
     for (const Case& c : cases) EXPECT_EQ(read_all(c.source), c.lines) << c.source;
 }
 
-TEST(LineReader, LongLineContinuesAsNextLine) {
-    // 250 characters: 200 kept, the 201st dropped, the rest forms a line of its own.
-    std::string source = "A01" + std::string(196, 'B') + "C" + "D" + "E12" + std::string(46, 'F');
-    std::vector<Line> lines = read_all(source + "\nG01");
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].word, "A01" + std::string(196, 'B') + "C");
-    EXPECT_EQ(lines[0].operands, "");
-    EXPECT_EQ(lines[1].word, "E12" + std::string(46, 'F'));
-    EXPECT_EQ(lines[2].word, "G01");
-
-    // The limit counts operand characters too, inside strings as well; blanks are not counted.
-    std::string quoted = "A01 \"" + std::string(194, 'x') + "   yz";
-    lines = read_all(quoted);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].operands, "\"" + std::string(194, 'x') + "  ");
-    EXPECT_EQ(lines[1].word, "YZ");
+TEST(LineReader, LongLineIsMarkedAndItsRestSkipped) {
+    struct Case {
+        std::string source;
+        int overflow_column;  // 0: the line fits
+        std::string next_word;
+    };
+    const std::string fill(1020, 'x');  // with "A01" and the quote: 1024 stored
+    const std::vector<Case> cases = {
+        {"A01\"" + fill.substr(1) + "\"\nB02", 0, "B02"},
+        {"A01\"" + fill.substr(3) + "   \"\nB02", 1025, "B02"},  // blanks inside a string count
+        {"A01\"" + fill + "\"\nB02", 1025, "B02"},
+        {"A01 \"" + fill + "y\"z\nB02", 1026, "B02"},  // the closing quote opens nothing
+        {"A01 \"" + fill + "\" ! comment\nB02", 1026, "B02"},
+        {"A01 \"" + fill.substr(1) + "\" ! a comment is not counted\nB02", 0, "B02"},
+        {"A01 " + fill + "{\"\nB02\"\nC03", 1026, "B02"},
+        {std::string(1030, 'W') + "\nB02", 1025, "B02"},
+        {"A01 \"" + fill + "yz", 1026, ""},  // the file ends in the skipped rest
+    };
+    for (const Case& c : cases) {
+        FILE* f = fmemopen(const_cast<char*>(c.source.data()), c.source.size(), "rb");
+        SourceLine line;
+        const bool at_end = read_source_line(f, line);
+        EXPECT_EQ(line.overflow.column, c.overflow_column) << c.source.substr(0, 12);
+        EXPECT_EQ(line.overflow.line, c.overflow_column ? 1 : 0);
+        EXPECT_LE(std::string(line.word()).size() + std::string(line.operand_text()).size(), 1024u);
+        if (c.next_word.empty()) {
+            EXPECT_TRUE(at_end);
+        } else {
+            ASSERT_FALSE(at_end);
+            read_source_line(f, line);
+            EXPECT_EQ(line.word(), c.next_word);
+            EXPECT_EQ(line.overflow.line, 0);
+        }
+        std::fclose(f);
+    }
 }
 
 // "LINE:COLUMN" of the statement word, of the first operand character and of the comment of
@@ -103,10 +122,9 @@ TEST(LineReader, KeepsThePlaceOfEveryCharacter) {
     // next physical line, a cut line goes on where the dropped character stood.
     EXPECT_EQ(places("  TYPE\t BIR ! x\r\nA01: \"a\nb\" !c\nB01"),
               (Places{"1:3 1:9 1:13", "2:1 2:4 3:4", "4:1 4:4 0:0"}));
-    // 'y' is the dropped character; 'z' starts the next logical line, whose empty operand
-    // text stands at its end.
-    EXPECT_EQ(places("A01 \"" + std::string(196, 'x') + "yz !c\n"),
-              (Places{"1:1 1:5 0:0", "1:203 1:207 1:205", "2:1 2:1 0:0"}));
+    // A line too long ends where it overflowed; its comment is not read.
+    EXPECT_EQ(places("A01 \"" + std::string(1020, 'x') + "yz !c\nB01"),
+              (Places{"1:1 1:5 0:0", "2:1 2:4 0:0"}));
 }
 
 TEST(LineReader, BinaryInputStaysInsideTheBuffer) {

@@ -48,6 +48,9 @@ inline constexpr const char* kUnknownItem = "'%c' unknown sign. '\"#%%' expected
 inline constexpr const char* kStringConversion = "'%s' stringconversion\n";
 inline constexpr const char* kStringTooLong = "'%s' string too long\n";
 inline constexpr const char* kByteTooLong = "%xh string too long\n";
+// A line longer than the line reader holds: nothing of it is compiled.
+inline constexpr const char* kLineTooLong =
+    "line too long: more than %d characters, cut at column %d; the line is not compiled\n";
 inline constexpr const char* kUnexpectedHexFigure = "'%s' unexcpeted hex figure\n";
 
 }  // namespace ktbc::msg

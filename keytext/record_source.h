@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "keytext/vocabulary.h"
+
 namespace keytext {
 
-// Characters of a source line the compiler's line reader keeps (its buffer holds 200 with the
-// terminator): longer lines are cut there.
-inline constexpr size_t kSourceLineChars = 199;
+// Characters of a source line the compiler's line reader keeps; a longer line is an error.
+inline constexpr size_t kSourceLineChars = kw::kMaxLineChars;
 
 // A quoted text for `text` as a key string: the characters inside double quotes, a quote as
 // \", and #n for characters a quoted string cannot hold (control characters, a backslash before

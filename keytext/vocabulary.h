@@ -13,6 +13,11 @@ namespace keytext::kw {
 
 using std::string_view_literals::operator""sv;
 
+// Characters one source line may hold, blanks outside quotes and comments not counted: room
+// for a key line whose content of 240 bytes is written as raw bytes (%NNH each), with its
+// position and every sign.
+inline constexpr int kMaxLineChars = 1024;
+
 // Statement keywords, searched as substrings of the statement word.
 enum class Statement {
     kType,

@@ -200,6 +200,54 @@ TEST(KtbcMessages, CatalogueAndLineNumbers) {
     }
 }
 
+// A line holds any text a level takes; a longer line is one error at its column, and the lines
+// after it are read as they stand.
+TEST(KtbcMessages, LongLines) {
+    const std::string cut =
+        "ERROR (line 1): line too long: more than 1024 characters, cut at "
+        "column ";
+    const std::string after = "\nA02: \"b\"\nFOO\n";
+    const std::string foo = "ERROR (line 3): 'FOO' unknown command\n";
+    // A quote in the part of the line that is not read must open no string.
+    const std::string tail = "\" \"x";
+    struct Case {
+        std::string source;
+        std::string messages;
+        int errors;
+    };
+    const std::vector<Case> cases = {
+        {"A01/C: \"" + std::string(239, 'x') + "\" ! 239" + after, foo, 1},
+        {"A01/C: \"" + std::string(240, 'x') + "\" ! 240" + after, foo, 1},
+        {"A01/C: \"" + std::string(241, 'x') + "\" ! 241" + after,
+         "ERROR (line 1): '" + std::string(241, 'x') + "' string too long\n" + foo, 2},
+        {"A01/M-S-C-A/K/A/P: \"" + std::string(240, 'a') + "\" ! make codes" + after, foo, 1},
+        // Cut inside a string: column 1026 holds the 1025th stored character.
+        {"A01: \"" + std::string(1100, 'a') + tail + after,
+         cut + "1026; the line is not compiled\n" + foo, 2},
+        // Cut inside a brace group.
+        {"A01: \"{" + std::string(1100, 'F') + "}" + tail + after,
+         cut + "1026; the line is not compiled\n" + foo, 2},
+        // Blanks outside quotes do not count: 1024 characters with blanks between them fit.
+        {"A01:" + std::string(500, ' ') + "%1EH%1EH" + std::string(1012, ',') + after, foo, 1},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.substr(0, 40));
+        Bytes img;
+        RunResult r = compile(dir, c.source, &img);
+        EXPECT_EQ(r.out, output(c.messages, c.errors));
+        // A02 is compiled whatever happened to A01.
+        const auto a02 = records(img, 1);
+        ASSERT_EQ(a02.size(), 1u);
+        EXPECT_EQ(a02[0].content, bytes({0x30, 0xB0}));
+    }
+    // What fits is compiled whole: 240 characters of ASCII content.
+    Bytes img;
+    ScratchDir d;
+    compile(d, "A01/C: \"" + std::string(240, 'x') + "\"", &img);
+    EXPECT_EQ(records(img, 0)[0].content, Bytes(240, 'x'));
+}
+
 TEST(KtbcMessages, CountsBeyondSixteenBits) {
     std::string source;
     for (int i = 0; i < 65536; ++i) source += "FOO\n";
@@ -237,7 +285,7 @@ TEST(KtbcImage, CaseColonsAndStatementWords) {
                                            {"TYPE MAPLE", 9},
                                            {"TYPE BIRCH", 1},
                                            {"TYPE ALDER\nTYPE", 0},
-                                           {std::string(200, 'X') + "!TYPE FIR", 5}}) {
+                                           {std::string(200, 'X') + "!TYPE FIR", 1}}) {
         EXPECT_EQ(compiled(c.source)[304 + 4], c.model) << c.source;
     }
 }
