@@ -59,13 +59,12 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
     EXPECT_EQ(find_record(1).place, 1);
     EXPECT_EQ(find_record(2).key, 130);
     EXPECT_EQ(find_record(3).record, nullptr);
-    EXPECT_EQ(listing_line(2), "M2H+K/S/R: \"{EMPTY}\"");
+    EXPECT_EQ(listing_line(2), "M2H+K/S/R:");
     // Key 127 has no position on Alder: the file names it as on a Birch.
     matrix_size = 0;
     Enqueue(belegungstext[127], make_record(0x8E, 0x00, 0, {}));
     const std::string kts = keytext::kts_listing("X", input_mode).text;
-    EXPECT_NE(kts.find("\nTYPE BIRCH\nH16-S-C-A: \"{EMPTY}\"\nTYPE ALDERS\n"), std::string::npos)
-        << kts;
+    EXPECT_NE(kts.find("\nTYPE BIRCH\nH16-S-C-A:\nTYPE ALDERS\n"), std::string::npos) << kts;
     EXPECT_EQ(cut_line(std::string(80, 'x'), 77), std::string(75, 'x') + "..");
     EXPECT_EQ(kts_file_name("dir.x/TABLE.KTB"), "dir.x/TABLE.KTS");
     EXPECT_EQ(kts_file_name("dir.x\\TABLE"), "dir.x\\TABLE.KTS");

@@ -79,14 +79,22 @@ KeyEntry char_to_key(int language, uint8_t ch) {
 }
 
 DeadKey dead_key(int language, int index) {
-    DeadKey d{0, 0, {0, 0}};
-    for (const DeadEntry& e : kDeadEntries) {
-        if (e.language == language && e.index == index && d.count < 2) {
-            d.key_class = e.key_class;
-            d.codes[d.count++] = e.code;
+    // Looked up for every content byte shown: a table by language and index.
+    constexpr int kIndexes = 8;
+    static const auto table = [] {
+        std::array<std::array<DeadKey, kIndexes>, kLanguageCount> t{};
+        for (const DeadEntry& e : kDeadEntries) {
+            DeadKey& d = t[e.language][e.index];
+            if (d.count < 2) {
+                d.key_class = e.key_class;
+                d.codes[d.count++] = e.code;
+            }
         }
-    }
-    return d;
+        return t;
+    }();
+    if (language < 0 || language >= kLanguageCount || index < 0 || index >= kIndexes)
+        return DeadKey{0, 0, {0, 0}};
+    return table[language][index];
 }
 
 int key_number(uint8_t code, bool extended) {

@@ -79,7 +79,7 @@ struct Header {
 // key's Shift, Ctrl, Alt and lock levels held (the key LED level 01 is no modifier), adds the Ctrl,
 // Shift and Alt make codes it meets to those levels and takes the first other make code.
 bool hotkey_text_reads_back(const std::string& text, uint8_t value, uint8_t mask, uint8_t code) {
-    uint8_t out[kListingLineMax + 1];
+    uint8_t out[image::kMaxContent + 1];
     const uint8_t held = static_cast<uint8_t>(value & mask & 0x7E);
     if (ASCII_to_Scancode(out, text, sizeof out, held, false) != static_cast<int>(text.size()))
         return false;
@@ -300,18 +300,20 @@ void msr_line(Header& h) {
 }
 
 // The key strings of a record for its line after `head`, or false when no line holds them.
+// They come from the chooser the decompiler uses, so that an empty content is a line without
+// items on every level (a text such as "{EMPTY}" would release and press the level's
+// modifiers).
 bool record_items(const std::string& head, const LevelRecord& record, int input_mode,
                   std::string& items) {
-    const std::span<const uint8_t> content = content_of(record);
-    if (content.empty()) {
-        // An empty content: a text that gives nothing, in the form each conversion reads.
-        items = (record.attributes & image::kAttrCharacters) ? "\"\"" : "\"{EMPTY}\"";
-        return true;
-    }
     const size_t used = stored_length(head);
-    return key_strings_for(content, record.value, record.mask, record.attributes,
+    return key_strings_for(content_of(record), record.value, record.mask, record.attributes,
                            used < kSourceLineChars ? kSourceLineChars - used : 0, items,
                            input_mode == 1 ? KeyStringForm::kBytes : KeyStringForm::kText);
+}
+
+// The line of a record: a record without key strings ends at its colon.
+std::string joined(const std::string& head, const std::string& items) {
+    return items.empty() ? head.substr(0, head.size() - 1) : head + items;
 }
 
 std::string record_head(std::string_view position, const LevelRecord& record) {
@@ -396,7 +398,7 @@ void record_lines(std::string_view position, const LevelRecord& r, const Chain& 
         out.text += "! not listed exactly: " + std::string(position) + ": " + sign_loss(r) + "\n";
         ++out.inexact;
     }
-    out.text += head + items + "\n";
+    out.text += joined(head, items) + "\n";
 }
 
 }  // namespace
@@ -416,17 +418,14 @@ std::string hotkey_signs(uint8_t value, uint8_t mask) {
 std::string record_line(std::string_view position, const LevelRecord& record, int input_mode) {
     const std::string head = record_head(position, record);
     std::string items;
-    std::string line;
-    if (record_items(head, record, input_mode, items)) {
-        line = head + items;
-    } else {
-        // Too long for a source line: the text the key dialog shows.
-        const std::span<const uint8_t> content = content_of(record);
-        const std::string text = (record.attributes & image::kAttrCharacters)
-                                     ? BIN_to_ASCII_String(content)
-                                     : bin2ascii(content, record.value);
-        line = head + "\"" + escape_quotes(text) + "\"";
-    }
+    if (record_items(head, record, input_mode, items))
+        return joined(head, items);  // fits the line reader, blanks aside
+    // Too long for a source line: the text the key dialog shows.
+    const std::span<const uint8_t> content = content_of(record);
+    const std::string text = (record.attributes & image::kAttrCharacters)
+                                 ? BIN_to_ASCII_String(content)
+                                 : bin2ascii(content, record.value);
+    std::string line = head + "\"" + escape_quotes(text) + "\"";
     if (line.size() > kListingLineMax) line.resize(kListingLineMax);
     return line;
 }

@@ -12,7 +12,8 @@
 
 namespace keytext {
 
-// Longest record line; the file listing writes it whole.
+// Longest record line shown for a content that no source line holds (as the key dialog shows
+// it); a record line of key strings is as long as the line reader takes.
 inline constexpr size_t kListingLineMax = 240;
 
 // The level and attribute signs of a record ("-S-C-A/K/A", "+K/S/R").
@@ -25,8 +26,8 @@ std::string hotkey_signs(uint8_t value, uint8_t mask);
 // The line of one record: the position name right-aligned in three columns, the signs, ": "
 // and the key strings that compile back into the record's content: the text the key dialog
 // shows where it converts back exactly, else texts and raw bytes ("%1EH"); in `input_mode` 1
-// (Scancode) raw bytes first. A content no source line holds is shown as text. At most
-// kListingLineMax characters.
+// (Scancode) raw bytes first; an empty content has no key strings (the line ends at its
+// colon). A content no source line holds is shown as text, cut at kListingLineMax characters.
 std::string record_line(std::string_view position, const LevelRecord& record, int input_mode);
 
 // The setup header for the listing of file `name` from the current settings; `lines` receives

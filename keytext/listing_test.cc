@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "keytext/record_source.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ListingTest, RecordLinesShowSignsAndContent) {
         EXPECT_EQ(record_line("A01", *r, c.mode), c.line) << c.line;
     }
     const Chain r = record(0x8E, 0, 0, {});
-    EXPECT_EQ(record_line("M1H", *r, 0), "M1H-S-C-A: \"{EMPTY}\"");
+    EXPECT_EQ(record_line("M1H", *r, 0), "M1H-S-C-A:");
 }
 
 // What the signs cannot state, what no line holds, and the count of both.
@@ -70,7 +71,7 @@ TEST_F(ListingTest, KtsListingCommentsWhatItCannotState) {
     Enqueue(belegungstext[1], record(0x0E, 0x82, 0x00, {0x1E, 0x9E}));  // value outside mask
     std::vector<uint8_t> raw;
     for (int i = 0; i < 60; ++i) raw.push_back(static_cast<uint8_t>(0x80 | (i % 0x50)));
-    Enqueue(belegungstext[2], record(0x8E, 0x00, 0x00, raw));  // 60 raw bytes: no line
+    Enqueue(belegungstext[2], record(0x8E, 0x00, 0x00, raw));  // 60 raw bytes fit one line
     std::vector<uint8_t> full;                                 // 240 bytes fit as text
     for (int i = 0; i < 120; ++i) full.insert(full.end(), {0x1E, 0x9E});
     Enqueue(belegungstext[3], record(0x8E, 0x00, 0x00, full));
@@ -82,21 +83,22 @@ TEST_F(ListingTest, KtsListingCommentsWhatItCannotState) {
     EXPECT_NE(l.text.find("! not listed exactly: A02: level value 82h has bits outside mask "
                           "0Eh"),
               std::string::npos);
-    EXPECT_NE(l.text.find("! not listed: A03-S-C-A: a content of 60 bytes, more than one source "
-                          "line holds:\n!   %80H %81H"),
-              std::string::npos);
+    EXPECT_NE(l.text.find("\nA03-S-C-A: %80H %81H"), std::string::npos);
     EXPECT_NE(l.text.find("\nA04-S-C-A: \"" + std::string(120, 'a') + "\"\n"), std::string::npos);
-    EXPECT_EQ(l.inexact, 3);
+    EXPECT_EQ(l.inexact, 2);
     EXPECT_EQ(keytext::inexact_note(l.inexact),
-              "3 records or settings could not be listed exactly (see the ! comments)");
+              "2 records or settings could not be listed exactly (see the ! comments)");
     EXPECT_EQ(keytext::inexact_note(0), "");
 }
 
-TEST_F(ListingTest, LongRecordLinesAreCutAt240Characters) {
-    const Chain r = record(0x8E, 0, 0, std::vector<uint8_t>(100, 0x1E));
+// A content of 240 bytes as raw bytes is one line the compiler reads whole.
+TEST_F(ListingTest, FullContentsAreOneLine) {
+    const Chain r = record(0x8E, 0, 0, std::vector<uint8_t>(240, 0x1E));
     const std::string line = record_line("A01", *r, 1);
-    EXPECT_EQ(line.size(), keytext::kListingLineMax);
-    EXPECT_EQ(line.substr(0, 14), "A01-S-C-A: \"{\\");
+    std::string want = "A01-S-C-A: %1EH";
+    for (int i = 1; i < 240; ++i) want += " %1EH";
+    EXPECT_EQ(line, want);
+    EXPECT_LE(keytext::stored_length(line), keytext::kSourceLineChars);
 }
 
 TEST_F(ListingTest, SetupHeaderStatesEverySetting) {

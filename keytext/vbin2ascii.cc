@@ -23,17 +23,24 @@ class Text {
     bool ends(std::string_view x) const { return s.ends_with(x); }
     // '{' minus '}' characters; an escaped '{' (after an odd run of backslashes: "\\{" is
     // an escaped backslash and a group) does not count.
+    // The text mostly grows at its end: the count of the text last counted is taken up again
+    // when that text is still its beginning.
     int open_groups() const {
-        int n = 0;
-        size_t backslashes = 0;
-        for (const char ch : s) {
-            if (ch == '{' && backslashes % 2 == 0)
-                ++n;
-            else if (ch == '}')
-                --n;
-            backslashes = ch == '\\' ? backslashes + 1 : 0;
+        if (s.size() < seen_.size() || s.compare(0, seen_.size(), seen_) != 0) {
+            seen_.clear();
+            seen_open_ = 0;
+            seen_backslashes_ = 0;
         }
-        return n;
+        for (size_t i = seen_.size(); i < s.size(); ++i) {
+            const char ch = s[i];
+            if (ch == '{' && seen_backslashes_ % 2 == 0)
+                ++seen_open_;
+            else if (ch == '}')
+                --seen_open_;
+            seen_backslashes_ = ch == '\\' ? seen_backslashes_ + 1 : 0;
+        }
+        seen_.assign(s);
+        return seen_open_;
     }
     bool group_open() const { return open_groups() > 0; }
     size_t last_brace() const { return s.rfind('{'); }
@@ -57,6 +64,11 @@ class Text {
         return w == "WIN" || w == "APP";
     }
     void final_plus_to_brace() { s.back() = '}'; }
+
+  private:
+    mutable std::string seen_;  // the text open_groups counted last
+    mutable int seen_open_ = 0;
+    mutable size_t seen_backslashes_ = 0;
 };
 
 // First key 0-55 and level 0-2 whose display string is the character `ch`.
