@@ -183,8 +183,21 @@ _ktb_ktbinfo() {
     mode=${words[1]:-}
     local position=$((${#words[@]} - 2))
     if ((first)); then
-        [[ $cur == -* ]] && _ktb_add_words "-s -n -l --help --version"
+        [[ $cur == -* ]] && _ktb_add_words "-s -n -l --svg --legends --help --version"
         [[ $cur == -* ]] || _ktb_add_files ktb
+    elif [[ $mode == --svg || $mode == --legends ]]; then
+        # The table, then the drawing; the sheet's options anywhere after the table.
+        if [[ $prev == --paper ]]; then
+            _ktb_add_words "a4 letter"
+        elif [[ $prev == --key-mm ]]; then
+            _ktb_add_words "12 15 18 20 25"
+        elif [[ $mode == --legends && $cur == -* ]] && ((position >= 1)); then
+            _ktb_add_words "--key-mm --paper"
+        elif ((position == 0)); then
+            _ktb_add_files ktb kts
+        elif ((position == 1)); then
+            _ktb_add_files svg
+        fi
     elif [[ $mode == -n ]] && ((position == 0)); then
         _ktb_add_words "0 1 2 3 4 5 6 7 8 9"
     elif [[ $mode == -l ]] && ((position == 1)); then
@@ -199,8 +212,14 @@ _ktb_ktbdiff() {
     local cur prev first
     _ktb_words
     COMPREPLY=()
+    local words
+    read -ra words <<<"${COMP_LINE:0:COMP_POINT}"
+    [[ -n $cur ]] && unset 'words[${#words[@]}-1]'
     if [[ $cur == -* ]]; then
-        _ktb_add_words "--quiet --help --version"
+        _ktb_add_words "--quiet --svg --help --version"
+    elif [[ ${words[1]:-} == --svg ]] && ((${#words[@]} == 4)); then
+        # KTBDIFF --svg A B: the drawing.
+        _ktb_add_files svg
     else
         _ktb_add_files ktb kts txt
     fi

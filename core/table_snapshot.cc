@@ -1,4 +1,5 @@
-// Loads an image through the editor's reader and copies the key table and settings out.
+// Copies the key table and settings out of the globals, the current ones or those the editor's
+// reader makes of an image.
 #include "core/table_snapshot.h"
 
 #include <cstring>
@@ -18,12 +19,7 @@ std::string c_string(const std::array<uint8_t, N>& a) {
 
 }  // namespace
 
-Snapshot read_snapshot(std::span<const uint8_t> data) {
-    Clear_Table();
-    reset_settings();
-    matrix_size = image::kModelNotStated;  // stays so when the image states no model
-    FromEEPROM(data, kReadAll);
-
+Snapshot current_snapshot() {
     Snapshot s;
     for (int k = 0; k < image::kKeyCount; ++k) {
         for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
@@ -46,7 +42,15 @@ Snapshot read_snapshot(std::span<const uint8_t> data) {
     s.ext_init = c_string(extInitString);
     s.bad_read = c_string(MSR_BadReadString);
     s.ascii_conversion = c_string(ASCII_Conversion);
+    return s;
+}
 
+Snapshot read_snapshot(std::span<const uint8_t> data) {
+    Clear_Table();
+    reset_settings();
+    matrix_size = image::kModelNotStated;  // stays so when the image states no model
+    FromEEPROM(data, kReadAll);
+    Snapshot s = current_snapshot();
     Clear_Table();
     reset_settings();
     return s;

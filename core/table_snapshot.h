@@ -44,4 +44,7 @@ struct Snapshot {
 // Uses the global key table and settings for it and leaves them cleared at their start values.
 Snapshot read_snapshot(std::span<const uint8_t> image);
 
+// The current key table and settings (the globals), left as they are.
+Snapshot current_snapshot();
+
 }  // namespace table

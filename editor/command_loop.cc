@@ -17,6 +17,7 @@
 #include "editor/listing.h"
 #include "editor/menu_bar.h"
 #include "editor/messages.h"
+#include "editor/picture_file.h"
 #include "editor/settings_dialogs.h"
 #include "editor/state.h"
 #include "editor/status_line.h"
@@ -89,6 +90,8 @@ constexpr Command kCommands[] = {
     {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck,
      "List Printer"},
     {kCmdListFile, [] { Liste_to_File(current_file_name.c_str()); }, kNoSizeCheck, "KTS-File"},
+    {kCmdListPicture, [] { write_picture_file(current_file_name.c_str()); }, kNoSizeCheck,
+     "SVG picture"},
     {kCmdAddDefaults, add_defaults, 1, "Add default key assignment"},
     {kCmdProtectAll, [] { mark_if_changed(ProtectAllKeys); }, 0, "Protect all keys"},
     {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0, "Unprotect all keys"},

@@ -92,6 +92,7 @@ MenuItem list_items[] = {
     {"~Display   F5", kKeyList, kOn},
     {"~Printer     ", kCmdListPrinter, kOn},
     {"KTS-~File    ", kCmdListFile, kOn},
+    {"~SVG picture ", kCmdListPicture, kOn},
 };
 
 MenuItem utility_items[] = {

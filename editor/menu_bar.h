@@ -24,6 +24,7 @@ enum EditorCommand : uint16_t {
     kCmdSaveConfig = 2033,
     kCmdListPrinter = 2041,
     kCmdListFile = 2042,
+    kCmdListPicture = 2043,
     kCmdAddDefaults = 2060,
     kCmdProtectAll = 2061,
     kCmdUnprotectAll = 2062,

@@ -37,6 +37,9 @@ ensure_packages() {
     command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
     command -v lintian >/dev/null || need+=(lintian)
     [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
+    # The drawings' render test: librsvg to PNG and PDF, poppler to read the PDF back.
+    command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)
+    command -v pdftoppm >/dev/null || need+=(poppler-utils)
     install_missing "${need[@]}"
 }
 

@@ -37,7 +37,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-touch a.ktb B.KTB c.kts D.TXT e.bin
+touch a.ktb B.KTB c.kts D.TXT e.bin f.svg
 mkdir sub
 
 # The sorted words offered for a command line whose cursor is at its end.
@@ -92,7 +92,13 @@ expect "KBSEND --firmware /COM1:96" "9600,O,8,1"
 expect "KBEMU --fo" "--format"
 expect "KBEMU --ha" "--hang-up"
 expect "KBEMU --format 96" "9600,E,8,1 9600,N,8,1 9600,O,8,1"
-expect "KTBINFO -" "--help --version -l -n -s"
+expect "KTBINFO -" "--help --legends --svg --version -l -n -s"
+expect "KTBINFO --svg " "B.KTB a.ktb c.kts sub"
+expect "KTBINFO --svg a.ktb " "f.svg sub"
+expect "KTBINFO --legends c.kts --" "--key-mm --paper"
+expect "KTBINFO --legends c.kts out.svg --paper " "a4 letter"
+expect "KTBDIFF --svg a.ktb c.kts " "f.svg sub"
+expect "KTBDIFF --s" "--svg"
 expect "KTBINFO -n " "0 1 2 3 4 5 6 7 8 9"
 expect "KTBDIFF --q" "--quiet"
 

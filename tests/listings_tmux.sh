@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives KTBEDIT's listings and ASCII convert table in tmux as a user would: List, Printer into
 # a printer command (KTBPRN), List, KTS-File over a hand-written source (kept as its .bak) and
-# the listing compiled back by ktbc to the same keys, then an entry of the ASCII convert table made in its dialog, saved to a text file,
+# the listing compiled back by ktbc to the same keys, List, SVG picture as KTBINFO --svg draws the
+# table, then an entry of the ASCII convert table made in its dialog, saved to a text file,
 # deleted and loaded back from the file.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
@@ -76,6 +77,23 @@ wait_gone "Output to file" || fail "Ok did not close the message"
 cmp -s "$work/table.kts" "$work/back/table.kts" || fail "the second listing differs"
 cmp -s "$work/table.kts.bak.1" "$work/back/table.kts" || fail "the backup is not the first listing"
 cmp -s "$work/table.kts.bak" "$src/examples/birch_us.kts" || fail "the first backup was lost"
+
+# List, SVG picture: the drawing beside the table is the one KTBINFO --svg makes of its file;
+# a second one asks before it replaces the first.
+keys M-l
+wait_for "SVG picture" || fail "the List menu has no SVG picture"
+keys s
+wait_for "Picture to file table.SVG" || { fail "no message for the picture"; screen; }
+keys Enter
+wait_gone "Picture to file" || fail "Ok did not close the picture message"
+(cd "$work" && "$bin/KTBINFO" --svg table.ktb info.svg)
+cmp -s "$work/table.SVG" "$work/info.svg" || fail "the editor's picture differs from KTBINFO --svg"
+keys M-l
+wait_for "SVG picture" || fail "Alt+L did not open the List menu for a second picture"
+keys s
+wait_for "table.SVG exists." || fail "no question before the picture is replaced"
+keys n
+wait_gone "table.SVG exists." || fail "No did not close the question"
 
 # Edit, ASCII-Convert-Table: a new entry from the placeholder line.
 keys M-e

@@ -1,35 +1,56 @@
 // KTBDIFF: compares two key tables, each a .KTB image or a .KTS source, and prints what
 // differs key by key and level by level, plus settings and module strings.
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/table_snapshot.h"
+#include "platform/file_writer.h"
 #include "platform/program_cli.h"
+#include "svg/keyboard_svg.h"
 #include "tools/help_texts.h"
 #include "tools/table_diff.h"
+#include "tools/table_file.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: KTBDIFF [--quiet] A B\n"
+    "Usage: KTBDIFF [--quiet] A B | KTBDIFF --svg A B [OUT.SVG]\n"
     "  compares two key tables, each an image (.KTB) or a source (.KTS)\n"
     "  exit code 0 equal, 1 different, 2 error\n";
-constexpr const char* kUsageLine = "Usage: KTBDIFF [--quiet] A B\n";
+constexpr const char* kUsageLine = "Usage: KTBDIFF [--quiet] A B | KTBDIFF --svg A B [OUT.SVG]\n";
 constexpr int kExitError = 2;
+
+// The picture of the differences of tables `a` and `b` to `out`, standard output when it is
+// "-" or empty; it never replaces either table.
+bool write_picture(const std::string& out, const std::string& svg, const std::string& a,
+                   const std::string& b) {
+    if (out.empty() || out == "-") return cli::write_out(svg);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
+    int err = platform::same_file(out, a) ? platform::kSameFile : 0;
+    if (err == 0) err = platform::write_file_atomic(out, std::span(bytes, svg.size()), b);
+    if (err != 0) {
+        std::fprintf(stderr, "KTBDIFF: %s: %s\n", out.c_str(), platform::error_text(err).c_str());
+        return false;
+    }
+    return true;
+}
 
 int run(int argc, char** argv) {
     if (const int rc = cli::long_options(
-            argc, argv, {tools::help::kKtbdiff, kUsageLine, kExitError}, {"--quiet"});
+            argc, argv, {tools::help::kKtbdiff, kUsageLine, kExitError}, {"--quiet", "--svg"});
         rc >= 0)
         return rc;
-    bool quiet = false;
+    bool quiet = false, picture = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--quiet" || a == "-q") {
             quiet = true;
+        } else if (a == "--svg") {
+            picture = true;
         } else if (a.starts_with("-") && a != "-") {
             std::fputs(kUsage, stderr);
             return 2;
@@ -37,7 +58,12 @@ int run(int argc, char** argv) {
             files.emplace_back(a);
         }
     }
-    if (files.size() != 2) {
+    std::string out;
+    if (picture && files.size() == 3) {
+        out = files.back();
+        files.pop_back();
+    }
+    if (files.size() != 2 || (picture && quiet)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -49,6 +75,16 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "KTBDIFF: %s\n", error.c_str());
             return 2;
         }
+    }
+    if (picture) {
+        std::vector<svg::Change> changes;
+        for (tools::Difference& d : tools::differences(tables[0], tables[1]))
+            changes.push_back({d.key, std::move(d.text)});
+        const std::string drawing =
+            svg::difference_svg(tables[0], tables[1], files[0], files[1], changes);
+        if (!write_picture(out, drawing, files[0], files[1]) || !cli::stdout_written())
+            return kExitError;
+        return changes.empty() ? 0 : 1;
     }
     const std::vector<std::string> lines = tools::table_differences(tables[0], tables[1]);
     if (!quiet) {

@@ -1,6 +1,7 @@
 // KTBINFO: shows what the editor makes of a key-table file, and saves or creates tables the
 // way the editor does, for people and for tests.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -14,12 +15,17 @@
 #include "core/key_table.h"
 #include "core/models.h"
 #include "core/settings.h"
+#include "core/table_snapshot.h"
 #include "keytext/content_to_text.h"
 #include "keytext/listing.h"
 #include "keytext/text_to_content.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
+#include "svg/keyboard_svg.h"
+#include "svg/legend_sheet.h"
 #include "tools/help_texts.h"
+#include "tools/table_file.h"
 
 namespace {
 
@@ -27,7 +33,7 @@ constexpr int kExitFile = 1;
 constexpr int kExitUsage = 2;
 constexpr const char* kUsage =
     "Usage: KTBINFO FILE | KTBINFO -s IN OUT | KTBINFO -n MODEL OUT  (MODEL 0-9) | "
-    "KTBINFO -l IN OUT\n";
+    "KTBINFO -l IN OUT | KTBINFO --svg|--legends TABLE [OUT.SVG]\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -99,6 +105,104 @@ int list(std::string_view in, std::string_view out) {
     return 0;
 }
 
+// Writes a drawing of table `input` to `out`, or to standard output when it is "-" or empty.
+int write_drawing(std::string_view out, std::string_view svg, std::string_view input) {
+    if (out.empty() || out == "-") return cli::write_out(svg) ? 0 : kExitFile;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
+    // The drawing never replaces the table it shows.
+    if (int err = platform::write_file_atomic(out, std::span(bytes, svg.size()), input))
+        return file_error(out, platform::error_text(err).c_str());
+    return 0;
+}
+
+int load_drawn(std::string_view name, table::Snapshot& table) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!tools::load_table(std::string(name), table, image, error)) {
+        std::fprintf(stderr, "KTBINFO: %s\n", error.c_str());
+        return kExitFile;
+    }
+    return 0;
+}
+
+// KTBINFO --svg TABLE [OUT]
+int draw(const std::vector<std::string_view>& args) {
+    if (args.size() < 2 || args.size() > 3) return usage();
+    table::Snapshot table;
+    if (int rc = load_drawn(args[1], table)) return rc;
+    return write_drawing(args.size() == 3 ? args[2] : "", svg::keyboard_svg(table, args[1]),
+                         args[1]);
+}
+
+// Page n (1-based) of a sheet written to `out`: OUT itself for the first, then OUT-n with the
+// extension of OUT after the number.
+std::string page_name(std::string_view out, size_t n) {
+    if (n == 1) return std::string(out);
+    const size_t slash = out.find_last_of('/');
+    const size_t dot = out.rfind('.');
+    const size_t cut =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash + 1)
+            ? dot
+            : out.size();
+    return std::string(out.substr(0, cut)) + "-" + std::to_string(n) + std::string(out.substr(cut));
+}
+
+// KTBINFO --legends TABLE [OUT] [--key-mm N] [--paper a4|letter]
+int legends(const std::vector<std::string_view>& args) {
+    std::vector<std::string_view> files;
+    double cap_mm = svg::kDefaultCapMm;
+    svg::Paper paper = svg::kA4;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--key-mm") {
+            if (++i == args.size()) return usage();
+            const std::string value(args[i]);
+            char* end = nullptr;
+            cap_mm = std::strtod(value.c_str(), &end);
+            if (end == value.c_str() || *end != 0 || !(cap_mm >= 5 && cap_mm <= 100)) {
+                std::fputs("KTBINFO: --key-mm takes a size in mm from 5 to 100\n", stderr);
+                return kExitUsage;
+            }
+        } else if (args[i] == "--paper") {
+            if (++i == args.size()) return usage();
+            std::string value(args[i]);
+            for (char& c : value) c = static_cast<char>(c | 0x20);
+            if (value == svg::kA4.name) {
+                paper = svg::kA4;
+            } else if (value == svg::kLetter.name) {
+                paper = svg::kLetter;
+            } else {
+                std::fputs("KTBINFO: --paper takes a4 or letter\n", stderr);
+                return kExitUsage;
+            }
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty() || files.size() > 2) return usage();
+    table::Snapshot table;
+    if (int rc = load_drawn(files[0], table)) return rc;
+    const std::vector<std::string> pages = svg::legend_sheets(table, files[0], paper, cap_mm);
+    if (pages.empty()) {
+        std::fputs("KTBINFO: not one square of that size fits on the paper\n", stderr);
+        return kExitUsage;
+    }
+    const std::string_view out = files.size() == 2 ? files[1] : "-";
+    if (out == "-") {
+        if (pages.size() > 1) {
+            std::fprintf(stderr, "KTBINFO: the sheets take %zu pages: name an output file\n",
+                         pages.size());
+            return kExitUsage;
+        }
+        return write_drawing(out, pages[0], files[0]);
+    }
+    for (size_t n = 1; n <= pages.size(); ++n) {
+        const std::string name = page_name(out, n);
+        if (int rc = write_drawing(name, pages[n - 1], files[0])) return rc;
+        std::printf("%s\n", name.c_str());
+    }
+    return 0;
+}
+
 void show(int size) {
     std::printf("size %d\n", size);
     std::printf("language %d %.*s %s\n", language,
@@ -134,10 +238,13 @@ void show(int size) {
 }
 
 int run(int argc, char** argv) {
-    if (const int rc = cli::long_options(argc, argv, {tools::help::kKtbinfo, kUsage, kExitUsage});
+    if (const int rc = cli::long_options(argc, argv, {tools::help::kKtbinfo, kUsage, kExitUsage},
+                                         {"--svg", "--legends", "--key-mm", "--paper"});
         rc >= 0)
         return rc;
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "--svg") return draw(args);
+    if (!args.empty() && args[0] == "--legends") return legends(args);
     reset_settings();
     Clear_Table();
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "/?")) {

@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 
-#include "compiler/compile_text.h"
 #include "core/key_position.h"
 #include "core/models.h"
 #include "core/settings.h"
@@ -20,7 +18,6 @@
 #include "keytext/record_source.h"
 #include "keytext/text_to_content.h"
 #include "keytext/vocabulary.h"
-#include "platform/files.h"
 
 namespace tools {
 namespace {
@@ -29,7 +26,6 @@ using table::Record;
 using table::Snapshot;
 
 constexpr int kEveryPositionType = 1;
-constexpr size_t kMaxRead = 65536;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...) {
@@ -175,9 +171,9 @@ std::string speed_text(uint8_t slow) {
                : format("%02Xh", code);
 }
 
-void compare(std::vector<std::string>& out, const char* what, const std::string& a,
+void compare(std::vector<Difference>& out, const char* what, const std::string& a,
              const std::string& b) {
-    if (a != b) out.push_back(std::string(what) + ": " + a + " -> " + b);
+    if (a != b) out.push_back({-1, std::string(what) + ": " + a + " -> " + b});
 }
 
 std::string key_name(const Snapshot& a, const Snapshot& b, int key) {
@@ -191,8 +187,8 @@ std::string key_name(const Snapshot& a, const Snapshot& b, int key) {
 
 }  // namespace
 
-std::vector<std::string> table_differences(const Snapshot& a, const Snapshot& b) {
-    std::vector<std::string> out;
+std::vector<Difference> differences(const Snapshot& a, const Snapshot& b) {
+    std::vector<Difference> out;
     compare(out, "LANGUAGE", language_text(a), language_text(b));
     compare(out, "TYPE", type_text(a), type_text(b));
     compare(out, "INTERFACE", interface_text(a), interface_text(b));
@@ -221,7 +217,8 @@ std::vector<std::string> table_differences(const Snapshot& a, const Snapshot& b)
         }
         if (i < mode_a.size()) from += (from.empty() ? "" : ",") + mode_a.substr(i);
         if (j < mode_b.size()) to += (to.empty() ? "" : ",") + mode_b.substr(j);
-        out.push_back("MODE: " + (from.empty() ? "-" : from) + " -> " + (to.empty() ? "-" : to));
+        out.push_back(
+            {-1, "MODE: " + (from.empty() ? "-" : from) + " -> " + (to.empty() ? "-" : to)});
     }
     compare(out, "RATE", rate_text(a.typematic), rate_text(b.typematic));
     compare(out, "RATE speed", speed_text(a.slow_output), speed_text(b.slow_output));
@@ -245,60 +242,23 @@ std::vector<std::string> table_differences(const Snapshot& a, const Snapshot& b)
                 std::string line =
                     head + (ra ? "removed " : "added ") + content_text(ra ? a : b, r);
                 if (r.attributes != 0) line += " " + attribute_text(r.attributes);
-                out.push_back(line);
+                out.push_back({k, line});
             } else {
                 if (ra->attributes != rb->attributes)
-                    out.push_back(head + attribute_text(ra->attributes) + " -> " +
-                                  attribute_text(rb->attributes));
+                    out.push_back({k, head + attribute_text(ra->attributes) + " -> " +
+                                          attribute_text(rb->attributes)});
                 if (ra->content != rb->content || content_text(a, *ra) != content_text(b, *rb))
-                    out.push_back(head + content_text(a, *ra) + " -> " + content_text(b, *rb));
+                    out.push_back({k, head + content_text(a, *ra) + " -> " + content_text(b, *rb)});
             }
         }
     }
     return out;
 }
 
-bool load_table(const std::string& path, Snapshot& snapshot, std::vector<uint8_t>& image,
-                std::string& error) {
-    FILE* f = platform::fopen_dos(path, "rb");
-    if (f == nullptr) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::vector<uint8_t> bytes(kMaxRead + 1);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool failed = std::ferror(f) != 0;
-    const int why = errno;
-    std::fclose(f);
-    if (failed || n > kMaxRead) {
-        error = "'" + path + "' " +
-                (failed ? "cannot be read: " + std::string(std::strerror(why))
-                        : "is too large for a table");
-        return false;
-    }
-    bytes.resize(n);
-    const bool is_image = n >= image::kMagic.size() &&
-                          std::equal(image::kMagic.begin(), image::kMagic.end(), bytes.begin());
-    std::string extension = path.substr(std::min(path.rfind('.'), path.size()));
-    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (is_image) {
-        image = bytes;
-    } else if (extension == ".KTB") {
-        error = "'" + path + "' is no key-table image (it does not start with \"Halv\")";
-        return false;
-    } else {
-        const ktbc::CompiledText c = ktbc::compile_text(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            {ASCII_to_Scancode, ASCII_String_to_BIN});
-        if (c.errors != 0 || !c.fits) {
-            error = "'" + path + "' does not compile:\n" + c.diagnostics +
-                    (c.fits ? "" : "FATAL: ktb-file to long\n");
-            return false;
-        }
-        image = c.image;
-    }
-    snapshot = table::read_snapshot(image);
-    return true;
+std::vector<std::string> table_differences(const Snapshot& a, const Snapshot& b) {
+    std::vector<std::string> lines;
+    for (Difference& d : differences(a, b)) lines.push_back(std::move(d.text));
+    return lines;
 }
 
 }  // namespace tools

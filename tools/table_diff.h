@@ -13,10 +13,11 @@ namespace tools {
 // levels in chain order. Key names and texts follow the type and language of each table.
 std::vector<std::string> table_differences(const table::Snapshot& a, const table::Snapshot& b);
 
-// Loads a table file: an image (it starts with the magic), or a source, compiled in memory;
-// a .KTB file without the magic is refused. Returns false with `error` set when the file
-// cannot be read, is refused, or the source has errors.
-bool load_table(const std::string& path, table::Snapshot& table, std::vector<uint8_t>& image,
-                std::string& error);
+// The same lines, each with the key it concerns (-1 for a setting).
+struct Difference {
+    int key = -1;
+    std::string text;
+};
+std::vector<Difference> differences(const table::Snapshot& a, const table::Snapshot& b);
 
 }  // namespace tools
