@@ -17,6 +17,8 @@
 #include "kblink/kblink.h"
 #include "tests/kbemu_process.h"
 
+using namespace kblink;
+
 namespace {
 
 class Quiet : public kblink::Output {

@@ -17,6 +17,8 @@
 #include "platform/program_cli.h"
 #include "tui/console_bios.h"
 
+using namespace kblink;
+
 namespace {
 
 constexpr const char* kUsage[] = {

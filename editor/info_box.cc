@@ -10,6 +10,8 @@
 #include "tui/menu_text.h"
 #include "tui/print.h"
 
+using namespace kblink;
+
 using namespace tui;
 
 namespace {

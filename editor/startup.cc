@@ -27,6 +27,8 @@
 #include "tui/keys.h"
 #include "tui/menu_types.h"
 
+using namespace kblink;
+
 #ifndef KTB_DATADIR
 #define KTB_DATADIR "/usr/local/share/ktb"
 #endif

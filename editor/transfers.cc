@@ -21,6 +21,8 @@
 #include "tui/keys.h"
 #include "tui/print.h"
 
+using namespace kblink;
+
 using namespace tui;
 
 namespace {

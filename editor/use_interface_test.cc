@@ -7,6 +7,8 @@
 #include "tui/frame.h"
 #include "tui/help.h"
 
+using namespace kblink;
+
 namespace editor_test {
 namespace {
 

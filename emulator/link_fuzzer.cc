@@ -11,6 +11,8 @@
 #include "kblink/kblink.h"
 #include "platform/vline.h"
 
+using namespace kblink;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string in(reinterpret_cast<const char*>(data), size);
     const size_t nl = in.find('\n');

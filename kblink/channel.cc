@@ -12,12 +12,13 @@
 #include "kblink/wire.h"
 #include "platform/clock.h"
 
+namespace kblink {
+
 uint8_t msdos_mode = 1;
 uint8_t KbFlag2 = 0;
 uint8_t last_kbd = 0;
 uint8_t bios_kb_flag2 = 0;
 
-namespace kblink {
 namespace detail {
 Handler handler = Handler::bios;
 long cable_answers = 0;

@@ -9,7 +9,9 @@
 #include "kblink/wire.h"
 #include "platform/clock.h"
 
-namespace kblink::detail {
+namespace kblink {
+
+namespace detail {
 
 int pass_keys = 0;
 
@@ -288,19 +290,16 @@ void reset_rings() {
     failures = 0;
 }
 
-}  // namespace kblink::detail
+}  // namespace detail
 
-using namespace kblink;
-using namespace kblink::detail;
+using namespace detail;
 
-namespace kblink {
 Sent last_sent() {
     return sent_state;
 }
 long failed_sends() {
     return failures;
 }
-}  // namespace kblink
 
 int snd_data(uint8_t b) {
     const bool tool = is_tool();
@@ -434,3 +433,5 @@ uint8_t ReadKeyboard() {
     const uint8_t c = make_code_char(code);
     return c ? c : 0x40;
 }
+
+}  // namespace kblink

@@ -8,10 +8,10 @@
 #include "kblink/wire.h"
 #include "platform/clock.h"
 
+namespace kblink {
+
 UseInterfaceRecord UseInterface;
 std::string com_parameter_string;
-
-namespace kblink {
 
 const std::array<const char*, 25> kEditorCandidates = {
     "9600,O,8,1",  "38400,O,8,1", "38400,E,8,1", "38400,N,8,1", "19200,E,8,1",
@@ -80,10 +80,6 @@ int learn_com_parameter() {
     out.learn_end();
     return found;
 }
-
-}  // namespace kblink
-
-using namespace kblink;
 
 int Learn_RS232_Parameter(std::string& s) {
     if (!wants_learning(s)) return 0;
@@ -158,3 +154,5 @@ std::string make_com_parameter_string(const UseInterfaceRecord& r) {
     }
     return buf;
 }
+
+}  // namespace kblink

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kblink {
+
 // Where the keyboard hangs and its serial format.
 struct UseInterfaceRecord {
     uint8_t interface = 0;  // 0 keyboard cable, 1 COM1, 2 COM2
@@ -28,7 +30,6 @@ void GetUseInterface(UseInterfaceRecord& r, std::string_view s);
 // cable.
 std::string make_com_parameter_string(const UseInterfaceRecord& r);
 
-namespace kblink {
 // The candidate lists (appended to the parameter string without its last character).
 extern const std::array<const char*, 25> kEditorCandidates;
 extern const std::array<const char*, 24> kToolCandidates;
@@ -38,10 +39,11 @@ extern const std::array<const char*, 24> kToolCandidates;
 // through Output::learn_begin/learn_print/learn_end. Returns 1 when a setting was found, 0 when
 // none answered, -1 when the user stopped it (Output::interrupted): the string keeps its mark.
 int learn_com_parameter();
-}  // namespace kblink
 
 // The tools' learning: when `s` holds "?" or "*", tries each tool candidate with echo and
 // overwrites `s` with the first setting that answers EEh. Prints through Output::text
 // ("\nTesting '%s'", " ok\nSet COM parameter to '%s'\n" (KTBREAD: "parameters"), " not ok ").
 // Returns 1 when a setting was found.
 int Learn_RS232_Parameter(std::string& s);
+
+}  // namespace kblink

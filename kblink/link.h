@@ -119,8 +119,6 @@ const std::string& cable_error();
 // successful open or when none was tried).
 const std::string& serial_error();
 
-}  // namespace kblink
-
 // ---- Globals of the link (names as the programs know them) ----
 
 // 1 on plain DOS, 0 inside Windows or with the editor's /W: selects the plain or the LED
@@ -182,3 +180,5 @@ int windows(int& major, int& minor);
 int OpenKeyboard();
 void CloseKeyboard();
 uint8_t ReadKeyboard();
+
+}  // namespace kblink

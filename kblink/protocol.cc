@@ -115,10 +115,6 @@ int tool_open_download() {
     }
 }
 
-}  // namespace kblink
-
-using namespace kblink;
-
 int snd_data2(uint8_t b) {
     switch (program()) {
         case Program::editor:
@@ -243,3 +239,5 @@ int upload(uint8_t* buffer, int count, uint8_t command) {
     }
     return n;
 }
+
+}  // namespace kblink

@@ -30,7 +30,6 @@ int snd_led(uint8_t b);
 // Returns 1 when the exchange is open and the keyboard takes data, 0 on failure (the caller
 // sends close, clears the abort bit and reports). Clears KbFlag2 first.
 int tool_open_download();
-}  // namespace kblink
 
 // Sends one protocol byte with the program's carrier:
 //   editor:      plain when msdos_mode is 1 or UseInterface.interface is not 0, else LED;
@@ -56,3 +55,5 @@ int download(const uint8_t* data, int count);
 // `count` codes, ending after ECh or 3 s of silence. Returns how many codes were stored, ECh
 // included.
 int upload(uint8_t* buffer, int count, uint8_t command = kblink::kUploadAll);
+
+}  // namespace kblink

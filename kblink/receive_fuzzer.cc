@@ -14,6 +14,8 @@
 #include "kblink/kblink.h"
 #include "platform/clock.h"
 
+using namespace kblink;
+
 namespace {
 
 // The keyboard's side, read from the fuzz input.

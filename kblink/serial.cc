@@ -11,12 +11,14 @@
 #include "kblink/internal.h"
 #include "platform/clock.h"
 
+namespace kblink {
+
 uint16_t baudrate = 9600;
 char parity = 'O';
 uint16_t datenbits = 8;
 uint16_t stopbits = 1;
 
-namespace kblink::detail {
+namespace detail {
 namespace {
 
 // The receive buffer: filled from its start, emptied back to its start only after a hold-off.
@@ -183,11 +185,10 @@ void reset_serial() {
     damaged = 0;
 }
 
-}  // namespace kblink::detail
+}  // namespace detail
 
-using namespace kblink::detail;
+using namespace detail;
 
-namespace kblink {
 bool serial_open() {
     return !rb.buf.empty();
 }
@@ -200,7 +201,6 @@ int serial_waiting() {
 bool serial_held_off() {
     return rb.xofflag;
 }
-}  // namespace kblink
 
 int OpenRS232(const char* s, int flag) {
     CloseRS232();
@@ -274,3 +274,5 @@ uint8_t putcom(uint8_t b) {
     if (line) line->write_byte(b, 2'000'000);
     return b;
 }
+
+}  // namespace kblink

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace kblink {
+
 // The driver's current serial format (start values 9600, 'O', 8, 1).
 extern uint16_t baudrate;
 extern char parity;
@@ -31,7 +33,6 @@ uint8_t getcom();
 // Sends the byte, waiting until the line takes it. Returns the byte.
 uint8_t putcom(uint8_t b);
 
-namespace kblink {
 // True while the serial port is open.
 bool serial_open();
 // Bytes received with a parity or framing error since the start (kept or dropped by the

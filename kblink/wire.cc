@@ -13,10 +13,6 @@ uint8_t make_code_char(uint8_t code) {
     return v == 0x20 ? 0 : hex_char(v);
 }
 
-}  // namespace kblink
-
-using namespace kblink;
-
 void bin2scan(const uint8_t* source, uint8_t* destination, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         *destination++ = hex_char(source[i] >> 4);
@@ -40,3 +36,5 @@ void scan2bin(const uint8_t* source, uint8_t* destination, size_t n) {
         destination[i] = static_cast<uint8_t>(hi << 4 | lo);
     }
 }
+
+}  // namespace kblink

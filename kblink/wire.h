@@ -38,11 +38,11 @@ uint8_t hex_char(uint8_t nibble);
 // The hex-digit character '0'-'9', 'A'-'F' of a hex-digit make code, or 0 for any other code.
 uint8_t make_code_char(uint8_t code);
 
-}  // namespace kblink
-
 // n bytes -> 2n hex characters, high half first, then 40h (destination holds 2n + 1).
 void bin2scan(const uint8_t* source, uint8_t* destination, size_t n);
 // 2n received codes -> n bytes; a code that is no hex-digit make code counts as 0.
 void scan2bin(const uint8_t* source, uint8_t* destination, size_t n);
 // The digit value 0-15 of a hex-digit make code, 20h for any other code.
 uint8_t scan2num(uint8_t code);
+
+}  // namespace kblink

@@ -21,6 +21,8 @@
 #include "testing/editor_fixture.h"
 #include "tools_harness.h"
 
+using namespace kblink;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

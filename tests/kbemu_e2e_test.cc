@@ -15,6 +15,8 @@
 #include "testing/link_fixture.h"
 #include "tests/kbemu_process.h"
 
+using namespace kblink;
+
 namespace {
 
 // The system clock slowed down `scale` times: every window and time-out of the link lasts that

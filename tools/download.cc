@@ -17,6 +17,8 @@
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 
+using namespace kblink;
+
 namespace tools {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
 
+using namespace kblink;
+
 namespace {
 
 using tools::err;

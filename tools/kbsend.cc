@@ -12,6 +12,8 @@
 #include "tools/tool_args.h"
 #include "tools/tool_io.h"
 
+using namespace kblink;
+
 namespace {
 
 using tools::err;

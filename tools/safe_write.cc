@@ -15,6 +15,8 @@
 #include "tools/tool_io.h"
 #include "tools/upload_wait.h"
 
+using namespace kblink;
+
 namespace tools {
 namespace {
 

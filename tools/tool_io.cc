@@ -14,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/program_cli.h"
 
+using namespace kblink;
+
 namespace tools {
 
 namespace {
