@@ -3,6 +3,11 @@
 set(CURSES_NEED_NCURSES TRUE)
 set(CURSES_NEED_WIDE TRUE)
 find_package(Curses REQUIRED)
+if(KTB_STATIC)
+  # The archive of ncursesw leaves the terminal database's functions to libtinfo.
+  find_library(KTB_TINFO_LIBRARY tinfo REQUIRED)
+  list(APPEND CURSES_LIBRARIES ${KTB_TINFO_LIBRARY})
+endif()
 
 add_library(platform_term
   console.cc
