@@ -259,7 +259,9 @@ class Tools(object):
         if m or not os.path.exists(self.device):
             reason = m.group(1).strip() if m else os.strerror(errno.ENOENT)
             return "untouched", "cannot open %s: %s" % (self.device, reason)
-        if self.port != "cable" and NOTHING_READ_RE.search(text):
+        if NOTHING_READ_RE.search(text):
+            if self.port == "cable":
+                return "old", "no answer from the keyboard at %s" % self.device
             if self.line.strip() in ("?", "*"):
                 return "old", "no answer at any serial format (%s exit %d)" % (tool, rc)
             return "old", "no answer at %s; try line: '?'" % self.line
@@ -350,7 +352,10 @@ class Tools(object):
         return None
 
     def differences(self):
-        """KTBDIFF's lines from the keyboard's table to the wanted one; None when it failed."""
+        """KTBDIFF's lines from the keyboard's table to the wanted one; None when it failed or
+        is missing (only the diff depends on it, so it is no reason to fail)."""
+        if self.lookup("KTBDIFF")[0] is None:
+            return None
         rc, out, err = self.run("KTBDIFF", [CURRENT, WANTED])
         if rc not in (0, 1):
             return None
