@@ -56,8 +56,7 @@ struct CheckLog {
     std::vector<LoggedRecord> records;
     std::vector<LoggedHotkey> hotkeys;
     std::vector<LoggedString> strings;
-    std::vector<SourcePos> comments;  // the '!' of every comment
-    SourcePos last_type;              // the last TYPE statement (line 0: none)
+    SourcePos last_type;  // the last TYPE statement (line 0: none)
 };
 
 }  // namespace ktbc

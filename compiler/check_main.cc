@@ -23,26 +23,35 @@ namespace {
 using check::Format;
 
 constexpr const char* kCheckUsage =
-    "Usage: ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE...\n"
-    "  reports errors and warnings as FILE:LINE:COLUMN: error|warning: message [rule];\n"
-    "  ktbc --list-rules lists the rules\n";
-constexpr size_t kMaxSource = 16 << 20;  // far beyond any table's source
+    "Usage: ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... "
+    "[--max-diagnostics N] FILE...\n"
+    "  reports errors and warnings as FILE:LINE:COLUMN: error|warning: message [rule],\n"
+    "  at most N per file (1000; 0: all); ktbc --list-rules lists the rules\n";
+constexpr long kDefaultMaxDiagnostics = 1000;
 
-// Reads a source by its DOS name; returns 0, or the errno value of the failure (a directory
-// is no source).
-int read_source(const std::string& name, std::string& text) {
+// Opens a source by its DOS name; null with errno set on failure (a directory is no source).
+std::unique_ptr<FILE, int (*)(FILE*)> open_source(const std::string& name) {
     std::unique_ptr<FILE, int (*)(FILE*)> f(platform::fopen_dos(name, "rb"), std::fclose);
-    if (!f) return errno;
+    if (!f) return f;
     struct stat st;
-    if (::fstat(::fileno(f.get()), &st) != 0) return errno;
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    text.clear();
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) {
-        if (text.size() + n > kMaxSource) return EFBIG;
-        text.append(buffer, n);
+    if (::fstat(::fileno(f.get()), &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        f.reset();
+        errno = why;
     }
-    return std::ferror(f.get()) != 0 ? EIO : 0;
+    return f;
+}
+
+// A count of diagnostics: digits alone, 0 for no limit.
+bool parse_limit(std::string_view text, long& limit) {
+    if (text.empty() || text.size() > 9) return false;
+    long n = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        n = n * 10 + (ch - '0');
+    }
+    limit = n;
+    return true;
 }
 
 int usage(FILE* err, const char* problem, std::string_view what) {
@@ -67,6 +76,7 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
     check::CheckOptions options;
     Format format = Format::kText;
     bool werror = false;
+    long max_diagnostics = kDefaultMaxDiagnostics;
     bool options_end = false;
     std::vector<std::string> files;
     for (int i = 2; i < argc; ++i) {
@@ -93,6 +103,16 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
                 format = Format::kSarif;
             else
                 return usage(err, "unknown format", f);
+        } else if (a == "--max-diagnostics" || a.starts_with("--max-diagnostics=")) {
+            std::string_view n;
+            if (a == "--max-diagnostics") {
+                if (i + 1 >= argc) return usage(err, "a number must follow", a);
+                n = argv[++i];
+            } else {
+                n = a.substr(18);
+            }
+            if (!parse_limit(n, max_diagnostics))
+                return usage(err, "not a number of diagnostics:", n);
         } else if (a == "--disable" || a.starts_with("--disable=")) {
             std::string_view name;
             if (a == "--disable") {
@@ -109,26 +129,39 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
     if (files.empty()) return usage(err, nullptr, {});
 
     int code = 0;
-    std::vector<check::FileResult> results;
-    std::vector<std::string> unreadable;
+    // Text goes to the error output as compilers print it; JSON and SARIF are the results.
+    check::Report report(format == Format::kText ? err : out, format, werror);
+    report.begin();
     for (const std::string& file : files) {
-        std::string text;
         const std::string name = source_name(file);
-        if (const int error = read_source(name, text); error != 0) {
-            std::fprintf(err, "ktbc: cannot read '%s': %s\n", name.c_str(), std::strerror(error));
-            unreadable.push_back("cannot read '" + name + "': " + std::strerror(error));
+        const std::unique_ptr<FILE, int (*)(FILE*)> in = open_source(name);
+        if (!in) {
+            const char* why = std::strerror(errno);
+            std::fprintf(err, "ktbc: cannot read '%s': %s\n", name.c_str(), why);
+            report.unreadable("cannot read '" + name + "': " + why);
             code = 2;
             continue;
         }
-        check::FileResult result{name, check::check_source(text, convert, options)};
-        for (const check::Diagnostic& d : result.diagnostics)
+        long shown = 0, more = 0;
+        SourcePos first_left_out;
+        check::check_stream(in.get(), convert, options, [&](const check::Diagnostic& d) {
             if (check::shown_severity(d.severity, werror) == check::Severity::kError && code == 0)
                 code = 1;
-        if (format == Format::kText) check::write_text(err, result, werror);
-        if (format == Format::kJson) check::write_json(out, result, werror);
-        if (format == Format::kSarif) results.push_back(std::move(result));
+            if (max_diagnostics == 0 || shown < max_diagnostics) {
+                report.diagnostic(name, d);
+                ++shown;
+            } else if (more++ == 0) {
+                first_left_out = d.at;
+            }
+        });
+        if (std::ferror(in.get()) != 0) {
+            std::fprintf(err, "ktbc: cannot read '%s': %s\n", name.c_str(), std::strerror(EIO));
+            report.unreadable("cannot read '" + name + "': " + std::strerror(EIO));
+            code = 2;
+        }
+        if (more != 0) report.left_out(name, first_left_out, more, max_diagnostics);
     }
-    if (format == Format::kSarif) check::write_sarif(out, results, unreadable, werror);
+    report.end();
     return code;
 }
 

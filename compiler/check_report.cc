@@ -107,76 +107,93 @@ Severity shown_severity(Severity s, bool werror) {
     return werror && s == Severity::kWarning ? Severity::kError : s;
 }
 
-void write_text(FILE* f, const FileResult& result, bool werror) {
-    for (const Diagnostic& d : result.diagnostics) {
-        const std::string name(rule_name(d));
-        std::fprintf(f, "%s:%d:%d: %s: %s [%s]\n", result.file.c_str(), d.at.line, d.at.column,
-                     severity_word(shown_severity(d.severity, werror)), d.message.c_str(),
-                     name.c_str());
-        for (const Note& n : d.notes)
-            std::fprintf(f, "%s:%d:%d: note: %s [%s]\n", result.file.c_str(), n.at.line,
-                         n.at.column, n.message.c_str(), name.c_str());
+void Report::diagnostic(const std::string& file, const Diagnostic& d) {
+    const std::string_view rule = rule_name(d);
+    const Severity severity = shown_severity(d.severity, werror_);
+    switch (format_) {
+        case Format::kText:
+            std::fprintf(f_, "%s:%d:%d: %s: %s [%.*s]\n", file.c_str(), d.at.line, d.at.column,
+                         severity_word(severity), d.message.c_str(), static_cast<int>(rule.size()),
+                         rule.data());
+            for (const Note& n : d.notes)
+                std::fprintf(f_, "%s:%d:%d: note: %s [%.*s]\n", file.c_str(), n.at.line,
+                             n.at.column, n.message.c_str(), static_cast<int>(rule.size()),
+                             rule.data());
+            return;
+        case Format::kJson:
+            json_line(f_, file, d.at, severity, rule, d.message);
+            for (const Note& n : d.notes)
+                json_line(f_, file, n.at, Severity::kNote, rule, n.message);
+            return;
+        case Format::kSarif:
+            break;
     }
+    std::string related;
+    for (size_t i = 0; i < d.notes.size(); ++i) {
+        std::string loc = sarif_location(file, d.notes[i].at);
+        loc.insert(1, "\"id\":" + std::to_string(i) +
+                          ",\"message\":{\"text\":" + json_string(d.notes[i].message, true) + "},");
+        related += (i ? "," : "") + loc;
+    }
+    std::string entry = "{\"ruleId\":" + json_string(rule, false);
+    if (d.rule != nullptr) entry += ",\"ruleIndex\":" + std::to_string(d.rule - rules().data());
+    entry += std::string(",\"level\":\"") + severity_word(severity) +
+             "\",\"message\":{\"text\":" + json_string(d.message, true) + "},\"locations\":[" +
+             sarif_location(file, d.at) + "]";
+    if (!related.empty()) entry += ",\"relatedLocations\":[" + related + "]";
+    entry += "}";
+    std::fprintf(f_, "%s%s", first_result_ ? "" : ",", entry.c_str());
+    first_result_ = false;
 }
 
-void write_json(FILE* f, const FileResult& result, bool werror) {
-    for (const Diagnostic& d : result.diagnostics) {
-        json_line(f, result.file, d.at, shown_severity(d.severity, werror), rule_name(d),
-                  d.message);
-        for (const Note& n : d.notes)
-            json_line(f, result.file, n.at, Severity::kNote, rule_name(d), n.message);
+void Report::left_out(const std::string& file, SourcePos from, long count, long limit) {
+    const std::string message = std::to_string(count) + " more diagnostic" +
+                                (count == 1 ? "" : "s") + " from here on not shown " +
+                                "(--max-diagnostics=" + std::to_string(limit) + ")";
+    if (format_ == Format::kSarif) {
+        notifications_.push_back("{\"level\":\"note\",\"message\":{\"text\":" +
+                                 json_string(file + ": " + message, false) + "},\"locations\":[" +
+                                 sarif_location(file, from) + "]}");
+        return;
     }
+    diagnostic(file, {from, Severity::kNote, nullptr, message, {}});
 }
 
-void write_sarif(FILE* f, std::span<const FileResult> results,
-                 std::span<const std::string> unreadable, bool werror) {
+void Report::unreadable(const std::string& message) {
+    failed_ = true;
+    notifications_.push_back(
+        "{\"level\":\"error\",\"message\":{\"text\":" + json_string(message, false) + "}}");
+}
+
+void Report::begin() {
+    if (format_ != Format::kSarif) return;
     std::fputs(
         "{\"$schema\":\"https://json.schemastore.org/sarif-2.1.0.json\",\"version\":"
         "\"2.1.0\",\"runs\":[{\"tool\":{\"driver\":{\"name\":\"ktbc\",\"version\":\"" KTB_VERSION
         "\",\"rules\":[",
-        f);
+        f_);
     const std::span<const Rule> all = rules();
     for (size_t i = 0; i < all.size(); ++i) {
-        std::fprintf(f,
+        std::fprintf(f_,
                      "%s{\"id\":%s,\"shortDescription\":{\"text\":%s},"
                      "\"defaultConfiguration\":{\"level\":\"%s\"}}",
                      i ? "," : "", json_string(all[i].name, false).c_str(),
                      json_string(all[i].explanation, false).c_str(),
                      severity_word(all[i].severity));
     }
-    std::fprintf(f, "]}},\"invocations\":[{\"executionSuccessful\":%s",
-                 unreadable.empty() ? "true" : "false");
-    if (!unreadable.empty()) {
-        std::fputs(",\"toolExecutionNotifications\":[", f);
-        for (size_t i = 0; i < unreadable.size(); ++i)
-            std::fprintf(f, "%s{\"level\":\"error\",\"message\":{\"text\":%s}}", i ? "," : "",
-                         json_string(unreadable[i], false).c_str());
-        std::fputs("]", f);
+    std::fputs("]}},\"columnKind\":\"unicodeCodePoints\",\"results\":[", f_);
+}
+
+void Report::end() {
+    if (format_ != Format::kSarif) return;
+    std::fprintf(f_, "],\"invocations\":[{\"executionSuccessful\":%s", failed_ ? "false" : "true");
+    if (!notifications_.empty()) {
+        std::fputs(",\"toolExecutionNotifications\":[", f_);
+        for (size_t i = 0; i < notifications_.size(); ++i)
+            std::fprintf(f_, "%s%s", i ? "," : "", notifications_[i].c_str());
+        std::fputs("]", f_);
     }
-    std::fputs("}],\"columnKind\":\"unicodeCodePoints\",\"results\":[", f);
-    bool first = true;
-    for (const FileResult& result : results) {
-        for (const Diagnostic& d : result.diagnostics) {
-            std::string related;
-            for (size_t i = 0; i < d.notes.size(); ++i) {
-                std::string loc = sarif_location(result.file, d.notes[i].at);
-                loc.insert(1, "\"id\":" + std::to_string(i) + ",\"message\":{\"text\":" +
-                                  json_string(d.notes[i].message, true) + "},");
-                related += (i ? "," : "") + loc;
-            }
-            std::string entry = "{\"ruleId\":" + json_string(rule_name(d), false);
-            if (d.rule != nullptr) entry += ",\"ruleIndex\":" + std::to_string(d.rule - all.data());
-            entry += std::string(",\"level\":\"") +
-                     severity_word(shown_severity(d.severity, werror)) +
-                     "\",\"message\":{\"text\":" + json_string(d.message, true) +
-                     "},\"locations\":[" + sarif_location(result.file, d.at) + "]";
-            if (!related.empty()) entry += ",\"relatedLocations\":[" + related + "]";
-            entry += "}";
-            std::fprintf(f, "%s%s", first ? "" : ",", entry.c_str());
-            first = false;
-        }
-    }
-    std::fputs("]}]}\n", f);
+    std::fputs("}]}]}\n", f_);
 }
 
 }  // namespace ktbc::check

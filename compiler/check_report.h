@@ -13,21 +13,31 @@ namespace ktbc::check {
 
 enum class Format { kText, kJson, kSarif };
 
-struct FileResult {
-    std::string file;  // as named on the command line
-    std::vector<Diagnostic> diagnostics;
-};
-
 // The severity shown: warnings count as errors with `werror`.
 Severity shown_severity(Severity s, bool werror);
 
-// "FILE:LINE:COLUMN: error: message [rule]", each note after its diagnostic.
-void write_text(FILE* f, const FileResult& result, bool werror);
-// One JSON object a line per diagnostic and per note.
-void write_json(FILE* f, const FileResult& result, bool werror);
-// A SARIF log of one run over all files; `unreadable` holds a message for each file that
-// could not be read (the run's invocation then failed).
-void write_sarif(FILE* f, std::span<const FileResult> results,
-                 std::span<const std::string> unreadable, bool werror);
+// Writes the diagnostics of a run as they come, in one of the forms.
+class Report {
+  public:
+    Report(FILE* f, Format format, bool werror) : f_(f), format_(format), werror_(werror) {}
+    // Text: "FILE:LINE:COLUMN: error: message [rule]", each note after its diagnostic; JSON:
+    // one object a line per diagnostic and per note; SARIF: one result.
+    void diagnostic(const std::string& file, const Diagnostic& d);
+    // What --max-diagnostics left out of a file: `count` more from the place `from` on.
+    void left_out(const std::string& file, SourcePos from, long count, long limit);
+    // A file that could not be read (SARIF: the run's invocation then failed).
+    void unreadable(const std::string& message);
+    // Starts and ends the run (the SARIF log around the results).
+    void begin();
+    void end();
+
+  private:
+    FILE* f_;
+    Format format_;
+    bool werror_;
+    bool first_result_ = true;
+    std::vector<std::string> notifications_;  // SARIF: one per file, not per diagnostic
+    bool failed_ = false;
+};
 
 }  // namespace ktbc::check

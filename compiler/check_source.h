@@ -3,6 +3,8 @@
 // drops what a comment or the command line silences.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +32,17 @@ struct Diagnostic {
 struct CheckOptions {
     std::set<std::string, std::less<>> disabled;  // rules switched off for the run
 };
+
+// Takes each diagnostic as it is found.
+using DiagnosticSink = std::function<void(const Diagnostic&)>;
+
+// Checks the source read from `in` and hands its diagnostics to `sink` as they are found:
+// those of each line (the compiler's messages, repeated assignments, hot keys, comments) when
+// the line has been read, in the order of their places; then those of the rules on the whole
+// table, in the order of theirs. What is kept meanwhile grows with the table, not with the
+// number of diagnostics.
+void check_stream(FILE* in, const Converter& convert, const CheckOptions& options,
+                  const DiagnosticSink& sink);
 
 // The diagnostics of `source` in the order of their places.
 std::vector<Diagnostic> check_source(std::string_view source, const Converter& convert,

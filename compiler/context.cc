@@ -12,7 +12,8 @@ namespace {
 
 // Prints one diagnostic line and hands it to the checker's log.
 void report(Compiler& c, bool error, const char* format, va_list args) {
-    std::fprintf(c.out, error ? msg::kErrorPrefix : msg::kWarningPrefix, c.line_number);
+    if (c.out != nullptr)
+        std::fprintf(c.out, error ? msg::kErrorPrefix : msg::kWarningPrefix, c.line_number);
     if (c.log == nullptr) {
         std::vfprintf(c.out, format, args);
         return;
@@ -23,7 +24,7 @@ void report(Compiler& c, bool error, const char* format, va_list args) {
     va_end(copy);
     std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
-    std::fputs(text.c_str(), c.out);
+    if (c.out != nullptr) std::fputs(text.c_str(), c.out);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     c.log->diagnostics.push_back(
         {error, format, std::move(text), c.line.place(c.line.word()), c.line.place(c.field)});

@@ -24,7 +24,7 @@ struct Converter {
 };
 
 struct Compiler {
-    FILE* out = stdout;  // banner, diagnostics, results
+    FILE* out = stdout;  // banner, diagnostics, results; none when null (the checker's log)
     Converter convert;
     SourceLine line;
     char* scan = nullptr;   // where the next operand is read

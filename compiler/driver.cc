@@ -79,21 +79,23 @@ void compile_line(Compiler& c) {
     report_error(c, msg::kUnknownCommand, c.line.word());
 }
 
+bool compile_next_line(Compiler& c, FILE* source) {
+    const bool at_end = read_source_line(source, c.line);
+    c.scan = c.line.operand_text();
+    c.field = c.scan;
+    ++c.line_number;
+    if (c.line.overflow.line != 0) {
+        // Reported at the overflow: the line's final terminator stands there.
+        c.field = c.line.text.data() + c.line.used - 1;
+        report_error(c, msg::kLineTooLong, kMaxLineChars, c.line.overflow.column);
+        return at_end;
+    }
+    compile_line(c);
+    return at_end;
+}
+
 void compile_source(Compiler& c, FILE* source) {
-    bool at_end = false;
-    while (!at_end) {
-        at_end = read_source_line(source, c.line);
-        c.scan = c.line.operand_text();
-        c.field = c.scan;
-        ++c.line_number;
-        if (c.log != nullptr && c.line.comment.line != 0) c.log->comments.push_back(c.line.comment);
-        if (c.line.overflow.line != 0) {
-            // Reported at the overflow: the line's final terminator stands there.
-            c.field = c.line.text.data() + c.line.used - 1;
-            report_error(c, msg::kLineTooLong, kMaxLineChars, c.line.overflow.column);
-            continue;
-        }
-        compile_line(c);
+    while (!compile_next_line(c, source)) {
     }
 }
 

@@ -23,6 +23,9 @@ std::string output_name(const std::string& source);
 // Compiles the current line of `c` (already read).
 void compile_line(Compiler& c);
 
+// Reads the next line of `source` and compiles it into `c`; true when the file has ended.
+bool compile_next_line(Compiler& c, FILE* source);
+
 // Compiles every line of `source` into `c`.
 void compile_source(Compiler& c, FILE* source);
 

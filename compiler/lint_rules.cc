@@ -197,13 +197,17 @@ void hotkey_conflict(const LoggedRecord& r, std::span<const Hotkey, 2> hotkeys,
     }
 }
 
-void level_mask(const LoggedHotkey& h, std::vector<Diagnostic>& out) {
+}  // namespace
+
+void hotkey_rules(const LoggedHotkey& h, std::vector<Diagnostic>& out) {
     if ((h.asked.value & image::kLevelBreak) == 0) return;
     out.push_back(make(h.at, rule::kLevelMask,
                        format("level value %02Xh has bits outside its mask %02Xh: a hot key "
                               "never tests the key event, so -K is dropped",
                               h.asked.value, h.asked.mask & ~image::kLevelBreak & 0xFF)));
 }
+
+namespace {
 
 void table_size(const ImageState& image, SourcePos type_line, std::vector<Diagnostic>& out) {
     const int size = image_size(image);
@@ -260,10 +264,7 @@ void run_lint_rules(const CheckLog& log, const ImageState& image, std::vector<Di
         const uint8_t* h = image.header.data() + image::kHotkeys + 3 * i;
         hotkeys[i] = {h[0], h[1], h[2], {}};
     }
-    for (const LoggedHotkey& h : log.hotkeys) {
-        hotkeys[h.index].at = h.at;
-        level_mask(h, out);
-    }
+    for (const LoggedHotkey& h : log.hotkeys) hotkeys[h.index].at = h.at;
 
     for (const auto& [level, index] : last) {
         const LoggedRecord& r = log.records[index];

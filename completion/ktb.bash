@@ -99,6 +99,8 @@ _ktb_ktbc() {
         _ktb_add_files kts txt
     elif [[ $prev == --disable && $mode == check ]]; then
         _ktb_add_words "$(_ktb_rules)"
+    elif [[ $prev == --max-diagnostics && $mode == check ]]; then
+        _ktb_add_words "0 100 1000"
     elif ((first)) && [[ $cur == -* ]]; then
         _ktb_add_words "--decompile --check --strict --list-rules --help --version"
     elif [[ $mode == decompile ]]; then
@@ -109,7 +111,8 @@ _ktb_ktbc() {
         for rule in $(_ktb_rules); do rules+=" --disable=$rule"; done
         _ktb_add_words "$rules"
     elif [[ $mode == check && $cur == -* ]]; then
-        _ktb_add_words "--werror --disable --format=text --format=json --format=sarif"
+        _ktb_add_words "--werror --disable --format=text --format=json --format=sarif
+            --max-diagnostics"
     elif [[ $cur != -* ]]; then
         _ktb_add_files kts txt
     fi

@@ -1,7 +1,13 @@
 // ktbc --check, --strict and --list-rules as programs: exit codes, where the diagnostics go,
 // that no image is written, the JSON and SARIF forms, and the examples.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,7 +78,12 @@ TEST(KtbcCheck, BadCommandLines) {
         std::string first_line;
     } cases[] = {
         {{"--check"},
-         "Usage: ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE..."},
+         "Usage: ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... "
+         "[--max-diagnostics N] FILE..."},
+        {{"--check", "--max-diagnostics", "x", "t.kts"}, "ktbc: not a number of diagnostics: 'x'"},
+        {{"--check", "--max-diagnostics=-1", "t.kts"}, "ktbc: not a number of diagnostics: '-1'"},
+        {{"--check", "t.kts", "--max-diagnostics"},
+         "ktbc: a number must follow '--max-diagnostics'"},
         {{"--check", "--format=xml", "t.kts"}, "ktbc: unknown format 'xml'"},
         {{"--check", "--disable", "no-such-rule", "t.kts"}, "ktbc: unknown rule 'no-such-rule'"},
         {{"--check", "--disable=unknown-command", "t.kts"},
@@ -85,6 +96,76 @@ TEST(KtbcCheck, BadCommandLines) {
         const RunResult r = ktbc(dir, c.args);
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    }
+}
+
+// A file's diagnostics stop at --max-diagnostics (1000 unless told), with a note of how many
+// more there were; the exit code counts them all.
+TEST(KtbcCheck, MaxDiagnostics) {
+    ScratchDir dir;
+    std::string source;
+    for (int i = 0; i < 1500; ++i) source += "A01+S: \"1\"\n";
+    source += "FOO\n";
+    write_file(dir.file("many.kts"), source);
+    const auto lines = [](const std::string& s) {
+        return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+    };
+    // 1499 repeated assignments with a note each, the unknown command, and the modifier
+    // text of the line that stays.
+    RunResult r = ktbc(dir, {"--check", "many.kts"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(lines(r.err), 2001);
+    EXPECT_TRUE(
+        r.err.ends_with("many.kts:1002:1: note: 501 more diagnostics from here on not "
+                        "shown (--max-diagnostics=1000) [ktbc]\n"));
+    r = ktbc(dir, {"--check", "--max-diagnostics=1", "many.kts", "many.kts"});
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string one =
+        "many.kts:2:1: warning: multiple keyassignment (first on line 1) [duplicate-level]\n"
+        "many.kts:1:1: note: first assignment of this key and level [duplicate-level]\n"
+        "many.kts:3:1: note: 1500 more diagnostics from here on not shown "
+        "(--max-diagnostics=1) [ktbc]\n";
+    EXPECT_EQ(r.err, one + one);
+    r = ktbc(dir, {"--check", "--max-diagnostics", "0", "--format=json", "many.kts"});
+    EXPECT_EQ(lines(r.out), 1499 * 2 + 2);
+}
+
+// The diagnostics are written as they are found: checking 200,000 faulty lines takes no
+// more memory in any form than checking a few.
+TEST(KtbcCheck, MemoryDoesNotGrowWithTheDiagnostics) {
+    ScratchDir dir;
+    std::string source;
+    for (int i = 0; i < 200000; ++i) source += i % 2 ? "FOO\n" : "A01+S: \"1\"\n";
+    write_file(dir.file("big.kts"), source);
+    source = std::string();
+    for (const char* format : {"text", "json", "sarif"}) {
+        SCOPED_TRACE(format);
+        const std::string out = dir.file("out");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            const std::string form = std::string("--format=") + format;
+            const std::string prog = program("ktbc");
+            ::execl(prog.c_str(), prog.c_str(), "--check", "--max-diagnostics=0", form.c_str(),
+                    dir.file("big.kts").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        // Every diagnostic was written: 100,000 errors, 99,999 repeated assignments.
+        // (Its size only: a forked child starts with this process's pages.)
+        const auto written = std::filesystem::file_size(out);
+        EXPECT_GT(written, 10'000'000u);
+        std::printf("  --format=%s: %ju bytes written, max RSS %ld kB\n", format,
+                    static_cast<uintmax_t>(written), usage.ru_maxrss);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own memory does not count
+        EXPECT_LT(usage.ru_maxrss, 32 * 1024);
+#endif
     }
 }
 
