@@ -37,6 +37,12 @@ struct stat status_of(const std::string& p) {
     return st;
 }
 
+// Acting as another user (nobody) takes root; run by anyone else those tests skip.
+constexpr const char* kNeedsRoot = "needs root, to act as the user nobody";
+bool can_become_another_user() {
+    return geteuid() == 0;
+}
+
 // Runs `body` in a child process as the user nobody; returns its exit status (-1 when it
 // could not change user).
 int as_nobody(const std::function<int()>& body) {
@@ -279,6 +285,7 @@ TEST_F(FileWriterTest, PipesAreWrittenThrough) {
 
 // What stops an ordinary user stops the write before anything changes.
 TEST_F(FileWriterTest, RefusalsAsAnOrdinaryUser) {
+    if (!can_become_another_user()) GTEST_SKIP() << kNeedsRoot;
     make("root.ktb", "root's", 0666);  // writable, but its owner cannot be given back
     fs::create_directory(path("ro"));
     make("ro/keep.ktb", "keep", 0666);
@@ -299,6 +306,7 @@ TEST_F(FileWriterTest, RefusalsAsAnOrdinaryUser) {
 // A name planted by another user in a sticky directory anyone may write to: the lookup in
 // another case passes it over and says why; given exactly, the link is not followed.
 TEST_F(FileWriterTest, PlantedLinkInASharedDirectory) {
+    if (!can_become_another_user()) GTEST_SKIP() << kNeedsRoot;
     const passwd* nobody = getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     const std::string shared = path("shared");
@@ -332,6 +340,7 @@ TEST_F(FileWriterTest, PlantedLinkInASharedDirectory) {
 // While a slow write runs, a second process as nobody opens every entry of the directory:
 // the temporary file is never readable by it, though the finished file (0644) is.
 TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
+    if (!can_become_another_user()) GTEST_SKIP() << kNeedsRoot;
     make("SECRET.KTB", "old secret", 0644);
     int done[2];
     ASSERT_EQ(pipe(done), 0);

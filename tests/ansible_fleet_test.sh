@@ -132,7 +132,10 @@ inventory=$work/inventory.yml
     echo "    ansible_connection: local"
     echo "    ansible_python_interpreter: \"{{ ansible_playbook_python }}\""
     echo "    ktb_install: none"
-    echo "    ktb_bin_dir: $bin"
+    echo "    ktb_bin_dir: \"$bin\""
+    # The table belongs to whoever runs the test: only root may give it to root.
+    echo "    ktb_table_owner: $(id -un)"
+    echo "    ktb_table_group: $(id -gn)"
     echo "  children:"
     echo "    tills:"
     echo "      hosts:"

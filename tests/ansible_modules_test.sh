@@ -57,13 +57,18 @@ start() {
 # Bytes a keyboard sends for one read of the old table: two acknowledgements, two digits a
 # byte after the magic, the end code.
 upload=$((2 + 2 * ($(stat -c %s "$work/old.ktb") - 4) + 1))
+# Extra variables as JSON, so that a path with spaces stays one value: NAME VALUE...
+json_vars() {
+    python3 -c 'import json, sys; a = sys.argv[1:]; print(json.dumps(dict(zip(a[::2], a[1::2]))))' "$@"
+}
+
 start "$work/cable.sock" --eeprom "$work/cable.eeprom" --firmware 4711
 start "$work/com1.sock" --format 19200,E,8,1 --firmware 0b3f
 start "$work/small.sock" --capacity 6400
 start "$work/mute.sock" --silence "$upload" --firmware 1234
 
 (cd "$work" && ansible-playbook -i localhost, -c local "$src/tests/ansible_modules.yml" \
-    -e "work=$work bin=$bin" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
+    -e "$(json_vars work "$work" bin "$bin")" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
     -e "old_size=$(stat -c %s "$work/old.ktb")" \
     -e "old_sha256=$(sha256sum "$work/old.ktb" | cut -d' ' -f1)" >"$work/run.log" 2>&1) ||
     { fail "the module playbook"; tail -n 40 "$work/run.log"; }
@@ -75,7 +80,7 @@ printf 'Package: ktb-new\nVersion: 1.0\nArchitecture: all\nMaintainer: test <tes
     >"$work/pkg/DEBIAN/control"
 dpkg-deb --build "$work/pkg" "$work/ktb-new_1.0_all.deb" >/dev/null || fail "dpkg-deb"
 (cd "$work" && ansible-playbook -i localhost, -c local --check --diff "$src/tests/ansible_new_till.yml" \
-    -e "work=$work cable=$work/cable.sock" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
+    -e "$(json_vars work "$work" cable "$work/cable.sock")" -e "ansible_python_interpreter={{ ansible_playbook_python }}" \
     >"$work/new.log" 2>&1) || { fail "the new till in check mode"; tail -n 40 "$work/new.log"; }
 [ -e "$work/newtill" ] && fail "check mode made the new till's table directory"
 [ -e /var/cache/ktb/ktb-new_1.0_all.deb ] && fail "check mode copied the package"

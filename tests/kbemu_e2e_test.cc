@@ -247,7 +247,8 @@ TEST_F(Kbemu, EepromIsKeptBetweenRuns) {
 }
 
 TEST_F(Kbemu, HelpAndBadOptions) {
-    const std::string bin = KbemuProcess::bin_dir() + "/KBEMU";
+    // Quoted for the shell: the build tree may lie on a path with spaces.
+    const std::string bin = "'" + KbemuProcess::bin_dir() + "/KBEMU'";
     EXPECT_EQ(std::system((bin + " --help >/dev/null").c_str()), 0);
     EXPECT_NE(std::system((bin + " --format 9600,X 2>/dev/null").c_str()), 0);
     EXPECT_NE(std::system((bin + " --image /nonexistent.ktb 2>/dev/null").c_str()), 0);

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Shared part of the tmux tests, sourced after `set -uo pipefail`: a scratch directory `work`
 # holding the tmux server's socket `sock`, failure counting, and waiting on the pane.
-# Set before sourcing: `wait_tenths` (how long wait_for waits, 100 = 10 s) and `key_pause`
-# (seconds after each `keys`). A script defines `on_exit` for its own clean-up; every tmux
+# Set before sourcing: `bin` (the programs' directory or a program), `wait_tenths` (how long
+# wait_for waits, 100 = 10 s) and `key_pause` (seconds after each `keys`). A script defines `on_exit` for its own clean-up; every tmux
 # server whose socket is $work/tmux*.sock is killed on exit.
 command -v tmux >/dev/null || { echo "tmux missing"; exit 1; }
 work=$(mktemp -d)
@@ -10,11 +10,17 @@ sock=$work/tmux.sock
 wait_tenths=${wait_tenths:-100}
 key_pause=${key_pause:-0.2}
 failures=0
+# The programs through a link in a directory of its own: the shell command lines given to tmux
+# name them unquoted, and the build tree may lie on a path with spaces.
+links=$(mktemp -d)
+if [ -n "${bin:-}" ]; then
+    ln -s "$bin" "$links/${bin##*/}" && bin=$links/${bin##*/}
+fi
 
 tmux_lib_exit() {
     declare -F on_exit >/dev/null && on_exit
     for s in "$work"/tmux*.sock; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null; done
-    rm -rf "$work"
+    rm -rf "$work" "$links"
 }
 trap tmux_lib_exit EXIT
 
