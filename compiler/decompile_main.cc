@@ -91,7 +91,7 @@ int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
                      d.error.c_str());
         return 1;
     }
-    if (source_name.empty()) {
+    if (source_name.empty() || source_name == "-") {
         if (std::fwrite(d.source.data(), 1, d.source.size(), out) == d.source.size() &&
             std::fflush(out) == 0)
             return 0;
@@ -99,8 +99,9 @@ int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
         return 2;
     }
     if (const int e = platform::write_file_atomic(
-            source_name, std::vector<uint8_t>(d.source.begin(), d.source.end()))) {
-        std::fprintf(err, "ktbc: cannot write '%s': %s\n", source_name.c_str(), std::strerror(e));
+            source_name, std::vector<uint8_t>(d.source.begin(), d.source.end()), image_name)) {
+        std::fprintf(err, "ktbc: cannot write '%s': %s\n", source_name.c_str(),
+                     platform::error_text(e).c_str());
         return 2;
     }
     return 0;

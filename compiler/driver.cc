@@ -13,6 +13,7 @@
 #include "compiler/key_position.h"
 #include "compiler/messages.h"
 #include "compiler/statements.h"
+#include "core/image_layout.h"
 #include "keytext/vocabulary.h"
 #include "platform/files.h"
 
@@ -43,10 +44,21 @@ std::unique_ptr<FILE, int (*)(FILE*)> open_source(const std::string& name) {
     return f;
 }
 
+// Whether a regular source file begins with the image magic; the file is read from its start
+// afterwards as before.
+bool is_image(FILE* f) {
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    char head[8] = {};
+    const size_t n = std::fread(head, 1, image::kMagic.size(), f);
+    std::rewind(f);
+    return n == image::kMagic.size() && std::string_view(head, n) == image::kMagic;
+}
+
 }  // namespace
 
 std::string source_name(std::string_view arg) {
-    std::string name(arg.substr(0, kMaxNameChars));
+    std::string name(arg);
     const size_t dot = name.rfind('.');
     const size_t separator = name.find_last_of("/\\");
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
@@ -121,6 +133,16 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
             std::fprintf(err, msg::kSourceUnreadable, name.c_str(), std::strerror(errno));
         return 1;
     }
+    // An image given by mistake is no source, and the image must not replace its own source.
+    const std::string target = output_name(name);
+    if (is_image(source.get())) {
+        std::fprintf(err, msg::kSourceIsImage, name.c_str());
+        return 1;
+    }
+    if (platform::same_file(target, name)) {
+        std::fprintf(err, msg::kOutputIsSource, target.c_str());
+        return 1;
+    }
     compile_source(*c, source.get());
     source.reset();
     if (c->errors != 0) std::fprintf(out, msg::kErrorTotal, c->errors);
@@ -129,15 +151,14 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
         return 1;
     }
 
-    const std::string target = output_name(name);
     int error = 0;
-    switch (write_image_file(c->image, target, error)) {
+    switch (write_image_file(c->image, target, name, error)) {
         case WriteResult::kTooLong:
             std::fputs(msg::kImageTooLong, out);
             return 1;
         case WriteResult::kCantOpen:
             std::fprintf(out, msg::kCantOpenOutput, target.c_str());
-            std::fprintf(out, msg::kSystemReason, std::strerror(error));
+            std::fprintf(out, msg::kSystemReason, platform::error_text(error).c_str());
             return 1;
         case WriteResult::kOk:
             break;

@@ -10,11 +10,8 @@
 
 namespace ktbc {
 
-// Characters of the command-line argument that are kept for the source name.
-inline constexpr size_t kMaxNameChars = 116;
-
-// The source name for argument `arg`: ".kts" is appended unless the name's last '.' comes after
-// its last '/' or '\'.
+// The source name for argument `arg`, whole at any length: ".kts" is appended unless the name's
+// last '.' comes after its last '/' or '\'.
 std::string source_name(std::string_view arg);
 
 // The image name: the source name with everything from its last '.' replaced by ".ktb".

@@ -100,10 +100,11 @@ int image_size(const ImageState& s) {
     return size;
 }
 
-WriteResult write_image_file(const ImageState& s, const std::string& path, int& error) {
+WriteResult write_image_file(const ImageState& s, const std::string& path,
+                             const std::string& source, int& error) {
     std::vector<uint8_t> bytes;
     if (!layout_image(s, bytes)) return WriteResult::kTooLong;
-    error = platform::write_file_atomic(path, bytes);
+    error = platform::write_file_atomic(path, bytes, source);
     return error == 0 ? WriteResult::kOk : WriteResult::kCantOpen;
 }
 

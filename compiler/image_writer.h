@@ -24,8 +24,9 @@ int image_size(const ImageState& s);
 enum class WriteResult { kOk, kTooLong, kCantOpen };
 
 // Lays out `s` and writes it to `path`, replacing an existing file only when writing
-// succeeded. Nothing is written when the image does not fit. After kCantOpen `error` holds the
-// errno value of the failure.
-WriteResult write_image_file(const ImageState& s, const std::string& path, int& error);
+// succeeded; `path` being the file `source` is refused. Nothing is written when the image does
+// not fit. After kCantOpen `error` holds the failure (platform::error_text tells it).
+WriteResult write_image_file(const ImageState& s, const std::string& path,
+                             const std::string& source, int& error);
 
 }  // namespace ktbc

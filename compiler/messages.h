@@ -10,6 +10,9 @@ inline constexpr const char* kUsage = "FATAL: filename expected\n  ktbc <filenam
 inline constexpr const char* kSourceNotFound = "FATAL: '%s' not found\n";
 // The same for a source that exists but cannot be read, with the system's reason.
 inline constexpr const char* kSourceUnreadable = "FATAL: '%s' not found: %s\n";
+// A ktb-file given as the source, and a source whose image would be the source itself.
+inline constexpr const char* kSourceIsImage = "FATAL: '%s' is a ktb-file, not a source\n";
+inline constexpr const char* kOutputIsSource = "FATAL: '%s' is the source itself\n";
 inline constexpr const char* kImageTooLong = "FATAL: ktb-file to long\n";
 inline constexpr const char* kCantOpenOutput = "FATAL: can't open file '%s'";
 // Follows kCantOpenOutput: why the image could not be written.

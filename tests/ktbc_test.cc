@@ -67,9 +67,29 @@ TEST(KtbcCommandLine, ArgumentsAndSourceName) {
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "FATAL: 'MISSING.kts' not found\n");
 
-    // At least 116 characters of a long name are kept.
+    // A long name is kept whole, and a source below a long path is found.
     r = run(program("ktbc"), {std::string(150, 'N')}, dir.path);
-    EXPECT_EQ(r.err, "FATAL: '" + std::string(116, 'N') + ".kts' not found\n");
+    EXPECT_EQ(r.err, "FATAL: '" + std::string(150, 'N') + ".kts' not found\n");
+    const std::string deep = std::string(120, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(dir.file(deep));
+    write_file(dir.file(deep + "/till07_with_errors.kts"), "TYPE FIR\nBOGUS\n");
+    write_file(dir.file(deep + "/till07_w.kts"), "TYPE FIR\n");
+    r = run(program("ktbc"), {"--check", deep + "/till07_with_errors.kts"}, dir.path);
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    r = run(program("ktbc"), {deep + "/till07_with_errors"}, dir.path);
+    EXPECT_NE(r.out.find("1 error(s)"), std::string::npos) << r.out;
+
+    // An image given as the source, and a source that would be its own image, are refused
+    // and stay as they were.
+    write_file(dir.file("TILL.KTB"), "Halv\x01\x02");
+    r = run(program("ktbc"), {"TILL.KTB"}, dir.path);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "FATAL: 'TILL.KTB' is a ktb-file, not a source\n");
+    write_file(dir.file("text.ktb"), "TYPE FIR\n");
+    r = run(program("ktbc"), {"TEXT.KTB"}, dir.path);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "FATAL: 'TEXT.ktb' is the source itself\n");
+    EXPECT_EQ(read_file(dir.file("text.ktb")), "TYPE FIR\n");
 
     // TABLE becomes TABLE.kts, found whatever its case; TABLE.TXT is used as it is.
     write_file(dir.file("table.kts"), "TYPE FIR\n");
