@@ -33,7 +33,8 @@ int Save_Convert_File() {
     const int error = platform::write_file_atomic(
         name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (error != 0) {
-        Display_Errormeldung("Unable to open file for writing: %s", std::strerror(error));
+        Display_Errormeldung("Unable to open file for writing: %s",
+                             platform::error_text(error).c_str());
         return 0;
     }
     return 1;

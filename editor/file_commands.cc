@@ -186,7 +186,7 @@ bool save_table_file(bool with_requester) {
         const bool writing = err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT;
         Display_Errormeldung(
             "%s: %s", writing ? "Error while writing the file" : "Unable to open file for writing",
-            std::strerror(err));
+            platform::error_text(err).c_str());
         return false;
     }
     current_file_name = name;
@@ -258,7 +258,7 @@ void command_use_interface() {
 void command_save_configuration() {
     const std::string path = configuration_save_path();
     if (const int err = write_configuration(path)) {
-        Display_Errormeldung("Save Configuration failed: %s", std::strerror(err));
+        Display_Errormeldung("Save Configuration failed: %s", platform::error_text(err).c_str());
         return;
     }
     const uint16_t wait = tui::key_wait_seconds;

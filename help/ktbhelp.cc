@@ -1,11 +1,13 @@
 // ktbhelp: writes a scrambled help file from its plain text source.
 //   ktbhelp SOURCE OUTPUT
 // The source is the help text itself (CP437 bytes): "###n" or "###n:index text" lines start
-// entries, every other line belongs to the entry above it. The output is written beside its
-// final name and renamed over it.
+// entries, every other line belongs to the entry above it. The output is written by the file
+// policy, so an old help file stays until the new one is complete.
+#include <cstdint>
 #include <cstdio>
-#include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "tui/help_scramble.h"
 
 int main(int argc, char** argv) {
@@ -13,33 +15,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: ktbhelp SOURCE OUTPUT\n");
         return 2;
     }
-    std::FILE* in = std::fopen(argv[1], "rb");
-    if (!in) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const std::string temp = std::string(argv[2]) + ".tmp";
-    std::FILE* out = std::fopen(temp.c_str(), "wb");
-    if (!out) {
-        std::perror(temp.c_str());
-        std::fclose(in);
+    std::vector<uint8_t> text;
+    if (const int err = platform::read_file(argv[1], text, SIZE_MAX)) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], platform::error_text(err).c_str());
         return 1;
     }
     tui::HelpScrambler scrambler;
-    int c;
-    bool ok = true;
-    while ((c = std::fgetc(in)) != EOF) {
-        if (std::fputc(scrambler.apply(static_cast<uint8_t>(c)), out) == EOF) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok || std::rename(temp.c_str(), argv[2]) != 0) {
-        std::perror(argv[2]);
-        std::remove(temp.c_str());
+    for (uint8_t& c : text) c = scrambler.apply(c);
+    if (const int err = platform::write_file_atomic(argv[2], text, argv[1])) {
+        std::fprintf(stderr, "%s: %s\n", argv[2], platform::error_text(err).c_str());
         return 1;
     }
     return 0;

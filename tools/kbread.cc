@@ -117,11 +117,12 @@ std::string checksum_failure(const std::vector<uint8_t>& dump) {
 // complete, or a dump whose checksum fails, leaves an older file of the name as it was; without
 // one, the new file keeps what arrived. "done." is said only of a table or dump that is kept.
 int ktb_read(const std::string& name) {
+    if (name == "-") tools::messages_to_error_output();  // the file goes to standard output
     tools::OutputFile file;
     if (!file.create(name)) {
         const int why = errno;
         err(format("File '%s' creation failed.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(why));
+        tools::report_file_reason(name, platform::error_text(why));
         return kExitFile;
     }
     // A table upload that replaces a file is read twice and must agree (or equal the file); a
@@ -171,7 +172,7 @@ int ktb_read(const std::string& name) {
                           : std::vector<uint8_t>(image::kMagic.begin(), image::kMagic.end());
     if (!file.write(content.data(), content.size()) || !file.commit()) {
         err(format("Can't write into file '%s'.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(file.error()));
+        tools::report_file_reason(name, platform::error_text(file.error()));
         return kExitIncomplete;
     }
     // The empty dump of an upload that was not possible fails its checksum test.

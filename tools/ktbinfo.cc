@@ -46,7 +46,7 @@ int file_error(std::string_view name, const char* reason) {
 }
 
 int file_error(std::string_view name, int err) {
-    return file_error(name, std::strerror(err));
+    return file_error(name, platform::error_text(err).c_str());
 }
 
 // An option begins with "-", or with "/" when the word holds no further "/".
@@ -86,11 +86,11 @@ int load(std::string_view name, int& size) {
     return 0;
 }
 
-// Saves the current table as the editor's Save does.
-int save(std::string_view name) {
+// Saves the current table as the editor's Save does; `input` is the file it was loaded from.
+int save(std::string_view name, std::string_view input = {}) {
     std::vector<uint8_t> out(ktb_table_size(), 0);
     ToEEPROM(out);
-    if (int err = platform::write_file_atomic(name, out)) return file_error(name, err);
+    if (int err = platform::write_file_atomic(name, out, input)) return file_error(name, err);
     return 0;
 }
 
@@ -98,7 +98,7 @@ int save(std::string_view name) {
 int list(std::string_view in, std::string_view out) {
     const keytext::KtsListing listing = keytext::kts_listing(in, input_mode);
     const auto* bytes = reinterpret_cast<const uint8_t*>(listing.text.data());
-    if (int err = platform::write_file_atomic(out, std::span(bytes, listing.text.size())))
+    if (int err = platform::write_file_atomic(out, std::span(bytes, listing.text.size()), in))
         return file_error(out, err);
     if (listing.inexact != 0)
         std::fprintf(stderr, "KTBINFO: %s\n", keytext::inexact_note(listing.inexact).c_str());
@@ -259,7 +259,7 @@ int run(int argc, char** argv) {
     }
     if (args.size() == 3 && option_is(args[0], 's') && !is_option(args[1])) {
         if (int rc = load(args[1], size)) return rc;
-        return save(args[2]);
+        return save(args[2], args[1]);
     }
     if (args.size() == 3 && option_is(args[0], 'l') && !is_option(args[1])) {
         if (int rc = load(args[1], size)) return rc;

@@ -103,11 +103,12 @@ tools::Upload upload_once() {
 }
 
 int ktb_read(const std::string& name) {
+    if (name == "-") tools::messages_to_error_output();  // the file goes to standard output
     tools::OutputFile file;
     if (!file.create(name)) {
         const int why = errno;
         err(format("File '%s' creation failed.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(why));
+        tools::report_file_reason(name, platform::error_text(why));
         return 1;
     }
     // An upload that replaces a file is read twice and must agree (or equal the file).
@@ -127,7 +128,7 @@ int ktb_read(const std::string& name) {
     if (!keep_old && (!file.write(u.bytes.data(), u.bytes.size()) || !file.commit())) {
         const int why = file.error();
         err(format("Can't write into file '%s'.\n", name.c_str()));
-        tools::report_file_reason(name, std::strerror(why));
+        tools::report_file_reason(name, platform::error_text(why));
         return 1;
     }
     if (complete) {

@@ -23,6 +23,7 @@ char Word::letter() const {
 
 Word classify(std::string_view arg, bool path_option) {
     if (arg == "-h") return {true, "?"};
+    if (arg == "-") return {false, "-"};  // standard output as a file name
     if (path_option && arg.size() > 3 && arg[0] == '/' && upper(arg[1]) == 'S' && arg[2] == ':')
         return {true, std::string(arg.substr(1))};
     if (!arg.empty() && arg[0] == '-') return {true, std::string(arg.substr(1))};
@@ -32,6 +33,7 @@ Word classify(std::string_view arg, bool path_option) {
 }
 
 std::string form_file_name(std::string_view name, ExtensionRule rule) {
+    if (name == "-") return "-";
     std::string s;
     s.reserve(name.size() + 4);
     for (char c : name) s.push_back(upper(c));

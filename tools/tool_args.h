@@ -10,10 +10,11 @@
 namespace tools {
 
 // One command-line word. An option begins with "-", or with "/" when the word holds no
-// further "/" (so "/tmp/a.ktb" stays a file name); "-h" stands for "/?". With
-// `path_option`, a word that begins with "/S:" (any case) is an option whatever follows, so
-// the safe write's backup may be any path ("/S:backups/old", "/S:/var/ktb/old"). The "--"
-// words are the shared start's (cli::long_options), before any word is classified.
+// further "/" (so "/tmp/a.ktb" stays a file name); "-h" stands for "/?"; "-" alone is a file
+// name, standard output. With `path_option`, a word that begins with "/S:" (any case) is an
+// option whatever follows, so the safe write's backup may be any path ("/S:backups/old",
+// "/S:/var/ktb/old"). The "--" words are the shared start's (cli::long_options), before any
+// word is classified.
 struct Word {
     bool option = false;
     std::string text;  // an option without its leading "/" or "-"; else the word itself
@@ -27,7 +28,7 @@ enum class ExtensionRule {
     last_component,  // ".KTB" unless the last path component holds a point
     any_point,       // ".KTB" unless the name holds a point anywhere (KBREAD)
 };
-// The name upper-cased, with ".KTB" added by `rule`.
+// The name upper-cased, with ".KTB" added by `rule`; "-" stays "-".
 std::string form_file_name(std::string_view name, ExtensionRule rule);
 
 // Reads a word as scanf("%x") does: leading blanks, an optional sign, an optional "0x", then

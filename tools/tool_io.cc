@@ -26,8 +26,17 @@ void on_signal(int) {
 }
 }  // namespace
 
+namespace {
+bool messages_on_error_output = false;
+}  // namespace
+
 void out(std::string_view s) {
+    if (messages_on_error_output) return err(s);
     cli::write_out(s);
+}
+
+void messages_to_error_output() {
+    messages_on_error_output = true;
 }
 
 void err(std::string_view s) {
@@ -39,8 +48,7 @@ namespace {
 constexpr const char* kSpinner = "-\\|/";
 
 bool on_terminal() {
-    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
-    return terminal;
+    return ::isatty(messages_on_error_output ? STDERR_FILENO : STDOUT_FILENO) == 1;
 }
 }  // namespace
 
@@ -135,77 +143,23 @@ int open_serial(std::string& com, std::string_view label) {
     return 0;
 }
 
-OutputFile::~OutputFile() {
-    if (f_) {
-        std::fclose(f_);
-        ::unlink(temp_.c_str());
-    }
-}
-
 bool OutputFile::create(std::string_view name) {
-    platform::ignore_file_size_signal();
-    target_ = platform::resolve_dos_name(name);
-    if (target_.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
-            return false;
-        }
-        existed_ = true;
-        mode_ = st.st_mode & 07777;
-        // Replace the file a symbolic link points at, not the link.
-        if (char* real = ::realpath(target_.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
-    platform::remove_stale_temporaries(target_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_ = platform::temporary_name(target_, getpid(), attempt);
-        const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            f_ = ::fdopen(fd, "wb");
-            if (!f_) ::close(fd), ::unlink(temp_.c_str());
-            return f_ != nullptr;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    error_ = writer_.open(name);
+    if (!writer_.note().empty()) report_file_reason(name, writer_.note());
+    errno = error_;
+    return error_ == 0;
 }
 
 bool OutputFile::write(const void* data, size_t n) {
-    if (f_ && (n == 0 || std::fwrite(data, 1, n, f_) == n)) return true;
-    if (!failed_) error_ = errno;
-    failed_ = true;
-    return false;
+    const int e = writer_.write(data, n);
+    if (e != 0 && error_ == 0) error_ = e;
+    return e == 0;
 }
 
 bool OutputFile::commit() {
-    if (!f_) return false;
-    // The first failure's reason is kept for error().
-    auto fail = [this](bool ok) {
-        if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
-        return ok;
-    };
-    bool ok = fail(!failed_) && fail(std::fflush(f_) == 0);
-    if (ok && existed_) ok = fail(::fchmod(fileno(f_), mode_) == 0);
-    if (ok && ::fsync(fileno(f_)) != 0 && errno != EINVAL) ok = fail(false);
-    ok = fail(std::fclose(f_) == 0) && ok;
-    f_ = nullptr;
-    if (ok) ok = fail(std::rename(temp_.c_str(), target_.c_str()) == 0);
-    if (!ok) {
-        ::unlink(temp_.c_str());
-        return false;
-    }
-    if (const int e = platform::sync_directory_of(target_); e != 0) {
-        error_ = e;
-        return false;
-    }
-    return true;
+    const int e = writer_.commit();
+    if (e != 0 && error_ == 0) error_ = e;
+    return e == 0 && error_ == 0;
 }
 
 }  // namespace tools

@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_writer.h"
+
 namespace tools {
 
 // Standard output (progress, results) and error output (usage, errors), flushed at once.
 void out(std::string_view s);
 void err(std::string_view s);
+// Sends what out() writes to the error output from now on: standard output carries the file.
+void messages_to_error_output();
 // The progress line of a transfer, "LABEL ( )": on a terminal a mark turns between the
 // brackets and the end text takes their place; elsewhere (a log, a pipe) the line is
 // "LABEL END" without marks and backspaces. Without brackets (KTBREAD) the marks turn right
@@ -62,35 +66,28 @@ void report_channel_reason();
 // system's reason (returns 2); 0 when the port is open.
 int open_serial(std::string& com_parameter, std::string_view label);
 
-// A file written beside its target and renamed over it by commit(), so an old file survives a
-// failure. Dropped without commit, the temporary file is removed.
+// An output file of the tools, written by the file policy (platform/file_writer.h): an old
+// file survives a failure; dropped without commit, nothing of it changes.
 class OutputFile {
   public:
-    OutputFile() = default;
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    // Creates the temporary file for the DOS-style `name`; false when it cannot be created.
+    // Prepares writing the DOS-style `name` ("-" is standard output); false when it cannot be
+    // written (errno and error() tell why). Why the lookup passed over a name goes to the
+    // error output.
     bool create(std::string_view name);
     // Appends bytes; false when they could not all be written.
     bool write(const void* data, size_t n);
-    // Flushes, closes and renames over the target; false on failure, also of an earlier
-    // write (nothing replaced).
+    // Puts the new content in place; false on failure, also of an earlier write.
     bool commit();
-    // The path the file gets.
-    const std::string& target() const { return target_; }
+    // The file written (the target of links).
+    const std::string& target() const { return writer_.path(); }
     // Whether a file of that name was there before.
-    bool existed() const { return existed_; }
-    // The errno value of the first failed write or of a failed commit.
+    bool existed() const { return writer_.existed(); }
+    // The first error (an errno value or one of platform's; platform::error_text tells it).
     int error() const { return error_; }
 
   private:
-    FILE* f_ = nullptr;
-    std::string target_, temp_;
-    bool existed_ = false;
-    bool failed_ = false;
+    platform::FileWriter writer_;
     int error_ = 0;
-    unsigned mode_ = 0;
 };
 
 }  // namespace tools
