@@ -1,4 +1,5 @@
 // KBEMU: the emulated programmable keyboard, served on the virtual line or a pseudo-terminal.
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,8 @@ constexpr const char* kHelp =
     "\n"
     "  --socket PATH      serve the virtual line on a Unix socket at PATH (the default, with\n"
     "                     PATH /tmp/kbemu-<pid>.sock); exact line settings are compared\n"
+    "  --socket-group G   make the socket 0660 for group G (a name or number); without\n"
+    "                     it the socket is 0600, for its owner only\n"
     "  --pty              serve a pseudo-terminal; rate, stop bits, odd and mark parity are\n"
     "                     compared (a pty does not show data bits or even versus none)\n"
     "  --format F         its own serial format, rate,parity,data bits,stop bits\n"
@@ -113,6 +116,16 @@ int run(int argc, char** argv) {
         } else if (a == "--socket") {
             if (!need(v)) return usage_error("--socket needs a path");
             opt.socket_path = v;
+        } else if (a == "--socket-group") {
+            if (!need(v)) return usage_error("--socket-group needs a group");
+            const group* g = ::getgrnam(v);
+            if (g) {
+                opt.socket_group = static_cast<long>(g->gr_gid);
+            } else if (to_long(v, n)) {
+                opt.socket_group = n;
+            } else {
+                return usage_error("unknown --socket-group");
+            }
         } else if (a == "--format") {
             if (!need(v && emulator::parse_format(v, cfg.format)))
                 return usage_error("bad --format");

@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/line.h"
+#include "platform/line_lock.h"
 #include "platform/vline.h"
 
 namespace emulator {
@@ -77,8 +78,13 @@ class Loop {
         sigaction(SIGTERM, &sa, nullptr);
         sigaction(SIGHUP, &sa, nullptr);
         signal(SIGPIPE, SIG_IGN);
-        const int rc = opt_.socket_path.empty() ? run_pty() : run_socket();
-        if (!opt_.socket_path.empty()) ::unlink(opt_.socket_path.c_str());
+        if (opt_.socket_path.empty()) return run_pty();
+        bool bound = false;
+        const int rc = run_socket(bound);
+        if (bound) {
+            ::unlink(opt_.socket_path.c_str());
+            platform::remove_socket_lock(opt_.socket_path);
+        }
         return rc;
     }
 
@@ -90,7 +96,7 @@ class Loop {
         if (!kb_.changed || opt_.eeprom_file.empty()) return;
         if (!save_eeprom(kb_, opt_.eeprom_file))
             std::fprintf(stderr, "KBEMU: cannot save %s: %s\n", opt_.eeprom_file.c_str(),
-                         std::strerror(errno));
+                         platform::error_text(errno).c_str());
         kb_.changed = false;
     }
     // Takes the keyboard's new answers into the send queue, and the next part of an upload
@@ -124,7 +130,7 @@ class Loop {
         return false;
     }
 
-    int run_socket();
+    int run_socket(bool& bound);
     int serve_client(int fd);
     int run_pty();
 
@@ -135,7 +141,17 @@ class Loop {
     bool hung_up_ = false;
 };
 
-int Loop::run_socket() {
+// Whether a program answers on the socket `addr` (a live KBEMU): a stale socket file refuses
+// the connection.
+bool socket_served(const sockaddr_un& addr) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool served = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return served;
+}
+
+int Loop::run_socket(bool& bound) {
     const std::string& path = opt_.socket_path;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -145,10 +161,30 @@ int Loop::run_socket() {
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+        if (socket_served(addr)) {
+            std::fprintf(stderr, "KBEMU: %s is served by a running KBEMU\n", path.c_str());
+            return 1;
+        }
+        ::unlink(path.c_str());  // left by a KBEMU that is gone
+    }
     const int ls = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (ls < 0 || ::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(ls, 4) != 0) {
+    // The socket is made 0600 (whatever the umask), so no other user reaches the EEPROM; with
+    // a group it becomes 0660 of that group.
+    const mode_t mask = ::umask(0177);
+    bound = ls >= 0 && ::bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const int bind_error = errno;
+    ::umask(mask);
+    errno = bind_error;
+    if (bound && opt_.socket_group >= 0 &&
+        (::chown(path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(opt_.socket_group)) !=
+             0 ||
+         ::chmod(path.c_str(), 0660) != 0)) {
+        std::fprintf(stderr, "KBEMU: cannot give %s to its group: %s\n", path.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    if (!bound || ::listen(ls, 4) != 0) {
         std::fprintf(stderr, "KBEMU: cannot listen on %s: %s\n", path.c_str(),
                      std::strerror(errno));
         return 1;

@@ -12,6 +12,7 @@ namespace emulator {
 
 struct ServeOptions {
     std::string socket_path;  // empty: serve a pseudo-terminal
+    long socket_group = -1;   // the group the socket is given (mode 0660); -1: mode 0600
     std::string eeprom_file;  // where the EEPROM is kept between runs (empty: not kept)
     bool verbose = false;     // log exchanges to standard error
     int64_t slow_us = 0;      // delay of every answer

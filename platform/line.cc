@@ -16,6 +16,7 @@
 #include <deque>
 
 #include "platform/clock.h"
+#include "platform/line_lock.h"
 #include "platform/tty_marks.h"
 
 namespace platform {
@@ -57,7 +58,10 @@ class DeviceLine : public Line {
             }
         }
     }
-    ~DeviceLine() override { ::close(fd_); }
+    ~DeviceLine() override {
+        if (is_tty_) ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
     int fd() const override { return fd_; }
     bool write_byte(uint8_t b, int64_t timeout_us) override {
         for (;;) {
@@ -174,8 +178,12 @@ class DeviceLine : public Line {
 // The virtual line: frames over a connected Unix stream socket.
 class SocketLine : public Line {
   public:
-    explicit SocketLine(int fd) : fd_(fd) {}
-    ~SocketLine() override { ::close(fd_); }
+    // `lock` holds the keyboard (line_lock.h) while the line is open.
+    SocketLine(int fd, int lock) : fd_(fd), lock_(lock) {}
+    ~SocketLine() override {
+        ::close(fd_);
+        ::close(lock_);
+    }
     int fd() const override { return fd_; }
     bool pending() const override { return !rx_.empty(); }
     bool write_byte(uint8_t b, int64_t timeout_us) override {
@@ -247,6 +255,7 @@ class SocketLine : public Line {
     }
 
     int fd_;
+    int lock_;
     uint8_t modem_ = 0xFF;
     vline::Decoder dec_;
     std::deque<RxByte> rx_;
@@ -298,18 +307,22 @@ std::unique_ptr<Line> open_line(const std::string& path, LineUse use, std::strin
             return nullptr;
         }
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int lock = lock_socket(path, error);
+        if (lock < 0) return nullptr;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             if (error) *error = std::strerror(errno);
             if (fd >= 0) ::close(fd);
+            ::close(lock);
             return nullptr;
         }
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        return std::make_unique<SocketLine>(fd);
+        return std::make_unique<SocketLine>(fd, lock);
     }
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+        // EBUSY: a tty another program holds exclusively.
+        if (error) *error = errno == EBUSY ? in_use_message(path) : std::strerror(errno);
         return nullptr;
     }
     // Only a device is a line: bytes written to a file named by mistake would overwrite it.
@@ -318,6 +331,13 @@ std::unique_ptr<Line> open_line(const std::string& path, LineUse use, std::strin
         if (error) *error = "not a device";
         return nullptr;
     }
+    // Held for as long as the line is open: flock for every program, and on a tty TIOCEXCL
+    // so that other opens fail too.
+    if (!lock_device(fd, path, error)) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (::isatty(fd) == 1) ::ioctl(fd, TIOCEXCL);
     return std::make_unique<DeviceLine>(fd, use);
 }
 
