@@ -178,6 +178,12 @@ int run(int argc, char** argv) {
     std::string bytes;
     // An EEPROM file that is not there yet is made at the first change; one that is there must
     // be readable, or the emulator would later replace what it could not read.
+    // The EEPROM file is written at every change: it must not be the image it starts from.
+    if (image && !opt.eeprom_file.empty() && platform::same_file(opt.eeprom_file, image)) {
+        std::fprintf(stderr, "KBEMU: the EEPROM file %s is the image %s\n", opt.eeprom_file.c_str(),
+                     image);
+        return 2;
+    }
     const bool have_eeprom = !opt.eeprom_file.empty() &&
                              platform::name_kind(opt.eeprom_file) != platform::NameKind::kMissing;
     if (have_eeprom) {

@@ -70,6 +70,13 @@ TEST(KeyboardLock, KbemuSocketIsPrivateAndNotTakenOver) {
     KbemuProcess kb2(KbemuProcess::bin_dir(), {"--socket", grouped, "--socket-group", "0"});
     ASSERT_EQ(lstat(grouped.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
+
+    // The EEPROM file is never the image KBEMU starts from.
+    write_file(dir.file("T.KTB"), image(512));
+    const Result same =
+        run("KBEMU", {"--image", "T.KTB", "--eeprom", "t.ktb", "--pty"}, "", dir.path());
+    EXPECT_EQ(same.exit_code, 2);
+    EXPECT_EQ(read_file(dir.file("T.KTB")), image(512));
 }
 
 }  // namespace
