@@ -258,6 +258,9 @@ TEST_F(FileWriterTest, PipesAreWrittenThrough) {
         SCOPED_TRACE(name);
         int p[2];
         ASSERT_EQ(pipe(p), 0);
+        // The FIFO's reader is there before the writer starts; it waits for the first bytes
+        // (or the writer's end) before it reads to the end.
+        const int reader = name == fifo ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         const pid_t child = fork();
         if (child == 0) {
             if (name != fifo) dup2(p[1], 1);
@@ -266,7 +269,10 @@ TEST_F(FileWriterTest, PipesAreWrittenThrough) {
             _exit(platform::write_file_atomic(name, bytes("through the pipe")) == 0 ? 0 : 1);
         }
         close(p[1]);
-        const int in = name == fifo ? open(fifo.c_str(), O_RDONLY) : p[0];
+        const int in = name == fifo ? reader : p[0];
+        pollfd ready{in, POLLIN, 0};
+        EXPECT_EQ(poll(&ready, 1, 20000), 1);
+        fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
         std::string got;
         char buf[64];
         for (ssize_t n; (n = read(in, buf, sizeof buf)) > 0;) got.append(buf, n);
@@ -342,17 +348,20 @@ TEST_F(FileWriterTest, PlantedLinkInASharedDirectory) {
 TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
     if (!can_become_another_user()) GTEST_SKIP() << kNeedsRoot;
     make("SECRET.KTB", "old secret", 0644);
-    int done[2];
+    int done[2], seen[2];
     ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(seen), 0);
     const pid_t watcher = fork();
     if (watcher == 0) {
         close(done[1]);
+        close(seen[0]);
         _exit(as_nobody([&] {
             bool saw_temporary = false;
             for (;;) {
                 for (auto& e : fs::directory_iterator(dir_)) {
                     const std::string leaf = e.path().filename();
                     if (leaf[0] != '.') continue;
+                    if (!saw_temporary && write(seen[1], "s", 1) != 1) return 3;
                     saw_temporary = true;
                     const int fd = open(e.path().c_str(), O_RDONLY);
                     if (fd >= 0) return 1;  // a temporary readable by another user
@@ -363,14 +372,21 @@ TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
         }));
     }
     close(done[0]);
+    close(seen[1]);
     platform::FileWriter w;
     ASSERT_EQ(w.open(path("secret.ktb")), 0);
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(w.write(bytes("secret bytes ")), 0);
-        poll(nullptr, 0, 10);
+        // The watcher has found the temporary file before the write goes on.
+        pollfd p{seen[0], POLLIN, 0};
+        char c;
+        if (poll(&p, 1, i == 0 ? 20000 : 10) > 0) {
+            EXPECT_EQ(read(seen[0], &c, 1), 1);
+        }
     }
     ASSERT_EQ(w.commit(), 0);
     close(done[1]);
+    close(seen[0]);
     int status = 0;
     waitpid(watcher, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
