@@ -68,10 +68,16 @@ _ktb_finish() {
 
 # Completes for a program whose options start with "/" or "-" and that takes files with the
 # extensions $2...: options for a word that starts like one, serial formats, file names. A
-# word with a second "/" is a path, and "/" alone may start one too.
+# word with a second "/" is a path, and "/" alone may start one too. After "/S:" comes the
+# backup's path, any file or directory.
 _ktb_dos() {
     local options=$1
     shift
+    if [[ $options == */S:* && $cur == /[Ss]:* ]]; then
+        local head=${cur:0:3} path=${cur:3} f
+        while IFS= read -r f; do COMPREPLY+=("$head$f"); done < <(compgen -f -- "$path")
+        return
+    fi
     if [[ $cur == /*/* ]]; then
         _ktb_add_files "$@"
         return

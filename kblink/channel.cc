@@ -34,6 +34,7 @@ bool cable_tried = false;
 std::string cable_err;
 std::string serial_err;       // why the last serial line could not be opened
 std::deque<uint8_t> console;  // make codes that reached "DOS"
+uint8_t last_cable = 0;
 constexpr size_t kConsoleKeys = 16;
 // The most bytes one drain takes (more than any exchange sends at once), so that a line that never
 // runs dry (a device that sends without end) cannot keep a drain going for ever; the rest waits for
@@ -85,6 +86,7 @@ void to_console(uint8_t b) {
 }
 
 void handle_cable_byte(uint8_t b) {
+    last_cable = b;
     if (b == kAck || b == kResend) ++cable_answers;
     switch (handler) {
         case Handler::bios:
@@ -233,6 +235,10 @@ void set_line_opener(LineOpener o) {
     opener = std::move(o);
 }
 
+uint8_t last_cable_byte() {
+    return last_cable;
+}
+
 bool channel_ready() {
     if (serial_open()) return detail::serial_line() != nullptr;
     detail::retry_cable();
@@ -300,6 +306,7 @@ void reset() {
     cable_err.clear();
     serial_err.clear();
     console.clear();
+    last_cable = 0;
     detail::reset_rings();
     detail::handler = detail::Handler::bios;
     detail::pass_keys = 0;

@@ -94,6 +94,9 @@ void poll_input();
 // ('0'-'9' and 'A'-'Z' for their make codes, '?' for other keys), or -1 when none waits.
 int console_key();
 
+// The last byte received on the cable, whichever handler took it (0 before any).
+uint8_t last_cable_byte();
+
 // How the last snd_data ended.
 enum class Sent : uint8_t {
     acknowledged,  // FAh

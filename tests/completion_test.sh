@@ -107,6 +107,9 @@ expect "KBCOPY /COM" "/COM1: /COM2:"
 expect_has "KTBREAD /COM1:" "? * 9600,O,8,1 38400,O,8,1 300,O,8,1"
 expect "KTBCOPY /COM2:19" "19200,O,8,1"
 expect "KTBEDIT /COM1:?" "?"
+# The safe write's backup: any path after /S:.
+expect "KBCOPY /S:su" "sub"
+expect "ktbcopy /s:B." "B.KTB"
 
 # The rules --disable takes come from the compiler itself (KTB_BIN, else the one on PATH).
 [ -n "${KTB_BIN:-}" ] && PATH=$KTB_BIN:$PATH

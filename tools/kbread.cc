@@ -43,6 +43,8 @@ uint8_t next_char(bool trailing) {
     const int64_t until = platform::now_us() + tools::kTrailingWaitUs;
     for (;;) {
         if (const uint8_t c = ReadKeyboard()) return c;
+        // The keyboard's end byte, which the handler does not keep.
+        if (trailing && last_kbd == kblink::kUploadEnd) return 0;
         if ((trailing ? platform::now_us() >= until : second.expired()) || tools::interrupted())
             return 0;
         kblink::wait_input(trailing ? until - platform::now_us() : second.remaining_us());

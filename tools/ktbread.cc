@@ -70,6 +70,8 @@ int next_char(bool trailing) {
             }
         } else if (const int c = kblink::console_key(); c >= 0) {
             return c;
+        } else if (trailing && kblink::last_cable_byte() == kblink::kUploadEnd) {
+            return 0;  // the keyboard's end byte, which never reaches the console
         }
         if (over()) return 0;
         kblink::wait_input(left());
