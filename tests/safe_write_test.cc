@@ -192,5 +192,31 @@ TEST_F(SafeWrite, BackupPaths) {
     EXPECT_EQ(read_file(dir_.file("X.BAK")), new_);
 }
 
+// A run after one that left the keyboard's table unknown (exit 7) finds another table in the
+// keyboard: the first backup, the only copy of the old table, is kept, and the keyboard's table
+// goes to the next free name, which the run names.
+TEST_F(SafeWrite, ARunAfterAFailedOneKeepsTheFirstBackup) {
+    const long first_read = 2 * (3 + 2 * (old_.size() - 4));
+    {
+        Keyboard kb(keyboard({"--silence", std::to_string(first_read + 50)}));
+        const Result r = run("KTBCOPY", {"/S", "new"}, kb.path(), dir_.path());
+        ASSERT_EQ(r.exit_code, kUnknown) << r.out << r.err;
+        ASSERT_EQ(read_file(dir_.file("NEW.BAK")), old_);
+    }
+    const Bytes other = image(450, 5);
+    write_file(dir_.file("other.ktb"), other);
+    Keyboard kb({"--image", dir_.file("other.ktb")});
+    const Result r = run("KTBCOPY", {"/S", "new"}, kb.path(), dir_.path());
+    EXPECT_EQ(r.exit_code, kNewTable) << r.out << r.err;
+    EXPECT_EQ(read_file(dir_.file("NEW.BAK")), old_);
+    const std::string kept = "Old table kept in '";
+    const size_t at = r.out.find(kept);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t from = at + kept.size();
+    const std::string name = r.out.substr(from, r.out.find('\'', from) - from);
+    EXPECT_NE(name, "NEW.BAK");
+    EXPECT_EQ(read_file(dir_.file(name.substr(name.rfind('/') + 1))), other) << name;
+}
+
 }  // namespace
 }  // namespace tools_e2e

@@ -10,6 +10,7 @@
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
 #include "tools/help_texts.h"
@@ -91,16 +92,6 @@ int parse(Program p, int argc, char** argv, Options& o) {
         }
     }
     return -1;
-}
-
-// True when the DOS-style `name` is the open file `fd` (the same file by device and inode,
-// whatever link or spelling leads to it).
-bool is_same_file(int fd, std::string_view name) {
-    const std::string path = platform::resolve_dos_name(name);
-    struct stat a {
-    }, b{};
-    return !path.empty() && ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Close (F4h) with the plain send, abort bit cleared.
@@ -250,7 +241,7 @@ int run_download_tool(Program p, int argc, char** argv) {
     if (o.safe) {
         if (o.backup.empty()) o.backup = o.file.substr(0, o.file.rfind('.')) + ".BAK";
         // The backup would overwrite the table before it is sent: refused before anything is.
-        if (is_same_file(fileno(f), o.backup)) {
+        if (platform::same_file(o.backup, o.file)) {
             std::fclose(f);
             err(format("Error: the backup '%s' is the table to be written: nothing written.\n",
                        o.backup.c_str()));

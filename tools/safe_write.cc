@@ -3,12 +3,12 @@
 #include "tools/safe_write.h"
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "core/image_layout.h"
 #include "kblink/kblink.h"
 #include "platform/clock.h"
+#include "platform/file_writer.h"
 #include "platform/files.h"
 #include "tools/download.h"
 #include "tools/table_upload.h"
@@ -171,13 +171,19 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
     // A run that changes nothing leaves an existing backup alone: it may hold the table of an
     // earlier run, which the keyboard's present (equal) table would overwrite.
     const bool same = same_table(old, wanted);
+    // The backup rule never loses an older backup: a backup file that holds another table (the
+    // only copy of the table an earlier run replaced) is kept, and this one takes the next free
+    // name, which the messages name.
+    std::string kept = backup;
     if (!same || platform::name_kind(backup) == platform::NameKind::kMissing) {
-        if (const int e = platform::write_file_atomic(backup, old); e != 0) {
+        const platform::Backup b = platform::write_backup(backup, old, file);
+        if (b.error != 0) {
             err(format("Can't write the backup '%s': nothing written.\n%s: %s\n", backup.c_str(),
-                       backup.c_str(), std::strerror(e)));
+                       backup.c_str(), platform::error_text(b.error).c_str()));
             return kExitOldTable;
         }
-        out(format("Old table kept in '%s'.\n", backup.c_str()));
+        if (b.path != platform::resolve_dos_name(backup)) kept = b.path;
+        out(format("Old table kept in '%s'.\n", kept.c_str()));
     }
     if (same) {
         out("The keyboard holds this table already: nothing written.\n");
@@ -195,8 +201,8 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
             break;
     }
     out(format("The keyboard does not hold the new table: writing the backup '%s' back.\n",
-               backup.c_str()));
-    write_keyboard(p, backup, checksum_test, serial);
+               kept.c_str()));
+    write_keyboard(p, kept, checksum_test, serial);
     switch (read_back(p, serial, old, wanted)) {
         case Holds::first:
             out("Old table restored.\n");
@@ -210,7 +216,7 @@ int safe_write(Program p, const std::string& file, const std::string& backup, bo
     out(
         format("The keyboard's table is unknown: neither table could be checked. The old "
                "table, read twice alike before the write, is in '%s'.\n",
-               backup.c_str()));
+               kept.c_str()));
     return kExitStateUnknown;
 }
 
