@@ -20,7 +20,7 @@ TEST(KeyboardLock, SecondToolIsRefusedAtOnce) {
     // Slow answers stretch the first download over a few seconds.
     Keyboard kb({"--slow", "2000"});
     ASSERT_FALSE(kb.path().empty());
-    const auto first = image(2048, 3), second = image(2048, 7);
+    const auto first = image(1024, 3), second = image(1024, 7);
     write_file(dir.file("FIRST.KTB"), first);
     write_file(dir.file("SECOND.KTB"), second);
 
