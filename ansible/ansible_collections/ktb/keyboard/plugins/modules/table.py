@@ -93,8 +93,9 @@ notes:
     C(untouched); missing tools fail before anything is sent, naming each tool and where it
     was looked for.
   - Every tool runs from an argument list, never through a shell.
-  - Reading a table on the cable ends after a second without a digit, so a run takes at least
-    a second per read; a write reads the table three times in all.
+  - Reading a table ends once the bytes its size field announces have arrived (a second without
+    a digit only ends a read cut short); a write reads the table four times in all (the module's
+    read, the safe write's read and its check, the read-back).
   - A keyboard that gives no firmware number does not fail the task; I(firmware) is then null
     with a warning. A keyboard that stops answering in the middle of the identification is given
     up after at most half a minute on the cable.
