@@ -72,8 +72,10 @@ const char* disable(std::string_view name, check::CheckOptions& options) {
 
 }  // namespace
 
-int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert) {
+int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
+              Encoding encoding) {
     check::CheckOptions options;
+    options.encoding = encoding;
     Format format = Format::kText;
     bool werror = false;
     long max_diagnostics = kDefaultMaxDiagnostics;
@@ -165,11 +167,12 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
     return code;
 }
 
-int run_strict(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert) {
+int run_strict(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
+               Encoding encoding) {
     // The file name takes the place of the option: the rest is ktbc's own command line.
     std::vector<const char*> args = {argv[0]};
     for (int i = 2; i < argc; ++i) args.push_back(argv[i]);
-    return run_ktbc(static_cast<int>(args.size()), args.data(), out, err, convert, true);
+    return run_ktbc(static_cast<int>(args.size()), args.data(), out, err, convert, true, encoding);
 }
 
 int run_list_rules(FILE* out) {

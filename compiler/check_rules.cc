@@ -12,7 +12,7 @@ namespace {
 
 using S = Severity;
 
-constexpr std::array<Rule, 37> kRules = {{
+constexpr std::array<Rule, 39> kRules = {{
     {"unknown-command", S::kError, false, "a statement word holds no statement keyword",
      msg::kUnknownCommand, true},
     {"unknown-keycode", S::kError, false,
@@ -63,6 +63,10 @@ constexpr std::array<Rule, 37> kRules = {{
     {"line-too-long", S::kError, false,
      "a line longer than the 1024 characters a line holds (blanks and comments not counted)",
      msg::kLineTooLong},
+    {"foreign-character", S::kError, false,
+     "a character of a UTF-8 source that the keyboard's character set lacks",
+     msg::kForeignCharacter},
+    {"not-utf8", S::kError, false, "bytes of a UTF-8 source that form no character", msg::kNotUtf8},
     {"hex-figure", S::kError, false, "a decimal number holds a hexadecimal figure",
      msg::kUnexpectedHexFigure},
     {rule::kTooLong, S::kError, false, "the image is larger than the keyboard type takes",

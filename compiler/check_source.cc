@@ -110,8 +110,10 @@ void check_stream(FILE* in, const Converter& convert, const CheckOptions& option
     CheckLog log;
     c->out = nullptr;
     c->convert = convert;
+    c->encoding = options.encoding;
     reset_compiler(*c);
     c->log = &log;
+    start_source(*c, in);
     FirstPlaces first;
     // The record that stays for each key and level, at its place in log.records.
     std::map<std::tuple<int, uint8_t, uint8_t>, size_t> kept;

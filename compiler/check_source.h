@@ -31,6 +31,7 @@ struct Diagnostic {
 
 struct CheckOptions {
     std::set<std::string, std::less<>> disabled;  // rules switched off for the run
+    Encoding encoding = Encoding::kAuto;          // how the sources are read
 };
 
 // Takes each diagnostic as it is found.

@@ -11,7 +11,7 @@
 
 namespace ktbc {
 
-CompiledText compile_text(std::string_view source, const Converter& convert) {
+CompiledText compile_text(std::string_view source, const Converter& convert, Encoding encoding) {
     CompiledText result;
     char* text = nullptr;
     size_t text_size = 0;
@@ -20,6 +20,7 @@ CompiledText compile_text(std::string_view source, const Converter& convert) {
     auto c = std::make_unique<Compiler>();
     c->out = out;
     c->convert = convert;
+    c->encoding = encoding;
     reset_compiler(*c);
 
     // fmemopen refuses an empty buffer; an empty source reads like a lone newline.

@@ -20,6 +20,7 @@ struct CompiledText {
 };
 
 // Compiles `source` with the text conversions of `convert`.
-CompiledText compile_text(std::string_view source, const Converter& convert);
+CompiledText compile_text(std::string_view source, const Converter& convert,
+                          Encoding encoding = Encoding::kAuto);
 
 }  // namespace ktbc

@@ -26,6 +26,7 @@ struct Converter {
 struct Compiler {
     FILE* out = stdout;  // banner, diagnostics, results; none when null (the checker's log)
     Converter convert;
+    Encoding encoding = Encoding::kAuto;  // how sources are read
     SourceLine line;
     char* scan = nullptr;   // where the next operand is read
     char* field = nullptr;  // start of the operand field examined last

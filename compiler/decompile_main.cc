@@ -10,6 +10,7 @@
 #include "compiler/decompiler.h"
 #include "core/image_layout.h"
 #include "ktb_version.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace ktbc {
@@ -54,7 +55,7 @@ bool read_image(const std::string& name, std::vector<uint8_t>& bytes, FILE* err)
 
 }  // namespace
 
-int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
+int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err, bool utf8) {
     std::string image_name, source_name;
     Match match = Match::kBytes;
     for (int i = 2; i < argc; ++i) {
@@ -85,12 +86,13 @@ int run_decompile(int argc, const char* const* argv, FILE* out, FILE* err) {
     }
     std::vector<uint8_t> bytes;
     if (!read_image(image_name, bytes, err)) return 2;
-    const Decompiled d = decompile(bytes, match, image_name);
+    Decompiled d = decompile(bytes, match, image_name);
     if (!d.ok) {
         std::fprintf(err, "ktbc: '%s' cannot be written as a source:\n%s", image_name.c_str(),
                      d.error.c_str());
         return 1;
     }
+    if (utf8) d.source = platform::system_from_cp437(d.source);
     if (source_name.empty() || source_name == "-") {
         if (std::fwrite(d.source.data(), 1, d.source.size(), out) == d.source.size() &&
             std::fflush(out) == 0)

@@ -102,17 +102,33 @@ bool compile_next_line(Compiler& c, FILE* source) {
         report_error(c, msg::kLineTooLong, kMaxLineChars, c.line.overflow.column);
         return at_end;
     }
+    if (c.line.foreign.line != 0) {
+        c.field = c.line.text.data();
+        for (const char* p = c.line.text.data(); p < c.line.text.data() + c.line.used; ++p)
+            if (c.line.place(p) == c.line.foreign) c.field = const_cast<char*>(p);
+        if (c.line.foreign_char != 0)
+            report_error(c, msg::kForeignCharacter, static_cast<unsigned>(c.line.foreign_char),
+                         c.line.foreign.column);
+        else
+            report_error(c, msg::kNotUtf8, c.line.foreign.column);
+        return at_end;
+    }
     compile_line(c);
     return at_end;
 }
 
+void start_source(Compiler& c, FILE* source) {
+    c.line.utf8 = settle_encoding(source, c.encoding) == Encoding::kUtf8;
+}
+
 void compile_source(Compiler& c, FILE* source) {
+    start_source(c, source);
     while (!compile_next_line(c, source)) {
     }
 }
 
 int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
-             bool strict) {
+             bool strict, Encoding encoding) {
     std::fputs(msg::kBanner, out);
     if (argc != 2) {
         std::fputs(msg::kUsage, err);
@@ -122,6 +138,7 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
     auto c = std::make_unique<Compiler>();
     c->out = out;
     c->convert = convert;
+    c->encoding = encoding;
     reset_compiler(*c);
 
     std::unique_ptr<FILE, int (*)(FILE*)> source = open_source(name);

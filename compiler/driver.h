@@ -20,6 +20,9 @@ std::string output_name(const std::string& source);
 // Compiles the current line of `c` (already read).
 void compile_line(Compiler& c);
 
+// Settles how `source` is read (Compiler::encoding) and goes to its first character.
+void start_source(Compiler& c, FILE* source);
+
 // Reads the next line of `source` and compiles it into `c`; true when the file has ended.
 bool compile_next_line(Compiler& c, FILE* source);
 
@@ -30,6 +33,6 @@ void compile_source(Compiler& c, FILE* source);
 // command-line and source-file faults to `err`. Returns the exit code. With `strict` a source
 // with errors gives no image (an existing one stays as it was) and exit code 1.
 int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Converter& convert,
-             bool strict = false);
+             bool strict = false, Encoding encoding = Encoding::kAuto);
 
 }  // namespace ktbc

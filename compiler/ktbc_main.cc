@@ -18,6 +18,7 @@ constexpr const char* kHelp =
     "       ktbc --decompile IMAGE [-o SOURCE] [--same-table]\n"
     "       ktbc --check [--werror] [--format=text|json|sarif] [--disable RULE]... FILE...\n"
     "       ktbc --list-rules\n"
+    "       (each also with --encoding cp437|utf-8)\n"
     "Compiles a key-table source (.kts added when it has no extension) into an image, the\n"
     "same name with .ktb beside it. Errors are reported by line and the image is written\n"
     "all the same; the exit status is 1 only when no image could be made.\n"
@@ -31,6 +32,9 @@ constexpr const char* kHelp =
     "                  FILE:LINE:COLUMN: error|warning: message [rule]; --werror fails on\n"
     "                  warnings too, --disable RULE silences a rule\n"
     "  --list-rules    the rules --check knows\n"
+    "  --encoding E    read sources as cp437 or utf-8 (else UTF-8 when they are valid UTF-8\n"
+    "                  with a character beyond ASCII, or begin with its byte order mark);\n"
+    "                  --decompile writes UTF-8 with utf-8\n"
     "  --help          this help;  --version  the version\n"
     "\n"
     "Examples:\n"
@@ -56,19 +60,52 @@ ktbc::Converter converter() {
     return convert;
 }
 
+// --encoding cp437|utf-8 anywhere on the command line: how sources are read (and the
+// decompiler writes them); taken out before a mode sees its arguments.
+ktbc::Encoding encoding = ktbc::Encoding::kAuto;
+
+// Takes the --encoding option out of argv; false, after a message, for a value it lacks.
+bool take_encoding(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        std::string_view value;
+        if (a == "--encoding" && i + 1 < argc) {
+            value = argv[++i];
+        } else if (a.starts_with("--encoding=")) {
+            value = a.substr(11);
+        } else {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (value == "cp437") {
+            encoding = ktbc::Encoding::kCp437;
+        } else if (value == "utf-8" || value == "utf8") {
+            encoding = ktbc::Encoding::kUtf8;
+        } else {
+            std::fprintf(stderr, "ktbc: unknown encoding '%.*s' (cp437 or utf-8)\n",
+                         static_cast<int>(value.size()), value.data());
+            return false;
+        }
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return true;
+}
+
 int decompile(int argc, char** argv) {
-    return ktbc::run_decompile(argc, argv, stdout, stderr);
+    return ktbc::run_decompile(argc, argv, stdout, stderr, encoding == ktbc::Encoding::kUtf8);
 }
 
 int check(int argc, char** argv) {
-    return ktbc::run_check(argc, argv, stdout, stderr, converter());
+    return ktbc::run_check(argc, argv, stdout, stderr, converter(), encoding);
 }
 
 int strict(int argc, char** argv) {
     // As the compiler: a "--" word after the mode is an option it does not know.
     if (const int rc = cli::long_options(argc - 1, argv + 1, {kHelp, kUsageLine, 1}); rc >= 0)
         return rc;
-    return ktbc::run_strict(argc, argv, stdout, stderr, converter());
+    return ktbc::run_strict(argc, argv, stdout, stderr, converter(), encoding);
 }
 
 int list_rules(int, char**) {
@@ -85,10 +122,11 @@ constexpr Mode kModes[] = {
 int compile(int argc, char** argv) {
     // The compiler takes one file name: a "--" word anywhere is an option it does not know.
     if (const int rc = cli::long_options(argc, argv, {kHelp, kUsageLine, 1}); rc >= 0) return rc;
-    return ktbc::run_ktbc(argc, argv, stdout, stderr, converter());
+    return ktbc::run_ktbc(argc, argv, stdout, stderr, converter(), false, encoding);
 }
 
 int run(int argc, char** argv) {
+    if (!take_encoding(argc, argv)) return 2;
     const std::string_view first = argc >= 2 ? argv[1] : "";
     for (const Mode& m : kModes) {
         if (first == m.option) {

@@ -5,18 +5,55 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
+
 namespace ktbc {
 namespace {
 
+// A UTF-8 character after its first byte `lead`, as a code point; 0 for bytes that form
+// none (the byte after them is left unread).
+char32_t read_utf8(FILE* f, int lead) {
+    const int n = (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (n == 0) return 0;
+    char32_t cp = static_cast<char32_t>(lead & (0x7F >> n));
+    for (int i = 1; i < n; ++i) {
+        const int c = getc_unlocked(f);
+        if (c == EOF || (c & 0xC0) != 0x80) {
+            if (c != EOF) ungetc(c, f);
+            return 0;
+        }
+        cp = cp << 6 | static_cast<char32_t>(c & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+    return cp;
+}
+
 // The source in text mode (CR LF reads as LF), with the place of the character read last.
+// A UTF-8 source gives the code page 437 byte of each character.
 struct Source {
     FILE* f;
+    SourceLine& line;
     SourcePos& next;
     SourcePos at{};
 
     int get() {
         at = next;
         int c = getc_unlocked(f);
+        if (line.utf8 && c >= 0x80) {
+            const char32_t cp = read_utf8(f, c);
+            const int byte = cp != 0 ? platform::unicode_to_cp437(cp) : -1;
+            if (byte < 0x80) {
+                if (line.foreign.line == 0) {
+                    line.foreign = at;
+                    line.foreign_char = cp;
+                }
+                c = '?';
+            } else {
+                c = byte;
+            }
+        }
         if (c == '\r') {
             int after = getc_unlocked(f);
             if (after == '\n') {
@@ -100,12 +137,14 @@ bool read_quoted(Source& f, Writer& w, End& end) {
 }  // namespace
 
 bool read_source_line(FILE* file, SourceLine& line) {
-    Source f{file, line.next};
+    Source f{file, line, line.next};
     Writer w{line, f};
     End end = End::kNewline;
     line.comment = {};
     line.comment_text.clear();
     line.overflow = {};
+    line.foreign = {};
+    line.foreign_char = 0;
     int c = f.get();
     while (c == ' ' || c == '\t') c = f.get();
 
@@ -133,8 +172,11 @@ bool read_source_line(FILE* file, SourceLine& line) {
             }
             if (c == '!') {
                 line.comment = f.at;
+                // A comment may hold any character.
+                const SourcePos foreign = line.foreign;
                 for (c = f.get(); c != '\n' && c != EOF; c = f.get())
                     line.comment_text += static_cast<char>(c);
+                if (foreign.line == 0) line.foreign = {};
                 end = c == EOF ? End::kEof : End::kNewline;
                 break;
             }
@@ -166,6 +208,58 @@ bool read_source_line(FILE* file, SourceLine& line) {
         line.text[w.pos++] = '\0';
     }
     return end == End::kEof;
+}
+
+bool looks_like_utf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return true;
+    bool multibyte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<uint8_t>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > bytes.size()) return false;
+        char32_t cp = c & (0x7F >> n);
+        for (size_t k = 1; k < n; ++k) {
+            const auto d = static_cast<uint8_t>(bytes[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        multibyte = true;
+        i += n;
+    }
+    return multibyte;
+}
+
+Encoding settle_encoding(FILE* source, Encoding asked) {
+    const long start = std::ftell(source);
+    // A pipe cannot be read twice: it is read as code page 437 unless told.
+    Encoding e = asked == Encoding::kUtf8 ? Encoding::kUtf8 : Encoding::kCp437;
+    if (asked == Encoding::kAuto && start >= 0) {
+        // Read once to decide, then from the start again.
+        std::string bytes;
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, source)) > 0;)
+            bytes.append(buffer, n);
+        if (looks_like_utf8(bytes)) e = Encoding::kUtf8;
+        std::clearerr(source);
+        if (std::fseek(source, start, SEEK_SET) != 0) return Encoding::kCp437;
+    }
+    if (e == Encoding::kUtf8) {
+        // Past the byte order mark; a first byte that begins none is read again.
+        const int c = getc_unlocked(source);
+        if (c != 0xEF) {
+            if (c != EOF) ungetc(c, source);
+        } else if (getc_unlocked(source) != 0xBB || getc_unlocked(source) != 0xBF) {
+            std::clearerr(source);
+            std::fseek(source, start, SEEK_SET);
+        }
+    }
+    return e;
 }
 
 }  // namespace ktbc

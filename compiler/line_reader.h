@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "keytext/vocabulary.h"
 
@@ -13,6 +14,19 @@ namespace ktbc {
 
 // Characters of one logical line that are kept, not counting the two terminators.
 inline constexpr int kMaxLineChars = keytext::kw::kMaxLineChars;
+
+// How the bytes of a source are read: UTF-8 sources are converted to code page 437, the
+// keyboard's character set.
+enum class Encoding { kAuto, kCp437, kUtf8 };
+
+// Whether `bytes` are a UTF-8 source: they begin with a UTF-8 byte order mark, or they are
+// valid UTF-8 and hold a character of more than one byte.
+bool looks_like_utf8(std::string_view bytes);
+
+// Decides the encoding of `source` for kAuto (from the whole file when it can be read twice,
+// else from a byte order mark alone) and leaves it at its first character, past the mark.
+// Returns kCp437 or kUtf8.
+Encoding settle_encoding(FILE* source, Encoding asked);
 
 // A place in the source file: physical line and column (byte), both from 1.
 struct SourcePos {
@@ -37,6 +51,11 @@ struct SourceLine {
     SourcePos overflow;
     SourcePos next{1, 1};  // where the reader goes on: the place of the next character
     int used = 0;          // entries of `text` the last line wrote, terminators included
+    bool utf8 = false;     // the file is read as UTF-8, a column per character
+    // The first character of the line that code page 437 lacks, or bytes that are no UTF-8
+    // (line 0: none), and its code point (0 for such bytes).
+    SourcePos foreign;
+    char32_t foreign_char = 0;
 
     const char* word() const { return text.data(); }
     char* operand_text() { return text.data() + operands; }

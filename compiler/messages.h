@@ -54,6 +54,13 @@ inline constexpr const char* kByteTooLong = "%xh string too long\n";
 // A line longer than the line reader holds: nothing of it is compiled.
 inline constexpr const char* kLineTooLong =
     "line too long: more than %d characters, cut at column %d; the line is not compiled\n";
+// A character of a UTF-8 source that the keyboard's character set (code page 437) lacks, and
+// bytes of a UTF-8 source that form no character: the line is not compiled.
+inline constexpr const char* kForeignCharacter =
+    "character U+%04X at column %d is not in the keyboard's character set; the line is not "
+    "compiled\n";
+inline constexpr const char* kNotUtf8 =
+    "bytes at column %d are no UTF-8 character; the line is not compiled\n";
 inline constexpr const char* kUnexpectedHexFigure = "'%s' unexcpeted hex figure\n";
 
 }  // namespace ktbc::msg
