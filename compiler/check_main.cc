@@ -131,6 +131,10 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
     if (files.empty()) return usage(err, nullptr, {});
 
     int code = 0;
+    // The error output is unbuffered: a write for every piece of every diagnostic would cost
+    // more than the checking. Each file's report is written in blocks, whole at the end.
+    static char buffer[1 << 16];
+    std::setvbuf(err, buffer, _IOFBF, sizeof buffer);
     // Text goes to the error output as compilers print it; JSON and SARIF are the results.
     check::Report report(format == Format::kText ? err : out, format, werror);
     report.begin();
@@ -164,6 +168,7 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
         if (more != 0) report.left_out(name, first_left_out, more, max_diagnostics);
     }
     report.end();
+    std::fflush(err);
     return code;
 }
 

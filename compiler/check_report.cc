@@ -94,6 +94,27 @@ void json_line(FILE* f, const std::string& file, SourcePos at, Severity s, std::
                  json_string(rule, false).c_str(), json_string(message, true).c_str());
 }
 
+// "FILE:LINE:COLUMN: severity: message [rule]", put together without printf: the checker
+// writes one for every diagnostic.
+void text_line(FILE* f, const std::string& file, SourcePos at, std::string_view severity,
+               std::string_view message, std::string_view rule) {
+    std::string line;
+    line.reserve(file.size() + message.size() + rule.size() + 40);
+    line += file;
+    line += ':';
+    line += std::to_string(at.line);
+    line += ':';
+    line += std::to_string(at.column);
+    line += ": ";
+    line += severity;
+    line += ": ";
+    line += message;
+    line += " [";
+    line += rule;
+    line += "]\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+}
+
 std::string sarif_location(const std::string& file, SourcePos at) {
     return "{\"physicalLocation\":{\"artifactLocation\":{\"uri\":" +
            json_string(uri_of(file), false) +
@@ -112,13 +133,8 @@ void Report::diagnostic(const std::string& file, const Diagnostic& d) {
     const Severity severity = shown_severity(d.severity, werror_);
     switch (format_) {
         case Format::kText:
-            std::fprintf(f_, "%s:%d:%d: %s: %s [%.*s]\n", file.c_str(), d.at.line, d.at.column,
-                         severity_word(severity), d.message.c_str(), static_cast<int>(rule.size()),
-                         rule.data());
-            for (const Note& n : d.notes)
-                std::fprintf(f_, "%s:%d:%d: note: %s [%.*s]\n", file.c_str(), n.at.line,
-                             n.at.column, n.message.c_str(), static_cast<int>(rule.size()),
-                             rule.data());
+            text_line(f_, file, d.at, severity_word(severity), d.message, rule);
+            for (const Note& n : d.notes) text_line(f_, file, n.at, "note", n.message, rule);
             return;
         case Format::kJson:
             json_line(f_, file, d.at, severity, rule, d.message);

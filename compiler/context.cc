@@ -18,12 +18,19 @@ void report(Compiler& c, bool error, const char* format, va_list args) {
         std::vfprintf(c.out, format, args);
         return;
     }
+    // Formatted once into a buffer that holds nearly every message, again only when longer.
+    char buffer[512];
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
-    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text;
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(n));
+    } else {
+        text.assign(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+        std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
     if (c.out != nullptr) std::fputs(text.c_str(), c.out);
     if (!text.empty() && text.back() == '\n') text.pop_back();
     c.log->diagnostics.push_back(
