@@ -56,8 +56,10 @@ int main() {
     tui::parameter |= tui::kParHotLetters;
     tui::wait_key(tui::kKeyWaitInstall, nullptr);
     tui::key_wait_seconds = 0;
-    Enqueue(belegungstext[0], make_record(0x8E, 0x00, 0x01, std::vector<uint8_t>{0x1E, 0x9E}));
-    Enqueue(belegungstext[0], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x30, 0xB0}));
+    chain_enqueue(key_assignments[0],
+                  make_record(0x8E, 0x00, 0x01, std::vector<uint8_t>{0x1E, 0x9E}));
+    chain_enqueue(key_assignments[0],
+                  make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x30, 0xB0}));
 
     for (const bool expert : {false, true}) {
         expert_mode = expert;

@@ -14,21 +14,21 @@ namespace {
 
 // Fills the table round-robin with 10-byte levels until the image is just below 8192 bytes.
 void fill_full_table() {
-    Clear_Table();
+    clear_table();
     reset_settings();
     const std::vector<uint8_t> content = {0x2A, 0x1E, 0xAA, 0x1F, 0x20,
                                           0x21, 0x22, 0x23, 0x24, 0x25};
     for (int i = 0; ktb_table_size() + 16 <= image::kMaxImageSize; ++i) {
         const int key = i % image::kKeyCount;
-        Enqueue(belegungstext[key],
-                make_record(static_cast<uint8_t>(i / image::kKeyCount), 0, 0x01, content));
+        chain_enqueue(key_assignments[key],
+                      make_record(static_cast<uint8_t>(i / image::kKeyCount), 0, 0x01, content));
     }
 }
 
 std::vector<uint8_t> full_image() {
     fill_full_table();
     std::vector<uint8_t> img(image::kMaxImageSize, 0);
-    img.resize(ToEEPROM(img));
+    img.resize(build_image(img));
     return img;
 }
 
@@ -37,21 +37,21 @@ void BM_ToEEPROM(benchmark::State& state) {
     std::vector<uint8_t> out(image::kMaxImageSize, 0);
     int size = 0;
     for (auto _ : state) {
-        size = ToEEPROM(out);
+        size = build_image(out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes"] = size;
     state.SetBytesProcessed(state.iterations() * size);
-    Clear_Table();
+    clear_table();
 }
 BENCHMARK(BM_ToEEPROM);
 
 void BM_FromEEPROM(benchmark::State& state) {
     const std::vector<uint8_t> img = full_image();
-    for (auto _ : state) FromEEPROM(img.data(), static_cast<int>(img.size()), kReadAll);
+    for (auto _ : state) load_table_from_image(img.data(), static_cast<int>(img.size()), kReadAll);
     state.counters["bytes"] = static_cast<double>(img.size());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(img.size()));
-    Clear_Table();
+    clear_table();
 }
 BENCHMARK(BM_FromEEPROM);
 
@@ -64,9 +64,9 @@ void BM_FromEEPROM_SharedChain(benchmark::State& state) {
         img[at + 3] = static_cast<uint8_t>(n >> 8);  // mask: every record is distinct
     }
     for (int k = 0; k < image::kKeyCount; ++k) image::put16(&img[8 + 2 * k], image::kHeaderSize);
-    for (auto _ : state) FromEEPROM(img.data(), static_cast<int>(img.size()), kReadAll);
+    for (auto _ : state) load_table_from_image(img.data(), static_cast<int>(img.size()), kReadAll);
     state.counters["records"] = n * image::kKeyCount;
-    Clear_Table();
+    clear_table();
 }
 BENCHMARK(BM_FromEEPROM_SharedChain)->Unit(benchmark::kMillisecond);
 

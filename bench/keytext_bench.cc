@@ -28,12 +28,12 @@ const std::array<std::vector<uint8_t>, 4> kContents = {{
 
 void BM_TextToContent(benchmark::State& state) {
     language = static_cast<uint8_t>(state.range(0));
-    shiftlock = language == 1 ? 1 : 0;
+    shift_lock = language == 1 ? 1 : 0;
     uint8_t out[240];
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            ASCII_to_Scancode(out, kTexts[i++ % kTexts.size()], sizeof out, 0, false));
+            text_to_scan_codes(out, kTexts[i++ % kTexts.size()], sizeof out, 0, false));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -42,7 +42,7 @@ BENCHMARK(BM_TextToContent)->Arg(0)->Arg(1);
 
 void BM_ContentToText(benchmark::State& state) {
     language = static_cast<uint8_t>(state.range(0));
-    shiftlock = language == 1 ? 1 : 0;
+    shift_lock = language == 1 ? 1 : 0;
     size_t i = 0;
     for (auto _ : state) {
         std::string text = bin2ascii(kContents[i++ % kContents.size()], 0);
@@ -54,7 +54,7 @@ BENCHMARK(BM_ContentToText)->Arg(0)->Arg(1);
 
 void BM_ContentToTextUnchecked(benchmark::State& state) {
     language = 0;
-    shiftlock = 0;
+    shift_lock = 0;
     size_t i = 0;
     for (auto _ : state) {
         std::string text = vbin2ascii(kContents[i++ % kContents.size()], 0);

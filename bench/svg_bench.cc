@@ -20,7 +20,7 @@
 namespace {
 
 table::Snapshot full_table(uint8_t first_code) {
-    Clear_Table();
+    clear_table();
     reset_settings();
     matrix_size = 1;
     constexpr uint8_t kLevels[] = {0x00, 0x02, 0x04, 0x08};
@@ -29,11 +29,11 @@ table::Snapshot full_table(uint8_t first_code) {
         const auto code = static_cast<uint8_t>(first_code + i % 20);
         const std::vector<uint8_t> content = {
             code, static_cast<uint8_t>(code | 0x80), 0x2A, 0x1E, 0x9E, 0xAA, 0x1F, 0x9F};
-        Enqueue(belegungstext[key],
-                make_record(kLevels[(i / image::kKeyCount) % 4], 0x8E, 0x0B, content));
+        chain_enqueue(key_assignments[key],
+                      make_record(kLevels[(i / image::kKeyCount) % 4], 0x8E, 0x0B, content));
     }
     std::vector<uint8_t> img(image::kMaxImageSize, 0);
-    img.resize(ToEEPROM(img));
+    img.resize(build_image(img));
     return table::read_snapshot(img);
 }
 

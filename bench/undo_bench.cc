@@ -21,10 +21,12 @@ double now_us() {
 // Keys 0-127 with two levels each, contents sized so that the image nearly fills 8192 bytes.
 void fill_table() {
     for (int k = 0; k < image::kMatrixKeys; ++k) {
-        Enqueue(belegungstext[k], make_record(0x8E, 0x00, 0x01, std::vector<uint8_t>(25, 0x1E)));
-        Enqueue(belegungstext[k], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>(24, 0x30)));
+        chain_enqueue(key_assignments[k],
+                      make_record(0x8E, 0x00, 0x01, std::vector<uint8_t>(25, 0x1E)));
+        chain_enqueue(key_assignments[k],
+                      make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>(24, 0x30)));
     }
-    set_c_string(MSR_BadReadString, "read error #");
+    set_c_string(msr_bad_read_string, "read error #");
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ int main() {
     constexpr int kSteps = kUndoLimit;
     double record_us = 0;
     for (int i = 0; i < kSteps; ++i) {
-        LevelRecord* r = belegungstext[i % image::kMatrixKeys].get();
+        LevelRecord* r = key_assignments[i % image::kMatrixKeys].get();
         const double start = now_us();
         undo_begin("Edit key", true);
         r->content[i / image::kMatrixKeys] = static_cast<uint8_t>(0x10 + i % 16);

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     ktbc::Converter convert;
-    convert.scan_codes = ASCII_to_Scancode;
-    convert.characters = ASCII_String_to_BIN;
+    convert.scan_codes = text_to_scan_codes;
+    convert.characters = ascii_string_to_bin;
     int lines = 1;
     for (const char ch : source) lines += ch == '\n';
     const auto inside = [&](ktbc::SourcePos p) {

@@ -31,7 +31,7 @@ struct LoggedRecord {
     int key = 0;
     int type = 0;
     uint8_t language = 0;
-    uint8_t shiftlock = 0;
+    uint8_t shift_lock = 0;
     LevelTriple level;
     std::vector<uint8_t> content;
     std::vector<uint8_t> intended;

@@ -16,8 +16,8 @@ namespace {
 
 Converter converter() {
     Converter c;
-    c.scan_codes = ASCII_to_Scancode;
-    c.characters = ASCII_String_to_BIN;
+    c.scan_codes = text_to_scan_codes;
+    c.characters = ascii_string_to_bin;
     return c;
 }
 

@@ -49,7 +49,7 @@ std::string format(const char* fmt, ...) {
     return buf;
 }
 
-const Converter kConverter = {ASCII_to_Scancode, ASCII_String_to_BIN};
+const Converter kConverter = {text_to_scan_codes, ascii_string_to_bin};
 
 std::string name_of(int type, int key) {
     return keypos::name_of(type, key).data();
@@ -80,8 +80,8 @@ struct Writer {
             return;
         }
         std::string text = "LANGUAGE " + std::string(keytext::language_name(s.language));
-        if (s.shiftlock != keytext::default_shiftlock(s.language))
-            text += s.shiftlock ? ",S" : ",C";
+        if (s.shift_lock != keytext::default_shiftlock(s.language))
+            text += s.shift_lock ? ",S" : ",C";
         language_line = text;
         line(text);
     }
@@ -419,7 +419,7 @@ Decompiled decompile(std::span<const uint8_t> img, Match match, std::string_view
     const Snapshot s = table::read_snapshot(img);
     // Key texts are written in the image's language and lock mode, as LANG sets them.
     language = s.language < keytext::kLanguageCount ? s.language : 0;
-    shiftlock = s.shiftlock;
+    shift_lock = s.shift_lock;
 
     Writer w{s, {}, {}, {}};
     w.line("! " + std::string(title));

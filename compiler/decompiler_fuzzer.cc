@@ -18,10 +18,10 @@ namespace {
 // The table the reader makes of `image`, as the editor saves it.
 std::vector<uint8_t> as_loaded(std::span<const uint8_t> image) {
     reset_settings();
-    FromEEPROM(image, kReadAll);
+    load_table_from_image(image, kReadAll);
     std::vector<uint8_t> out(ktb_table_size(), 0);
-    ToEEPROM(out);
-    Clear_Table();
+    build_image(out);
+    clear_table();
     return out;
 }
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ktbc::decompile(image, same_table ? ktbc::Match::kTable : ktbc::Match::kBytes, "fuzz");
     if (!d.ok) return 0;
     const ktbc::CompiledText c =
-        ktbc::compile_text(d.source, {ASCII_to_Scancode, ASCII_String_to_BIN});
+        ktbc::compile_text(d.source, {text_to_scan_codes, ascii_string_to_bin});
     if (!c.fits || c.errors != 0) __builtin_trap();
     if (same_table ? as_loaded(c.image) != as_loaded(image)
                    : !std::equal(image.begin(), image.end(), c.image.begin(), c.image.end()))

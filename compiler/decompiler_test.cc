@@ -28,7 +28,7 @@ namespace {
 
 using keytext::quote_text;
 
-const Converter kConvert = {ASCII_to_Scancode, ASCII_String_to_BIN};
+const Converter kConvert = {text_to_scan_codes, ascii_string_to_bin};
 
 std::vector<uint8_t> compile_ok(const std::string& source) {
     const CompiledText c = compile_text(source, kConvert);
@@ -92,7 +92,7 @@ class Corpus {
         cov.interfaces.set(interface);
         s.header[image::kConfig] = static_cast<uint8_t>(lang << 4 | lock | interface);
         s.language = static_cast<uint8_t>(lang);
-        s.shiftlock = lock ? 1 : 0;
+        s.shift_lock = lock ? 1 : 0;
         if (interface == image::kInterfaceRS232 || chance(20))
             s.header[image::kSerialFormat] = 0x80 | byte();
         for (int i = 0; i < 4; ++i) s.header[image::kSound + i] = byte();
@@ -135,7 +135,7 @@ class Corpus {
             set_block(s, image::kBlockBadRead, bad, cov);
         }
         language = s.language;
-        shiftlock = s.shiftlock;
+        shift_lock = s.shift_lock;
         const int assigned = 5 + pick(40);
         for (int i = 0; i < assigned; ++i) {
             const int key = chance(15) ? image::kFirstModuleKey + pick(14) : pick(128);
@@ -199,8 +199,8 @@ class Corpus {
         std::string text;
         for (int i = 1 + pick(4); i > 0; --i) text += kWords[pick(static_cast<int>(kWords.size()))];
         std::array<uint8_t, 480> out{};
-        ASCII_to_Scancode(out.data(), text, static_cast<int>(out.size()), r.value & r.mask & 0x7E,
-                          (r.attributes & image::kAttrMakeBreak) != 0);
+        text_to_scan_codes(out.data(), text, static_cast<int>(out.size()), r.value & r.mask & 0x7E,
+                           (r.attributes & image::kAttrMakeBreak) != 0);
         std::vector<uint8_t> content(
             out.begin(), out.begin() + ::strnlen(reinterpret_cast<char*>(out.data()), out.size()));
         if (content.size() > 120) content.resize(120);
@@ -312,17 +312,17 @@ TEST(Decompiler, HotKeyWithoutScanCode) {
 
 // The editor lays records out before the blocks: not the compiler's bytes, but the same table.
 TEST(Decompiler, EditorImagesComeBackAsTheSameTable) {
-    Clear_Table();
+    clear_table();
     reset_settings();
     const uint8_t a[] = {0x1E, 0x9E}, enter[] = {0xE0, 0x1C};
-    belegungstext[0] = make_record(0x8E, 0x00, 0x03, a);
-    belegungstext[0]->next = make_record(0x00, 0x00, 0x19, a);
-    belegungstext[5] = make_record(0x00, 0x00, 0x1B, enter);
+    key_assignments[0] = make_record(0x8E, 0x00, 0x03, a);
+    key_assignments[0]->next = make_record(0x00, 0x00, 0x19, a);
+    key_assignments[5] = make_record(0x00, 0x00, 0x1B, enter);
     language = 1;
-    shiftlock = 1;
+    shift_lock = 1;
     default_repeat = 0x0C;
     std::vector<uint8_t> img(image::kMaxImageSize);
-    img.resize(ToEEPROM(img));
+    img.resize(build_image(img));
 
     const Decompiled bytes = decompile(img, Match::kBytes, "editor");
     EXPECT_FALSE(bytes.ok);
@@ -334,13 +334,13 @@ TEST(Decompiler, EditorImagesComeBackAsTheSameTable) {
     EXPECT_TRUE(table::read_snapshot(compile_ok(same.source)) == table::read_snapshot(img));
 
     // An ASCII convert table has no statement.
-    Clear_Table();
+    clear_table();
     reset_settings();
-    ASCII_Conversion[0] = 'a';
-    ASCII_Conversion[1] = 1;
-    ASCII_Conversion[2] = 0x1E;
+    ascii_conversion_string[0] = 'a';
+    ascii_conversion_string[1] = 1;
+    ascii_conversion_string[2] = 0x1E;
     img.assign(image::kMaxImageSize, 0);
-    img.resize(ToEEPROM(img));
+    img.resize(build_image(img));
     reset_settings();
     EXPECT_NE(decompile(img, Match::kTable, "").error.find("ASCII convert table"),
               std::string::npos);
@@ -356,7 +356,7 @@ TEST(Decompiler, QuotedTextsArriveUnchanged) {
         ASSERT_EQ(s.keys[0].size(), 1u) << line;
         std::vector<uint8_t> want;
         std::array<uint8_t, 480> out{};
-        ASCII_String_to_BIN(out.data(), text, static_cast<int>(out.size()));
+        ascii_string_to_bin(out.data(), text, static_cast<int>(out.size()));
         EXPECT_EQ(std::string(s.keys[0][0].content.begin(), s.keys[0][0].content.end()),
                   std::string(reinterpret_cast<char*>(out.data())))
             << line;

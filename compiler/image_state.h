@@ -59,9 +59,9 @@ struct ImageState {
     std::array<BlockBuffer, kBlockCount> blocks{};
     std::array<KeyList, image::kKeyCount> keys;  // records per key number
     LevelTriple def = kDefaultLevel;
-    uint8_t language = 0;   // conversion language of later key lines
-    uint8_t shiftlock = 0;  // 1 = shift lock, 0 = caps lock
-    int type = 1;           // keyboard type of later key positions
+    uint8_t language = 0;    // conversion language of later key lines
+    uint8_t shift_lock = 0;  // 1 = shift lock, 0 = caps lock
+    int type = 1;            // keyboard type of later key positions
     int capacity = kDefaultCapacity;
 
     BlockBuffer& block(int type_number) { return blocks[type_number - 1]; }

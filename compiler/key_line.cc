@@ -79,7 +79,7 @@ struct ContentBuilder {
         if (level.attributes & image::kAttrCharacters)
             return c.convert.characters(out.data(), text, kOutSize);
         language = c.image.language;
-        shiftlock = c.image.shiftlock;
+        shift_lock = c.image.shift_lock;
         return c.convert.scan_codes(out.data(), text, kOutSize, modifiers,
                                     (level.attributes & image::kAttrMakeBreak) != 0);
     }
@@ -225,7 +225,7 @@ void compile_key_line(Compiler& c, int key) {
     if (c.log != nullptr) {
         const SourcePos word = c.line.place(c.line.word());
         c.log->records.push_back({word, b.first_item ? c.line.place(b.first_item) : word, key,
-                                  c.image.type, c.image.language, c.image.shiftlock, level,
+                                  c.image.type, c.image.language, c.image.shift_lock, level,
                                   b.content, std::move(b.intended)});
     }
     LevelRecord record{level.value, level.mask, level.attributes, std::move(b.content)};

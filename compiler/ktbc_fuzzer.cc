@@ -21,7 +21,7 @@ namespace {
 
 std::vector<uint8_t> save() {
     std::vector<uint8_t> out(ktb_table_size(), 0);
-    ToEEPROM(out);
+    build_image(out);
     return out;
 }
 
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = std::fopen("/dev/null", "w");
     auto c = std::make_unique<ktbc::Compiler>();
     c->out = sink;
-    c->convert.scan_codes = ASCII_to_Scancode;
-    c->convert.characters = ASCII_String_to_BIN;
+    c->convert.scan_codes = text_to_scan_codes;
+    c->convert.characters = ascii_string_to_bin;
     ktbc::reset_compiler(*c);
     std::vector<uint8_t> copy(data, data + size);
     FILE* source =
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
 
     reset_settings();
-    FromEEPROM(image, kReadAll);
+    load_table_from_image(image, kReadAll);
     const std::vector<uint8_t> first = save();
-    FromEEPROM(first, kReadAll);
+    load_table_from_image(first, kReadAll);
     if (save() != first) __builtin_trap();
-    Clear_Table();
+    clear_table();
     return 0;
 }

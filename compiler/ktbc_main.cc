@@ -55,8 +55,8 @@ struct Mode {
 
 ktbc::Converter converter() {
     ktbc::Converter convert;
-    convert.scan_codes = ASCII_to_Scancode;
-    convert.characters = ASCII_String_to_BIN;
+    convert.scan_codes = text_to_scan_codes;
+    convert.characters = ascii_string_to_bin;
     return convert;
 }
 

@@ -96,7 +96,7 @@ std::string stroke_item(const Stroke& s) {
 // level; with Ctrl or Alt held, each run of strokes under them as one group ("{Ctrl+a+b}").
 std::string typed_text(const LoggedRecord& r) {
     language = r.language;
-    shiftlock = r.shiftlock;
+    shift_lock = r.shift_lock;
     const uint8_t modifiers = modifiers_of(r.level);
     const uint8_t held = modifiers & kHeldKeys;
     if (held == image::kLevelShift) return bin2ascii(r.content, modifiers);
@@ -131,7 +131,7 @@ void modifier_text(const LoggedRecord& r, std::vector<Diagnostic>& out) {
 void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diagnostic>& out) {
     if (r.content.empty() || is_characters(r)) return;
     language = image.language;
-    shiftlock = image.shiftlock;
+    shift_lock = image.shift_lock;
     const uint8_t modifiers = modifiers_of(r.level);
     if (bin2ascii(r.content, modifiers) == vbin2ascii(r.content, modifiers)) return;
     out.push_back(make(r.items, rule::kBytesOnly,
@@ -239,7 +239,7 @@ void string_length(const CheckLog& log, const ImageState& image, std::vector<Dia
     }
     if (bad_read.line != 0) {
         const int n =
-            static_cast<int>(BIN_to_ASCII_String(block_bytes(image, image::kBlockBadRead)).size());
+            static_cast<int>(bin_to_ascii_string(block_bytes(image, image::kBlockBadRead)).size());
         if (n > image::kMaxContent)
             out.push_back(make(bad_read, rule::kStringLength,
                                format("the bad-read string is %d characters as the editor shows "
@@ -251,7 +251,7 @@ void string_length(const CheckLog& log, const ImageState& image, std::vector<Dia
 }  // namespace
 
 void run_lint_rules(const CheckLog& log, const ImageState& image, std::vector<Diagnostic>& out) {
-    const uint8_t saved_language = language, saved_shiftlock = shiftlock;
+    const uint8_t saved_language = language, saved_shiftlock = shift_lock;
 
     // The records that stay: the last one for each key and level.
     std::map<std::tuple<int, uint8_t, uint8_t>, size_t> last;
@@ -277,7 +277,7 @@ void run_lint_rules(const CheckLog& log, const ImageState& image, std::vector<Di
     string_length(log, image, out);
 
     language = saved_language;
-    shiftlock = saved_shiftlock;
+    shift_lock = saved_shiftlock;
 }
 
 }  // namespace ktbc::check

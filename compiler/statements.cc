@@ -61,7 +61,7 @@ void handle_lang(Compiler& c) {
     if (lock == 0) cfg &= ~image::kConfigShiftLock;
     if (lock == 1) cfg |= image::kConfigShiftLock;
     if (lock == kNoMatch) report_error(c, msg::kUnknownLock, c.field);
-    c.image.shiftlock = (cfg & image::kConfigShiftLock) ? 1 : 0;
+    c.image.shift_lock = (cfg & image::kConfigShiftLock) ? 1 : 0;
 }
 
 void handle_inter(Compiler& c) {

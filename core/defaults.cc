@@ -1,4 +1,4 @@
-// The built-in default key tables as data, laid out once into images, and GetDefaults.
+// The built-in default key tables as data, laid out once into images, and load_defaults.
 #include "core/defaults.h"
 
 #include <string_view>
@@ -112,7 +112,7 @@ std::span<const uint8_t> key_content(std::string_view s) {
 
 void add(KeyTable& table, uint8_t key, uint8_t value, uint8_t mask, uint8_t attributes,
          std::span<const uint8_t> content) {
-    Enqueue(table[key], make_record(mask, value, attributes, content));
+    chain_enqueue(table[key], make_record(mask, value, attributes, content));
 }
 
 void add_standard(KeyTable& table, std::span<const StandardKey> keys, uint8_t attributes) {
@@ -179,12 +179,13 @@ std::span<const uint8_t> default_image(DefaultImage which) {
     return images[static_cast<int>(which)];
 }
 
-int GetDefaults(int flag) {
+int load_defaults(int flag) {
     const KeyboardModel& model = current_model();
     if (flag == 0) {
-        return FromEEPROM(default_image(model.defaults),
-                          model.own_defaults ? kReadKeys | kReadSettings : kReadSettings);
+        return load_table_from_image(default_image(model.defaults), model.own_defaults
+                                                                        ? kReadKeys | kReadSettings
+                                                                        : kReadSettings);
     }
     if (!model.own_defaults) return 0;
-    return FromEEPROM(default_image(model.defaults), kReadKeys | kReadMerge);
+    return load_table_from_image(default_image(model.defaults), kReadKeys | kReadMerge);
 }

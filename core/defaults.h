@@ -13,4 +13,4 @@ std::span<const uint8_t> default_image(DefaultImage which);
 // default keys and settings (the general settings for models without a table of their own);
 // flag 1 (Add default key assignment) fills only the unassigned keys, for the models with a
 // table of their own. Returns the reader's result (0 when there is nothing to add).
-int GetDefaults(int flag);
+int load_defaults(int flag);

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 std::vector<uint8_t> content(int key, int n = 0) {
-    const LevelRecord* r = level_at(belegungstext[key], n);
+    const LevelRecord* r = level_at(key_assignments[key], n);
     if (!r) return {};
     auto c = content_of(*r);
     return {c.begin(), c.end()};
@@ -23,17 +23,17 @@ std::vector<uint8_t> content(int key, int n = 0) {
 
 int assigned_keys() {
     int n = 0;
-    for (const Chain& head : belegungstext) n += head != nullptr;
+    for (const Chain& head : key_assignments) n += head != nullptr;
     return n;
 }
 
 class DefaultsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Clear_Table();
+        clear_table();
         reset_settings();
     }
-    void TearDown() override { Clear_Table(); }
+    void TearDown() override { clear_table(); }
 };
 
 TEST_F(DefaultsTest, ImageSizes) {
@@ -49,37 +49,37 @@ TEST_F(DefaultsTest, ImageSizes) {
 }
 
 TEST_F(DefaultsTest, NewOnAGeneralModelLoadsOnlySettings) {
-    Enqueue(belegungstext[3], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1E}));
+    chain_enqueue(key_assignments[3], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1E}));
     language = 4;
-    shiftlock = 1;
+    shift_lock = 1;
     default_device_mode = 0x1234;
-    EXPECT_EQ(GetDefaults(0), 1);
+    EXPECT_EQ(load_defaults(0), 1);
     EXPECT_EQ(assigned_keys(), 0);
     EXPECT_THAT(sound_parameter, ElementsAre(0x54, 0x02, 0xFE, 0x14));
     EXPECT_THAT(hotkey, ElementsAre(0x00, 0x04, 0x54, 0x04, 0x04, 0x54));
     EXPECT_EQ(default_device_mode, 0x00BF);
     EXPECT_EQ(slow_output_speed, 0);
     EXPECT_EQ(language, 4);
-    EXPECT_EQ(shiftlock, 1);
+    EXPECT_EQ(shift_lock, 1);
     EXPECT_EQ(matrix_size, 1);
     EXPECT_EQ(interface[0], 0);
-    EXPECT_EQ(GetDefaults(1), 0);  // no default key assignment for this model
+    EXPECT_EQ(load_defaults(1), 0);  // no default key assignment for this model
     EXPECT_EQ(assigned_keys(), 0);
 }
 
 TEST_F(DefaultsTest, NewOnDogwoodCompletesTheAlphanumericBlock) {
     matrix_size = 3;
-    GetDefaults(0);
+    load_defaults(0);
     EXPECT_EQ(assigned_keys(), 65);
-    for (int k : {5, 20, 35, 50}) EXPECT_EQ(belegungstext[k], nullptr);
-    EXPECT_EQ(Alphafeld_definiert(), 1);
+    for (int k : {5, 20, 35, 50}) EXPECT_EQ(key_assignments[k], nullptr);
+    EXPECT_EQ(alpha_block_complete(), 1);
     EXPECT_THAT(sound_parameter, ElementsAre(0x54, 0x02, 0x7F, 0x14));
     EXPECT_EQ(matrix_size, 3);
     EXPECT_THAT(content(3), ElementsAre(0xE0, 0x38));
-    EXPECT_EQ(belegungstext[3]->attributes, 0x19);
+    EXPECT_EQ(key_assignments[3]->attributes, 0x19);
     EXPECT_THAT(content(117), ElementsAre(0xE0, 0x5D));
     EXPECT_THAT(content(65), ElementsAre(0x0E));
-    EXPECT_EQ(belegungstext[65]->attributes, 0x1B);
+    EXPECT_EQ(key_assignments[65]->attributes, 0x1B);
 }
 
 TEST_F(DefaultsTest, HazelImageHoldsFullRecordsAndServesLarch) {
@@ -89,26 +89,26 @@ TEST_F(DefaultsTest, HazelImageHoldsFullRecordsAndServesLarch) {
         EXPECT_TRUE(entry == 0 || entry >= 304) << k;
     }
     matrix_size = 9;
-    GetDefaults(0);
+    load_defaults(0);
     EXPECT_EQ(matrix_size, 9);
     EXPECT_EQ(assigned_keys(), 65);
-    EXPECT_EQ(belegungstext[0]->attributes, 0x18);
-    EXPECT_EQ(belegungstext[2]->attributes, 0x1A);
+    EXPECT_EQ(key_assignments[0]->attributes, 0x18);
+    EXPECT_EQ(key_assignments[2]->attributes, 0x1A);
     EXPECT_THAT(content(2), ElementsAre(0x39));
 }
 
 TEST_F(DefaultsTest, CedarKeysAndLevels) {
     matrix_size = 2;
-    GetDefaults(0);
+    load_defaults(0);
     EXPECT_EQ(assigned_keys(), 98 + 13);
-    EXPECT_EQ(Alphafeld_definiert(), 1);
+    EXPECT_EQ(alpha_block_complete(), 1);
     EXPECT_EQ(default_device_mode, 0x00BF);
     EXPECT_THAT(sound_parameter, ElementsAre(0x54, 0x02, 0xFF, 0x14));
     EXPECT_THAT(content(0), ElementsAre(0x1D));
-    EXPECT_EQ(belegungstext[0]->attributes, 0x1E);
+    EXPECT_EQ(key_assignments[0]->attributes, 0x1E);
     EXPECT_THAT(content(113), ElementsAre(0xE0, 0x35));
     for (int k : {76, 85, 87, 93, 100, 108, 116, 120, 127, 128})
-        EXPECT_EQ(belegungstext[k], nullptr);
+        EXPECT_EQ(key_assignments[k], nullptr);
 
     struct Level {
         int mask, value, attributes;
@@ -116,7 +116,7 @@ TEST_F(DefaultsTest, CedarKeysAndLevels) {
     };
     auto chain = [](int key) {
         std::vector<Level> out;
-        for (const LevelRecord* r = belegungstext[key].get(); r; r = r->next.get()) {
+        for (const LevelRecord* r = key_assignments[key].get(); r; r = r->next.get()) {
             auto c = content_of(*r);
             out.push_back({r->mask, r->value, r->attributes, {c.begin(), c.end()}});
         }
@@ -146,11 +146,12 @@ TEST_F(DefaultsTest, CedarKeysAndLevels) {
 
 TEST_F(DefaultsTest, AddDefaultKeyAssignmentFillsOnlyUnassignedKeys) {
     matrix_size = 2;
-    Enqueue(belegungstext[2], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x2A, 0x39}));
+    chain_enqueue(key_assignments[2],
+                  make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x2A, 0x39}));
     sound_parameter = {1, 2, 3, 4};
-    GetDefaults(1);
-    ASSERT_EQ(count_levels(belegungstext[2]), 1);
-    EXPECT_EQ(belegungstext[2]->mask, 0x8E);
+    load_defaults(1);
+    ASSERT_EQ(count_levels(key_assignments[2]), 1);
+    EXPECT_EQ(key_assignments[2]->mask, 0x8E);
     EXPECT_THAT(content(2), ElementsAre(0x2A, 0x39));
     EXPECT_THAT(content(1), ElementsAre(0x38));
     EXPECT_EQ(assigned_keys(), 98 + 13);

@@ -153,10 +153,10 @@ inline constexpr uint16_t kChainEnd = 0x012E;  // next field of the last block (
 enum BlockType : uint8_t {
     kBlockModel = 1,            // model, device mode low, high, slow-output speed
     kBlockTypematic = 2,        // typematic byte
-    kBlockBarcodeParams = 3,    // intInitString
-    kBlockBarcodeInit = 4,      // extInitString
-    kBlockBadRead = 5,          // MSR_BadReadString
-    kBlockAsciiConversion = 6,  // ASCII_Conversion, without its zero byte
+    kBlockBarcodeParams = 3,    // barcode_params_string
+    kBlockBarcodeInit = 4,      // barcode_init_string
+    kBlockBadRead = 5,          // msr_bad_read_string
+    kBlockAsciiConversion = 6,  // ascii_conversion_string, without its zero byte
 };
 inline constexpr uint8_t kModelNotStated = 0xFF;  // model byte of block 1
 inline constexpr uint8_t kDefaultTypematic = 0x2C;

@@ -28,8 +28,8 @@ class Bytes {
 
 // Reads the records of key k from `offset` on into its chain, which is empty. `seen` stamps
 // each offset with the key that visited it, so a chain that returns to one of its offsets ends
-// there. The result is what Find and Enqueue would make of the records one by one (the first
-// of each (mask, value) stays, the chain in descending order), in n log n time even for the
+// there. The result is what chain_find and chain_enqueue would make of the records one by one (the
+// first of each (mask, value) stays, the chain in descending order), in n log n time even for the
 // longest chains an image can hold.
 void read_chain(const Bytes& img, int k, int offset, std::vector<uint8_t>& seen, int& lowest,
                 std::vector<Chain>& records) {
@@ -58,10 +58,10 @@ void read_chain(const Bytes& img, int k, int offset, std::vector<uint8_t>& seen,
     auto level = [](const Chain& r) { return r->mask << 8 | r->value; };
     std::stable_sort(records.begin(), records.end(),
                      [&](const Chain& a, const Chain& b) { return level(a) > level(b); });
-    Chain& chain = belegungstext[k];
+    Chain& chain = key_assignments[k];
     for (size_t i = records.size(); i-- > 0;) {
         if (i > 0 && level(records[i - 1]) == level(records[i])) continue;  // a later duplicate
-        AddHead(chain, std::move(records[i]));
+        chain_add_head(chain, std::move(records[i]));
     }
     records.clear();
 }
@@ -87,11 +87,11 @@ void read_settings(std::span<const uint8_t> data, int flags, int lowest) {
     if (flags & kReadLanguage) {
         const int lang = config >> image::kConfigLanguageShift;
         if (lang < image::kLanguageCount) language = static_cast<uint8_t>(lang);
-        shiftlock = (config & image::kConfigShiftLock) ? 1 : 0;
+        shift_lock = (config & image::kConfigShiftLock) ? 1 : 0;
     }
     for (int i = 0; i < 4; ++i) sound_parameter[i] = img.at(image::kSound + i);
     for (int i = 0; i < 6; ++i) hotkey[i] = img.at(image::kHotkeys + i);
-    if (!expert_mode && (shiftlock != 0) != image::usual_shift_lock(language)) expert_mode = 1;
+    if (!expert_mode && (shift_lock != 0) != image::usual_shift_lock(language)) expert_mode = 1;
 
     const int model_block = find_block(data, image::kBlockModel, lowest);
     if (model_block >= 0) {
@@ -116,10 +116,11 @@ void read_settings(std::span<const uint8_t> data, int flags, int lowest) {
     default_repeat =
         typematic >= 0 ? img.at(typematic + image::kBlockData) : image::kDefaultTypematic;
 
-    read_string(img, find_block(data, image::kBlockBarcodeParams, lowest), intInitString);
-    read_string(img, find_block(data, image::kBlockBarcodeInit, lowest), extInitString);
-    read_string(img, find_block(data, image::kBlockBadRead, lowest), MSR_BadReadString);
-    read_string(img, find_block(data, image::kBlockAsciiConversion, lowest), ASCII_Conversion);
+    read_string(img, find_block(data, image::kBlockBarcodeParams, lowest), barcode_params_string);
+    read_string(img, find_block(data, image::kBlockBarcodeInit, lowest), barcode_init_string);
+    read_string(img, find_block(data, image::kBlockBadRead, lowest), msr_bad_read_string);
+    read_string(img, find_block(data, image::kBlockAsciiConversion, lowest),
+                ascii_conversion_string);
 }
 
 }  // namespace
@@ -139,31 +140,31 @@ int find_block(std::span<const uint8_t> data, uint8_t type, int lowest_record) {
     return -1;
 }
 
-int FromEEPROM(const uint8_t* data, int count, int flags) {
+int load_table_from_image(const uint8_t* data, int count, int flags) {
     const std::span<const uint8_t> bytes(data, data && count > 0 ? count : 0);
     const Bytes img(bytes);
     int result = 0;
     int lowest = image::kHeaderSize;
-    if (!(flags & kReadMerge)) Clear_Table();
+    if (!(flags & kReadMerge)) clear_table();
 
     if (flags & kReadKeys) {
         std::vector<uint8_t> seen(std::min(img.size(), 0x10000));
         std::vector<Chain> records;
         for (int k = 0; k < image::kKeyCount; ++k) {
-            if ((flags & kReadMerge) && belegungstext[k]) continue;
+            if ((flags & kReadMerge) && key_assignments[k]) continue;
             const int e = image::kKeyTable + 2 * k;
             if (e >= img.size()) break;
             const uint16_t entry = img.word(e);
             if (entry == image::kEntryUnassigned) {
-                belegungstext[k].reset();
+                key_assignments[k].reset();
             } else if (entry < image::kFirstRecordOffset) {
                 uint8_t content[2] = {image::kExtendedPrefix, static_cast<uint8_t>(entry & 0x7F)};
                 const auto code = entry < 0x80 ? std::span<const uint8_t>(content + 1, 1)
                                                : std::span<const uint8_t>(content, 2);
                 if (entry < 0x80) content[1] = static_cast<uint8_t>(entry);
-                Chain& chain = belegungstext[k];
-                if (!Find(chain, 0, 0)) {
-                    Enqueue(chain, make_record(0, 0, image::kShortEntryAttributes, code));
+                Chain& chain = key_assignments[k];
+                if (!chain_find(chain, 0, 0)) {
+                    chain_enqueue(chain, make_record(0, 0, image::kShortEntryAttributes, code));
                 }
                 result = 1;
             } else {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-// What FromEEPROM reads.
+// What load_table_from_image reads.
 enum ReadFlags : int {
     kReadKeys = 0x01,      // key pointer table and level records
     kReadSettings = 0x02,  // header settings and extension blocks
@@ -17,9 +17,9 @@ enum ReadFlags : int {
 // Reads `count` bytes of an image into the key table and settings as `flags` select. Never
 // reads beyond `count`; bytes the image lacks count as zero. Returns 1 when a short entry was
 // loaded or the settings were read, else 0.
-int FromEEPROM(const uint8_t* data, int count, int flags);
-inline int FromEEPROM(std::span<const uint8_t> data, int flags) {
-    return FromEEPROM(data.data(), static_cast<int>(data.size()), flags);
+int load_table_from_image(const uint8_t* data, int count, int flags);
+inline int load_table_from_image(std::span<const uint8_t> data, int flags) {
+    return load_table_from_image(data.data(), static_cast<int>(data.size()), flags);
 }
 
 // Offset of the first extension block of `type`, or -1 when there is none. `lowest_record` is

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<uint8_t> save() {
     std::vector<uint8_t> out(ktb_table_size(), 0);
-    ToEEPROM(out);
+    build_image(out);
     return out;
 }
 
@@ -22,16 +22,17 @@ std::vector<uint8_t> save() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_settings();
-    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadAll);
+    load_table_from_image(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadAll);
     const std::vector<uint8_t> first = save();
     if (first.size() <= 0xFFFF) {  // larger tables cannot hold their own offsets
-        FromEEPROM(first, kReadAll);
+        load_table_from_image(first, kReadAll);
         if (save() != first) __builtin_trap();
     }
     // Merging the image into a table that holds keys, and reading the settings alone.
-    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadKeys | kReadMerge);
-    FromEEPROM(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadSettings);
+    load_table_from_image(data, static_cast<int>(size < 0x10000 ? size : 0x10000),
+                          kReadKeys | kReadMerge);
+    load_table_from_image(data, static_cast<int>(size < 0x10000 ? size : 0x10000), kReadSettings);
     save();
-    Clear_Table();
+    clear_table();
     return 0;
 }

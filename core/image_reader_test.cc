@@ -21,13 +21,13 @@ using Pair = std::pair<int, int>;
 
 std::vector<Pair> levels(int key) {
     std::vector<Pair> out;
-    for (const LevelRecord* r = belegungstext[key].get(); r; r = r->next.get())
+    for (const LevelRecord* r = key_assignments[key].get(); r; r = r->next.get())
         out.emplace_back(r->mask, r->value);
     return out;
 }
 
 std::vector<uint8_t> content(int key, int n = 0) {
-    const LevelRecord* r = level_at(belegungstext[key], n);
+    const LevelRecord* r = level_at(key_assignments[key], n);
     if (!r) return {};
     auto c = content_of(*r);
     return {c.begin(), c.end()};
@@ -41,16 +41,16 @@ std::string str(const uint8_t* s) {
 int read(const std::vector<uint8_t>& bytes, int flags) {
     std::vector<uint8_t> exact(bytes);
     exact.shrink_to_fit();
-    return FromEEPROM(exact.data(), static_cast<int>(exact.size()), flags);
+    return load_table_from_image(exact.data(), static_cast<int>(exact.size()), flags);
 }
 
 class ImageReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Clear_Table();
+        clear_table();
         reset_settings();
     }
-    void TearDown() override { Clear_Table(); }
+    void TearDown() override { clear_table(); }
 };
 
 // 310 bytes: 128 short entries and block 1 in its 2-byte form with model FF.
@@ -69,9 +69,9 @@ TEST_F(ImageReaderTest, ShortEntriesAndTwoByteModelBlock) {
     default_device_mode = 0x1234;
     slow_output_speed = 7;
     EXPECT_EQ(read(img.b, kReadAll), 1);
-    for (int k = 0; k < 128; ++k) ASSERT_EQ(count_levels(belegungstext[k]), 1) << k;
-    EXPECT_EQ(belegungstext[128], nullptr);
-    EXPECT_EQ(belegungstext[0]->attributes, 0x1B);
+    for (int k = 0; k < 128; ++k) ASSERT_EQ(count_levels(key_assignments[k]), 1) << k;
+    EXPECT_EQ(key_assignments[128], nullptr);
+    EXPECT_EQ(key_assignments[0]->attributes, 0x1B);
     EXPECT_THAT(content(0), ElementsAre(0x01));
     EXPECT_THAT(content(127), ElementsAre(0xE0));  // entry 0x80: E0 and a zero byte
     EXPECT_THAT(content(0x1C), ElementsAre(0x1D));
@@ -82,10 +82,10 @@ TEST_F(ImageReaderTest, ShortEntriesAndTwoByteModelBlock) {
 }
 
 TEST_F(ImageReaderTest, SettingsOnlyClearsTheTable) {
-    Enqueue(belegungstext[3], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1E}));
+    chain_enqueue(key_assignments[3], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1E}));
     matrix_size = 4;
     EXPECT_EQ(read(general_style_image().b, kReadSettings), 1);
-    for (const Chain& head : belegungstext) EXPECT_EQ(head, nullptr);
+    for (const Chain& head : key_assignments) EXPECT_EQ(head, nullptr);
     EXPECT_EQ(default_device_mode, 0x00BF);
     EXPECT_EQ(matrix_size, 4);
     EXPECT_EQ(read(std::vector<uint8_t>(), kReadKeys), 0);
@@ -97,12 +97,12 @@ TEST_F(ImageReaderTest, ExtendedShortEntryReadsBackAsTwoBytes) {
     img.block(-1, image::kBlockModel, {1, 0xBF, 0, 0});
     read(img.b, kReadAll);
     EXPECT_THAT(content(4), ElementsAre(0xE0, 0x1D));
-    EXPECT_EQ(belegungstext[4]->attributes, 0x1B);
-    EXPECT_EQ(belegungstext[4]->mask, 0);
+    EXPECT_EQ(key_assignments[4]->attributes, 0x1B);
+    EXPECT_EQ(key_assignments[4]->mask, 0);
 }
 
 TEST_F(ImageReaderTest, MergeReadsOnlyUnassignedKeys) {
-    Enqueue(belegungstext[7], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x2A}));
+    chain_enqueue(key_assignments[7], make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{0x2A}));
     language = 3;
     TestImage img;
     img.entry(7, 0x1E);
@@ -141,9 +141,9 @@ TEST_F(ImageReaderTest, RecordChainsAreOrderedAndDeduplicated) {
     img.block(-1, image::kBlockModel, {1, 0xBF, 0, 0});
     read(img.b, kReadAll);
     EXPECT_THAT(levels(10), ElementsAre(Pair{0x8E, 0x02}, Pair{0x8E, 0x00}, Pair{0x00, 0x00}));
-    EXPECT_EQ(level_at(belegungstext[10], 1)->attributes, 0x01);  // the first NORMAL stays
+    EXPECT_EQ(level_at(key_assignments[10], 1)->attributes, 0x01);  // the first NORMAL stays
     EXPECT_THAT(content(10, 2), ElementsAre());  // first content byte 0: empty content
-    EXPECT_EQ(level_at(belegungstext[10], 2)->attributes, 0x19);
+    EXPECT_EQ(level_at(key_assignments[10], 2)->attributes, 0x19);
 }
 
 TEST_F(ImageReaderTest, ContentWithoutZeroIsCutAfter240Bytes) {
@@ -167,8 +167,8 @@ TEST_F(ImageReaderTest, OffsetsAtOrBeyondTheDataEndTheChain) {
     img.entry(2, static_cast<int>(img.b.size()));  // exactly at the end
     read(img.b, kReadKeys);
     EXPECT_THAT(levels(0), ElementsAre(Pair{0x8E, 0}));
-    EXPECT_EQ(belegungstext[1], nullptr);
-    EXPECT_EQ(belegungstext[2], nullptr);
+    EXPECT_EQ(key_assignments[1], nullptr);
+    EXPECT_EQ(key_assignments[2], nullptr);
 }
 
 // A chain that comes back to an offset it visited ends there instead of looping for ever.
@@ -201,9 +201,9 @@ TEST_F(ImageReaderTest, BlockChainReturningToAVisitedOffsetEnds) {
     default_device_mode = 0;
     read(img.b, kReadAll);
     EXPECT_EQ(default_repeat, 0x11);
-    EXPECT_EQ(str(intInitString.data()), "P");
+    EXPECT_EQ(str(barcode_params_string.data()), "P");
     EXPECT_EQ(default_device_mode, 0x00BF);  // block 1 is not found
-    EXPECT_EQ(str(extInitString.data()), "");
+    EXPECT_EQ(str(barcode_init_string.data()), "");
     EXPECT_EQ(find_block(img.b, image::kBlockModel), -1);
     img.set16(b2, b2);  // a block pointing at itself
     EXPECT_EQ(find_block(img.b, image::kBlockModel), -1);
@@ -242,10 +242,10 @@ TEST_F(ImageReaderTest, BlocksInAnyOrderAndBothStringForms) {
     const int b4 = img.block(b1, image::kBlockBarcodeInit, {'E', 0, 'Z', 'Z'});
     img.block(b4, image::kBlockTypematic, {0x00});
     read(img.b, kReadAll);
-    EXPECT_EQ(str(ASCII_Conversion.data()), "a\x01\x1E");
-    EXPECT_EQ(str(MSR_BadReadString.data()), "BAD");
-    EXPECT_EQ(str(intInitString.data()), "IN");
-    EXPECT_EQ(str(extInitString.data()), "E");
+    EXPECT_EQ(str(ascii_conversion_string.data()), "a\x01\x1E");
+    EXPECT_EQ(str(msr_bad_read_string.data()), "BAD");
+    EXPECT_EQ(str(barcode_params_string.data()), "IN");
+    EXPECT_EQ(str(barcode_init_string.data()), "E");
     EXPECT_EQ(matrix_size, 5);
     EXPECT_EQ(default_device_mode, 0x1234);
     EXPECT_EQ(slow_output_speed, 0x25);
@@ -268,10 +268,10 @@ TEST_F(ImageReaderTest, LongStringsAreCutToTheirDestination) {
     img.b.insert(img.b.end(), text.begin(), text.end());
     img.set16(b6, b5);
     read(img.b, kReadAll);
-    EXPECT_EQ(str(intInitString.data()).size(), 41u);
-    EXPECT_EQ(str(MSR_BadReadString.data()).size(), 240u);
-    EXPECT_EQ(ASCII_Conversion[255], 0);
-    EXPECT_EQ(str(ASCII_Conversion.data()).size(), 255u);
+    EXPECT_EQ(str(barcode_params_string.data()).size(), 41u);
+    EXPECT_EQ(str(msr_bad_read_string.data()).size(), 240u);
+    EXPECT_EQ(ascii_conversion_string[255], 0);
+    EXPECT_EQ(str(ascii_conversion_string.data()).size(), 255u);
 }
 
 TEST_F(ImageReaderTest, ModelLanguageAndLockFollowTheFlags) {
@@ -283,11 +283,11 @@ TEST_F(ImageReaderTest, ModelLanguageAndLockFollowTheFlags) {
     EXPECT_EQ(interface[0], 2);
     EXPECT_EQ(interface[1], 0xF2);
     EXPECT_EQ(language, 0);
-    EXPECT_EQ(shiftlock, 0);
+    EXPECT_EQ(shift_lock, 0);
     EXPECT_EQ(matrix_size, 1);
     read(img.b, kReadSettings | kReadLanguage | kReadModel);
     EXPECT_EQ(language, 3);
-    EXPECT_EQ(shiftlock, 1);
+    EXPECT_EQ(shift_lock, 1);
     EXPECT_EQ(matrix_size, 7);
 
     // Model bytes that name no model, and languages beyond SP, are not taken.
@@ -325,13 +325,13 @@ TEST_F(ImageReaderTest, UnusualLockModeSwitchesExpertModeOn) {
 
 // Mutated and random images never crash, hang or read past the bytes given.
 TEST_F(ImageReaderTest, DamagedImagesAreReadSafely) {
-    Enqueue(belegungstext[7], make_record(0x8E, 2, 0x01, std::vector<uint8_t>(20, 0x1E)));
-    Enqueue(belegungstext[7], make_record(0x8E, 0, 0x01, std::vector<uint8_t>(3, 0x1F)));
-    Enqueue(belegungstext[9], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1D}));
-    std::strcpy(reinterpret_cast<char*>(MSR_BadReadString.data()), "bad");
+    chain_enqueue(key_assignments[7], make_record(0x8E, 2, 0x01, std::vector<uint8_t>(20, 0x1E)));
+    chain_enqueue(key_assignments[7], make_record(0x8E, 0, 0x01, std::vector<uint8_t>(3, 0x1F)));
+    chain_enqueue(key_assignments[9], make_record(0, 0, 0x1B, std::vector<uint8_t>{0x1D}));
+    std::strcpy(reinterpret_cast<char*>(msr_bad_read_string.data()), "bad");
     default_repeat = 0x10;
     std::vector<uint8_t> valid(8192);
-    valid.resize(ToEEPROM(valid));
+    valid.resize(build_image(valid));
 
     std::mt19937 rng(1234);
     for (int round = 0; round < 3000; ++round) {
@@ -346,11 +346,11 @@ TEST_F(ImageReaderTest, DamagedImagesAreReadSafely) {
         read(img, kReadAll);
         // Whatever was loaded saves, loads and saves again to the same image.
         std::vector<uint8_t> first(ktb_table_size());
-        ToEEPROM(first);
+        build_image(first);
         if (first.size() > 0xFFFF) continue;
         read(first, kReadAll);
         std::vector<uint8_t> second(ktb_table_size());
-        ToEEPROM(second);
+        build_image(second);
         ASSERT_EQ(second, first) << "round " << round;
     }
 }

@@ -73,7 +73,7 @@ void begin_block(Output& out, int& previous, uint8_t type, uint8_t length) {
 
 ImageSettings current_image_settings() {
     ImageSettings s;
-    s.config = static_cast<uint8_t>((shiftlock ? image::kConfigShiftLock : 0) |
+    s.config = static_cast<uint8_t>((shift_lock ? image::kConfigShiftLock : 0) |
                                     (interface[0] & image::kConfigInterfaceMask) |
                                     (language << image::kConfigLanguageShift));
     s.serial_format = interface[1];
@@ -83,10 +83,10 @@ ImageSettings current_image_settings() {
     s.device_mode = default_device_mode;
     s.slow_output = static_cast<uint8_t>(slow_output_speed);
     s.typematic = default_repeat;
-    s.int_init = c_string(intInitString);
-    s.ext_init = c_string(extInitString);
-    s.bad_read = c_string(MSR_BadReadString);
-    s.ascii_conversion = c_string(ASCII_Conversion);
+    s.int_init = c_string(barcode_params_string);
+    s.ext_init = c_string(barcode_init_string);
+    s.bad_read = c_string(msr_bad_read_string);
+    s.ascii_conversion = c_string(ascii_conversion_string);
     return s;
 }
 
@@ -154,12 +154,12 @@ int layout_image(const KeyTable& table, const ImageSettings& s, std::span<uint8_
     return out.pos();
 }
 
-int ToEEPROM(std::span<uint8_t> out) {
-    return layout_image(belegungstext, current_image_settings(), out);
+int build_image(std::span<uint8_t> out) {
+    return layout_image(key_assignments, current_image_settings(), out);
 }
 
 int ktb_table_size() {
-    return ToEEPROM({});
+    return build_image({});
 }
 
 SizeStatus ktb_size_status(int size, int capacity, bool warn) {

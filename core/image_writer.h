@@ -36,7 +36,7 @@ int layout_image(const KeyTable& table, const ImageSettings& settings, std::span
 
 // Builds the image of the current table and settings into `out`, which must be zero-filled;
 // returns the image size (see layout_image for a buffer that is too small).
-int ToEEPROM(std::span<uint8_t> out);
+int build_image(std::span<uint8_t> out);
 
 // Size of the image the current table would give.
 int ktb_table_size();

@@ -19,18 +19,18 @@ using ::testing::ElementsAreArray;
 class ImageWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Clear_Table();
+        clear_table();
         reset_settings();
     }
-    void TearDown() override { Clear_Table(); }
+    void TearDown() override { clear_table(); }
 
     static void add(int key, uint8_t mask, uint8_t value, uint8_t attributes,
                     std::vector<uint8_t> content) {
-        Enqueue(belegungstext[key], make_record(mask, value, attributes, content));
+        chain_enqueue(key_assignments[key], make_record(mask, value, attributes, content));
     }
     static std::vector<uint8_t> save() {
         std::vector<uint8_t> out(image::kMaxImageSize, 0);
-        out.resize(ToEEPROM(out));
+        out.resize(build_image(out));
         return out;
     }
     static std::vector<uint8_t> at(const std::vector<uint8_t>& img, int offset, int n) {
@@ -51,7 +51,7 @@ TEST_F(ImageWriterTest, EmptyTableGivesHeaderAndBlockOne) {
 
 TEST_F(ImageWriterTest, HeaderCarriesTheSettings) {
     language = 6;
-    shiftlock = 1;
+    shift_lock = 1;
     interface = {2, 0xF2};
     matrix_size = 0x0104;  // only the low byte is the model
     default_device_mode = 0x1234;
@@ -85,7 +85,7 @@ TEST_F(ImageWriterTest, ShortEntriesOnlyForOneCodeStandardKeys) {
         {0, 0x01, 0x1B, {0x1D}, 0},
     };
     for (const Case& c : cases) {
-        Clear_Table();
+        clear_table();
         add(9, c.mask, c.value, c.attributes, c.content);
         std::vector<uint8_t> img = save();
         const int entry = image::get16(&img[8 + 2 * 9]);
@@ -98,7 +98,7 @@ TEST_F(ImageWriterTest, ShortEntriesOnlyForOneCodeStandardKeys) {
         }
     }
     // A second record makes a full chain even when the first would fit a short entry.
-    Clear_Table();
+    clear_table();
     add(9, 0, 0, 0x1B, {0x1D});
     add(9, 0x8E, 2, 0x1B, {0x1D});
     EXPECT_EQ(image::get16(&save()[8 + 2 * 9]), 304);
@@ -130,9 +130,9 @@ TEST_F(ImageWriterTest, OptionalBlocksInOrderAndLinked) {
                 ElementsAre(0x01, 0x38, 1, 3, 1, 0xBF, 0, 0, 0x01, 0x2E, 2, 0, 0x00));
 
     default_repeat = 0x2C;
-    std::strcpy(reinterpret_cast<char*>(intInitString.data()), "AB");
-    std::strcpy(reinterpret_cast<char*>(MSR_BadReadString.data()), "E");
-    std::strcpy(reinterpret_cast<char*>(ASCII_Conversion.data()), "a\x01\x1E");
+    std::strcpy(reinterpret_cast<char*>(barcode_params_string.data()), "AB");
+    std::strcpy(reinterpret_cast<char*>(msr_bad_read_string.data()), "E");
+    std::strcpy(reinterpret_cast<char*>(ascii_conversion_string.data()), "a\x01\x1E");
     img = save();
     ASSERT_EQ(img.size(), 312u + 7 + 6 + 7);
     EXPECT_THAT(at(img, 304, 2), ElementsAre(0x01, 0x38));
@@ -143,9 +143,9 @@ TEST_F(ImageWriterTest, OptionalBlocksInOrderAndLinked) {
 }
 
 TEST_F(ImageWriterTest, FullStringsStayInsideTheirBlocks) {
-    intInitString.fill('x');  // no zero byte at all: the last byte stays the terminator
-    MSR_BadReadString.fill('y');
-    ASCII_Conversion.fill('z');
+    barcode_params_string.fill('x');  // no zero byte at all: the last byte stays the terminator
+    msr_bad_read_string.fill('y');
+    ascii_conversion_string.fill('z');
     std::vector<uint8_t> img = save();
     const int b3 = image::get16(&img[304]);
     EXPECT_EQ(img[b3 + 3], 41);
@@ -166,7 +166,7 @@ TEST_F(ImageWriterTest, SmallBufferIsNeverOverrunAndTheSizeStaysTrue) {
     const int size = ktb_table_size();
     EXPECT_EQ(size, 304 + 142 * 3 * 246 + 8);
     std::vector<uint8_t> buffer(8192 + 16, 0xAA);
-    EXPECT_EQ(ToEEPROM(std::span(buffer).first(8192)), size);
+    EXPECT_EQ(build_image(std::span(buffer).first(8192)), size);
     for (int i = 8192; i < 8192 + 16; ++i) EXPECT_EQ(buffer[i], 0xAA);
     EXPECT_EQ(ktb_size_status(size, 8192, false), SizeStatus::TooLarge);
 }
@@ -195,15 +195,15 @@ TEST_F(ImageWriterTest, SavedTableReadsBackAndSavesIdentically) {
     add(7, 0x80, 0x80, 0x41, {'h', 'i'});
     add(140, 0, 0, 0x40, {'K', 'L'});
     language = 2;
-    shiftlock = 1;
+    shift_lock = 1;
     matrix_size = 4;
     default_repeat = 0x61;
-    std::strcpy(reinterpret_cast<char*>(extInitString.data()), "init");
+    std::strcpy(reinterpret_cast<char*>(barcode_init_string.data()), "init");
     const std::vector<uint8_t> first = save();
 
-    Clear_Table();
+    clear_table();
     reset_settings();
-    FromEEPROM(first, kReadAll);
+    load_table_from_image(first, kReadAll);
     EXPECT_EQ(language, 2);
     EXPECT_EQ(matrix_size, 4);
     EXPECT_THAT(save(), ElementsAreArray(first));

@@ -9,7 +9,7 @@
 #include "core/models.h"
 #include "core/settings.h"
 
-KeyTable belegungstext;
+KeyTable key_assignments;
 
 namespace {
 
@@ -24,7 +24,7 @@ int key_of(const LevelRecord& r) {
 // Sets or clears an attribute in every record of every key; 1 when any record exists.
 int for_all_records(uint8_t set, uint8_t clear) {
     int any = 0;
-    for (Chain& head : belegungstext) {
+    for (Chain& head : key_assignments) {
         for (LevelRecord* r = head.get(); r; r = r->next.get()) {
             r->attributes = static_cast<uint8_t>((r->attributes & ~clear) | set);
             any = 1;
@@ -65,11 +65,11 @@ Chain make_record(uint8_t mask, uint8_t value, uint8_t attributes,
     return r;
 }
 
-void NewList(Chain& list) {
+void clear_chain(Chain& list) {
     list.reset();
 }
 
-LevelRecord* AddHead(Chain& list, Chain node) {
+LevelRecord* chain_add_head(Chain& list, Chain node) {
     LevelRecord* p = node.get();
     if (!p) return nullptr;
     p->next = std::move(list);
@@ -77,7 +77,7 @@ LevelRecord* AddHead(Chain& list, Chain node) {
     return p;
 }
 
-LevelRecord* AddTail(Chain& list, Chain node) {
+LevelRecord* chain_add_tail(Chain& list, Chain node) {
     LevelRecord* p = node.get();
     if (!p) return nullptr;
     Chain* link = &list;
@@ -87,41 +87,41 @@ LevelRecord* AddTail(Chain& list, Chain node) {
     return p;
 }
 
-LevelRecord* Insert(Chain& list, Chain node, LevelRecord* after) {
-    if (!list || !after) return AddHead(list, std::move(node));
-    return AddHead(after->next, std::move(node));
+LevelRecord* chain_insert(Chain& list, Chain node, LevelRecord* after) {
+    if (!list || !after) return chain_add_head(list, std::move(node));
+    return chain_add_head(after->next, std::move(node));
 }
 
-LevelRecord* Enqueue(Chain& list, Chain node) {
+LevelRecord* chain_enqueue(Chain& list, Chain node) {
     if (!node) return nullptr;
     const int key = key_of(*node);
     Chain* link = &list;
     while (*link && key_of(**link) > key) link = &(*link)->next;
-    return AddHead(*link, std::move(node));
+    return chain_add_head(*link, std::move(node));
 }
 
-Chain RemHead(Chain& list) {
+Chain chain_remove_head(Chain& list) {
     if (!list) return nullptr;
     Chain head = std::move(list);
     list = std::move(head->next);
     return head;
 }
 
-Chain RemTail(Chain& list) {
+Chain chain_remove_tail(Chain& list) {
     if (!list) return nullptr;
     Chain* link = &list;
     while ((*link)->next) link = &(*link)->next;
     return std::move(*link);
 }
 
-Chain Remove(Chain& list, LevelRecord* node) {
+Chain chain_remove(Chain& list, LevelRecord* node) {
     for (Chain* link = &list; *link; link = &(*link)->next) {
-        if (link->get() == node) return RemHead(*link);
+        if (link->get() == node) return chain_remove_head(*link);
     }
     return nullptr;
 }
 
-LevelRecord* Find(const Chain& list, uint8_t mask, uint8_t value) {
+LevelRecord* chain_find(const Chain& list, uint8_t mask, uint8_t value) {
     for (LevelRecord* r = list.get(); r; r = r->next.get()) {
         if (r->mask == mask && r->value == value) return r;
     }
@@ -149,19 +149,19 @@ int level_index(const Chain& list, uint8_t mask, uint8_t value) {
     return 0;
 }
 
-void Clear_Table() {
-    for (Chain& head : belegungstext) head.reset();
+void clear_table() {
+    for (Chain& head : key_assignments) head.reset();
 }
 
-int ProtectAllKeys() {
+int protect_all_keys() {
     return for_all_records(image::kAttrProtected, 0);
 }
 
-int UnProtectAllKeys() {
+int unprotect_all_keys() {
     return for_all_records(0, image::kAttrProtected);
 }
 
-Chain DupAllLevels(const Chain& list) {
+Chain copy_chain(const Chain& list) {
     Chain copy;
     Chain* tail = &copy;
     for (const LevelRecord* r = list.get(); r; r = r->next.get()) {
@@ -174,7 +174,7 @@ Chain DupAllLevels(const Chain& list) {
     return copy;
 }
 
-int Check_Expert_Mode(const LevelRecord* record) {
+int check_expert_mode(const LevelRecord* record) {
     if (!record) return 0;
     const image::Level level{record->mask, record->value};
     if (level == image::kLevelNormal || level == image::kLevelShifted ||
@@ -186,25 +186,25 @@ int Check_Expert_Mode(const LevelRecord* record) {
     return 1;
 }
 
-int Alphafeld_definiert() {
+int alpha_block_complete() {
     const KeyboardModel& model = current_model();
     for (int k = 0; k < model.alpha_keys; ++k) {
         const auto& skip = model.alpha_untested;
         if (std::find(skip.begin(), skip.end(), k) != skip.end()) continue;
-        if (!belegungstext[k]) return 0;
+        if (!key_assignments[k]) return 0;
     }
     return 1;
 }
 
 void swap_keys(int a, int b) {
     if (!valid_key(a) || !valid_key(b) || a == b) return;
-    std::swap(belegungstext[a], belegungstext[b]);
+    std::swap(key_assignments[a], key_assignments[b]);
 }
 
 int copy_key(int from, int to) {
     if (!valid_key(from) || !valid_key(to) || from == to) return 1;
-    Chain copy = DupAllLevels(belegungstext[from]);
-    const int complete = count_levels(copy) == count_levels(belegungstext[from]);
-    belegungstext[to] = std::move(copy);
+    Chain copy = copy_chain(key_assignments[from]);
+    const int complete = count_levels(copy) == count_levels(key_assignments[from]);
+    key_assignments[to] = std::move(copy);
     return complete;
 }

@@ -31,7 +31,7 @@ struct LevelRecord {
 
 // The key table: one chain head per key number; a null head is an unassigned key.
 using KeyTable = std::array<Chain, image::kKeyCount>;
-extern KeyTable belegungstext;
+extern KeyTable key_assignments;
 
 // Content bytes of a record without the zero byte (empty when it has none).
 std::span<const uint8_t> content_of(const LevelRecord& record);
@@ -43,24 +43,25 @@ Chain make_record(uint8_t mask, uint8_t value, uint8_t attributes,
 // --- List toolkit. A node's key is its (mask, value) pair, compared mask first, unsigned.
 
 // Sets the list empty (frees what it held).
-void NewList(Chain& list);
+void clear_chain(Chain& list);
 // Makes `node` the first element; returns it.
-LevelRecord* AddHead(Chain& list, Chain node);
+LevelRecord* chain_add_head(Chain& list, Chain node);
 // Makes `node` the last element; returns it.
-LevelRecord* AddTail(Chain& list, Chain node);
-// Inserts `node` behind `after`; a null `after` (or an empty list) acts as AddHead. Returns it.
-LevelRecord* Insert(Chain& list, Chain node, LevelRecord* after);
+LevelRecord* chain_add_tail(Chain& list, Chain node);
+// Inserts `node` behind `after`; a null `after` (or an empty list) acts as chain_add_head. Returns
+// it.
+LevelRecord* chain_insert(Chain& list, Chain node, LevelRecord* after);
 // Inserts in front of the first node whose key is not greater than the node's, keeping the
 // list in descending order. Returns the node.
-LevelRecord* Enqueue(Chain& list, Chain node);
+LevelRecord* chain_enqueue(Chain& list, Chain node);
 // Unlinks and returns the first node; null when empty.
-Chain RemHead(Chain& list);
+Chain chain_remove_head(Chain& list);
 // Unlinks and returns the last node; null when empty.
-Chain RemTail(Chain& list);
+Chain chain_remove_tail(Chain& list);
 // Unlinks and returns `node`; null when the list is empty or does not hold it.
-Chain Remove(Chain& list, LevelRecord* node);
+Chain chain_remove(Chain& list, LevelRecord* node);
 // First node with that mask and value, or null.
-LevelRecord* Find(const Chain& list, uint8_t mask, uint8_t value);
+LevelRecord* chain_find(const Chain& list, uint8_t mask, uint8_t value);
 
 // --- Counting and indexing in one chain.
 
@@ -74,20 +75,20 @@ int level_index(const Chain& list, uint8_t mask, uint8_t value);
 // --- Table operations.
 
 // Frees every record of all keys; every key becomes unassigned.
-void Clear_Table();
+void clear_table();
 // Sets the protection attribute in every record; returns 1 when any record exists, else 0.
-int ProtectAllKeys();
+int protect_all_keys();
 // Clears the protection attribute in every record; returns 1 when any record exists, else 0.
-int UnProtectAllKeys();
+int unprotect_all_keys();
 // A copy of the chain with all contents, in the same order; null for a null chain. When memory
 // runs out the copy ends early but stays a well-formed chain.
-Chain DupAllLevels(const Chain& list);
+Chain copy_chain(const Chain& list);
 // 1 when the record cannot be shown in the non-expert key dialog: its level is none of
 // NORMAL, SHIFT, CTRL, ALT and it is not a Standard-key record with attributes 0x08 and 0x10.
-int Check_Expert_Mode(const LevelRecord* record);
+int check_expert_mode(const LevelRecord* record);
 // 1 when every key of the current model's alphanumeric block is assigned (always 1 for models
 // without such a block), else 0.
-int Alphafeld_definiert();
+int alpha_block_complete();
 // Exchanges the chains of two keys.
 void swap_keys(int a, int b);
 // Replaces the chain of key `to` by a copy of key `from`'s chain. Returns 0 when memory ran out

@@ -6,7 +6,7 @@
 
 uint8_t modified;
 uint8_t language;
-uint8_t shiftlock;
+uint8_t shift_lock;
 uint8_t expert_mode;
 uint8_t input_mode;
 uint16_t matrix_size;
@@ -16,37 +16,37 @@ std::array<uint8_t, 6> hotkey;
 uint16_t default_device_mode;
 uint16_t slow_output_speed;
 uint8_t default_repeat;
-std::array<uint8_t, 42> intInitString;
-std::array<uint8_t, 42> extInitString;
-std::array<uint8_t, 241> MSR_BadReadString;
-std::array<uint8_t, 256> ASCII_Conversion;
+std::array<uint8_t, 42> barcode_params_string;
+std::array<uint8_t, 42> barcode_init_string;
+std::array<uint8_t, 241> msr_bad_read_string;
+std::array<uint8_t, 256> ascii_conversion_string;
 std::array<uint8_t, 7> defaults_info;
 
-void Init_Sound() {
+void init_sound() {
     sound_parameter = {0x55, 0x02, 0xFF, 0x14};
 }
 
-void Init_Hotkeys() {
+void init_hotkeys() {
     hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
 }
 
 void reset_settings() {
     modified = 0;
     language = 0;
-    shiftlock = 0;
+    shift_lock = 0;
     expert_mode = 0;
     input_mode = 0;
     matrix_size = 1;
     interface = {0, 0};
-    Init_Sound();
-    Init_Hotkeys();
+    init_sound();
+    init_hotkeys();
     default_device_mode = 0x00BF;
     slow_output_speed = 0;
     default_repeat = 0x2C;
-    intInitString = {};
-    extInitString = {};
-    MSR_BadReadString = {};
-    ASCII_Conversion = {};
+    barcode_params_string = {};
+    barcode_init_string = {};
+    msr_bad_read_string = {};
+    ascii_conversion_string = {};
     defaults_info = {'1', 'X', ' ', ' ', ' ', ' ', 'X'};
 }
 

@@ -8,7 +8,7 @@
 
 extern uint8_t modified;      // table or settings changed since the last load, save or New
 extern uint8_t language;      // keyboard language 0-7: US GR FR UK SG SF IT SP
-extern uint8_t shiftlock;     // 1 = shift lock, 0 = caps lock
+extern uint8_t shift_lock;    // 1 = shift lock, 0 = caps lock
 extern uint8_t expert_mode;   // free level definitions in the dialogs
 extern uint8_t input_mode;    // 0 key names, 1 scan codes, 2 characters
 extern uint16_t matrix_size;  // model index 0-9 in the low byte
@@ -18,10 +18,10 @@ extern std::array<uint8_t, 6> hotkey;           // two hot keys: value, mask, sc
 extern uint16_t default_device_mode;
 extern uint16_t slow_output_speed;
 extern uint8_t default_repeat;
-extern std::array<uint8_t, 42> intInitString;       // zero-terminated
-extern std::array<uint8_t, 42> extInitString;       // zero-terminated
-extern std::array<uint8_t, 241> MSR_BadReadString;  // zero-terminated
-extern std::array<uint8_t, 256> ASCII_Conversion;   // zero-terminated
+extern std::array<uint8_t, 42> barcode_params_string;     // zero-terminated
+extern std::array<uint8_t, 42> barcode_init_string;       // zero-terminated
+extern std::array<uint8_t, 241> msr_bad_read_string;      // zero-terminated
+extern std::array<uint8_t, 256> ascii_conversion_string;  // zero-terminated
 // State of the Defaults menu, as the configuration file keeps it: the proposed level as a
 // digit "1"-"6", then the ticks Keyclick, Repeat, Protect, Slow output, MakeBreak, Restore,
 // each "X" (on) or a blank (off).
@@ -37,6 +37,6 @@ void set_c_string(std::span<uint8_t> s, std::string_view text);
 // Puts every setting above back to its start-up value.
 void reset_settings();
 // Sets `sound_parameter` to its start-up value.
-void Init_Sound();
+void init_sound();
 // Sets `hotkey` to its start-up value.
-void Init_Hotkeys();
+void init_hotkeys();

@@ -22,13 +22,13 @@ std::string c_string(const std::array<uint8_t, N>& a) {
 Snapshot current_snapshot() {
     Snapshot s;
     for (int k = 0; k < image::kKeyCount; ++k) {
-        for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
+        for (const LevelRecord* r = key_assignments[k].get(); r; r = r->next.get()) {
             const std::span<const uint8_t> c = content_of(*r);
             s.keys[k].push_back({r->mask, r->value, r->attributes, {c.begin(), c.end()}});
         }
     }
     s.language = language;
-    s.shiftlock = shiftlock;
+    s.shift_lock = shift_lock;
     s.interface = interface[0];
     s.serial_format = interface[1];
     s.sound = sound_parameter;
@@ -38,20 +38,20 @@ Snapshot current_snapshot() {
     s.device_mode = default_device_mode;
     s.slow_output = static_cast<uint8_t>(slow_output_speed);
     s.typematic = default_repeat;
-    s.int_init = c_string(intInitString);
-    s.ext_init = c_string(extInitString);
-    s.bad_read = c_string(MSR_BadReadString);
-    s.ascii_conversion = c_string(ASCII_Conversion);
+    s.int_init = c_string(barcode_params_string);
+    s.ext_init = c_string(barcode_init_string);
+    s.bad_read = c_string(msr_bad_read_string);
+    s.ascii_conversion = c_string(ascii_conversion_string);
     return s;
 }
 
 Snapshot read_snapshot(std::span<const uint8_t> data) {
-    Clear_Table();
+    clear_table();
     reset_settings();
     matrix_size = image::kModelNotStated;  // stays so when the image states no model
-    FromEEPROM(data, kReadAll);
+    load_table_from_image(data, kReadAll);
     Snapshot s = current_snapshot();
-    Clear_Table();
+    clear_table();
     reset_settings();
     return s;
 }

@@ -24,7 +24,7 @@ struct Record {
 struct Snapshot {
     std::array<std::vector<Record>, image::kKeyCount> keys;  // chain order per key number
     uint8_t language = 0;
-    uint8_t shiftlock = 0;
+    uint8_t shift_lock = 0;
     uint8_t interface = 0;      // configuration byte bits 0-2
     uint8_t serial_format = 0;  // header byte 5
     std::array<uint8_t, 4> sound{};

@@ -77,7 +77,7 @@ class Reader {
 
 // The settings a state holds, read before anything is changed.
 struct Settings {
-    uint8_t language, shiftlock;
+    uint8_t language, shift_lock;
     std::array<uint8_t, 2> interface;
     std::array<uint8_t, 4> sound;
     std::array<uint8_t, 6> hotkey;
@@ -94,7 +94,7 @@ void read_array(Reader& in, std::array<uint8_t, N>& a) {
 Settings read_settings(Reader& in) {
     Settings s{};
     s.language = in.byte();
-    s.shiftlock = in.byte();
+    s.shift_lock = in.byte();
     read_array(in, s.interface);
     read_array(in, s.sound);
     read_array(in, s.hotkey);
@@ -159,7 +159,7 @@ bool read_key(Reader& in, Chain& chain) {
                 Chain r = make_record(mask, value, attributes, content);
                 if (!r) return false;
                 if (length == kNoContent) r->content.reset();
-                last = Insert(chain, std::move(r), last);
+                last = chain_insert(chain, std::move(r), last);
             }
             return in.ok();
         }
@@ -194,7 +194,7 @@ TableState save_table_state() {
     TableState state;
     Writer out(state);
     out.byte(language);
-    out.byte(shiftlock);
+    out.byte(shift_lock);
     out.bytes(interface);
     out.bytes(sound_parameter);
     out.bytes(hotkey);
@@ -202,11 +202,11 @@ TableState save_table_state() {
     out.word(default_device_mode);
     out.word(slow_output_speed);
     out.byte(default_repeat);
-    out.text(c_string(intInitString));
-    out.text(c_string(extInitString));
-    out.text(c_string(MSR_BadReadString));
-    out.text(c_string(ASCII_Conversion));
-    for (const Chain& chain : belegungstext) write_key(out, chain);
+    out.text(c_string(barcode_params_string));
+    out.text(c_string(barcode_init_string));
+    out.text(c_string(msr_bad_read_string));
+    out.text(c_string(ascii_conversion_string));
+    for (const Chain& chain : key_assignments) write_key(out, chain);
     state.shrink_to_fit();
     return state;
 }
@@ -220,9 +220,9 @@ bool restore_table_state(std::span<const uint8_t> state) {
     }
     if (!in.ok() || !in.at_end()) return false;
 
-    for (int k = 0; k < image::kKeyCount; ++k) belegungstext[k] = std::move(table[k]);
+    for (int k = 0; k < image::kKeyCount; ++k) key_assignments[k] = std::move(table[k]);
     language = s.language;
-    shiftlock = s.shiftlock;
+    shift_lock = s.shift_lock;
     interface = s.interface;
     sound_parameter = s.sound;
     hotkey = s.hotkey;
@@ -230,10 +230,10 @@ bool restore_table_state(std::span<const uint8_t> state) {
     default_device_mode = s.device_mode;
     slow_output_speed = s.slow_output;
     default_repeat = s.repeat;
-    set_c_string(intInitString, s.int_init);
-    set_c_string(extInitString, s.ext_init);
-    set_c_string(MSR_BadReadString, s.bad_read);
-    set_c_string(ASCII_Conversion, s.ascii_conversion);
+    set_c_string(barcode_params_string, s.int_init);
+    set_c_string(barcode_init_string, s.ext_init);
+    set_c_string(msr_bad_read_string, s.bad_read);
+    set_c_string(ascii_conversion_string, s.ascii_conversion);
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 using TableState = std::vector<uint8_t>;
 
-// The current key table (`belegungstext`) and its settings: language, lock mode, interface and
+// The current key table (`key_assignments`) and its settings: language, lock mode, interface and
 // serial format, sound, hot keys, model, device mode, slow output, typematic byte and the four
 // block strings. Editor preferences (expert and input mode, the Defaults menu) and `modified`
 // are not part of it.

@@ -13,20 +13,20 @@ namespace {
 class TableStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Clear_Table();
+        clear_table();
         reset_settings();
     }
     void TearDown() override {
-        Clear_Table();
+        clear_table();
         reset_settings();
     }
     static void add(int key, uint8_t mask, uint8_t value, uint8_t attributes,
                     std::vector<uint8_t> content) {
-        Enqueue(belegungstext[key], make_record(mask, value, attributes, content));
+        chain_enqueue(key_assignments[key], make_record(mask, value, attributes, content));
     }
     static std::vector<uint8_t> image() {
         std::vector<uint8_t> out(static_cast<size_t>(ktb_table_size()), 0);
-        ToEEPROM(out);
+        build_image(out);
         return out;
     }
     // Every kind of key and every setting away from its start value.
@@ -43,9 +43,9 @@ class TableStateTest : public ::testing::Test {
         add(141, 0x8E, 0x00, 0x01, {0x1C, 0x9C});
         Chain none = make_record(0x8E, 0x02, 0x01, std::vector<uint8_t>{});
         none->content.reset();  // a record without content
-        Enqueue(belegungstext[6], std::move(none));
+        chain_enqueue(key_assignments[6], std::move(none));
         language = 5;
-        shiftlock = 1;
+        shift_lock = 1;
         interface = {2, 0xCC};
         sound_parameter = {1, 2, 3, 4};
         hotkey = {1, 2, 3, 4, 5, 6};
@@ -53,12 +53,12 @@ class TableStateTest : public ::testing::Test {
         default_device_mode = 0x8A5F;
         slow_output_speed = 0x01A4;
         default_repeat = 0x1F;
-        set_c_string(intInitString,
+        set_c_string(barcode_params_string,
                      "\x01"
                      "9600,E,7,2\x04\x11");
-        set_c_string(extInitString, "\r\n");
-        set_c_string(MSR_BadReadString, "bad #");
-        set_c_string(ASCII_Conversion, std::string(255, 'x'));
+        set_c_string(barcode_init_string, "\r\n");
+        set_c_string(msr_bad_read_string, "bad #");
+        set_c_string(ascii_conversion_string, std::string(255, 'x'));
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(TableStateTest, RestoresEveryKeyAndSettingExactly) {
     const TableState state = save_table_state();
     const std::vector<uint8_t> before = image();
 
-    Clear_Table();
+    clear_table();
     reset_settings();
     ASSERT_TRUE(restore_table_state(state));
 
@@ -75,14 +75,14 @@ TEST_F(TableStateTest, RestoresEveryKeyAndSettingExactly) {
     EXPECT_EQ(save_table_state(), state);
     EXPECT_EQ(matrix_size, 0x0107);
     EXPECT_EQ(slow_output_speed, 0x01A4);
-    EXPECT_EQ(shiftlock, 1);
-    ASSERT_TRUE(belegungstext[6]);
-    EXPECT_EQ(belegungstext[6]->content, nullptr);
-    ASSERT_TRUE(belegungstext[5]);
-    EXPECT_NE(belegungstext[5]->content, nullptr);
-    EXPECT_EQ(count_levels(belegungstext[4]), 4);
-    EXPECT_EQ(content_of(*Find(belegungstext[4], 0x8E, 0x00)).size(), 240u);
-    EXPECT_EQ(c_string(ASCII_Conversion).size(), 255u);
+    EXPECT_EQ(shift_lock, 1);
+    ASSERT_TRUE(key_assignments[6]);
+    EXPECT_EQ(key_assignments[6]->content, nullptr);
+    ASSERT_TRUE(key_assignments[5]);
+    EXPECT_NE(key_assignments[5]->content, nullptr);
+    EXPECT_EQ(count_levels(key_assignments[4]), 4);
+    EXPECT_EQ(content_of(*chain_find(key_assignments[4], 0x8E, 0x00)).size(), 240u);
+    EXPECT_EQ(c_string(ascii_conversion_string).size(), 255u);
 }
 
 // The state is never larger than the image of the same table: the undo history costs at most
@@ -112,12 +112,12 @@ TEST_F(TableStateTest, IsNeverLargerThanTheImage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Clear_Table();
+        clear_table();
         reset_settings();
         c.fill();
         EXPECT_LE(save_table_state().size(), static_cast<size_t>(ktb_table_size()));
         const TableState state = save_table_state();
-        Clear_Table();
+        clear_table();
         ASSERT_TRUE(restore_table_state(state));
         EXPECT_EQ(save_table_state(), state);
     }
@@ -126,7 +126,7 @@ TEST_F(TableStateTest, IsNeverLargerThanTheImage) {
 TEST_F(TableStateTest, RefusesWhatIsNoStateAndChangesNothing) {
     fill_everything();
     const TableState good = save_table_state();
-    Clear_Table();
+    clear_table();
     reset_settings();
     add(9, 0x8E, 0, 1, {0x30});
     const TableState current = save_table_state();
@@ -151,7 +151,7 @@ TEST_F(TableStateTest, KeyPartsDifferOnlyForChangedKeys) {
     fill_everything();
     const TableState before = save_table_state();
     add(4, 0x88, 0x08, 0x01, {0x10});
-    belegungstext[0].reset();
+    key_assignments[0].reset();
     default_repeat = 0x00;
     const TableState after = save_table_state();
     const auto a = key_parts(before), b = key_parts(after);

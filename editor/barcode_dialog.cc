@@ -1,5 +1,5 @@
 // The bar-code interface setup: the reader's serial format as the parameter string
-// `intInitString` and the initialisation string `extInitString` in caret notation.
+// `barcode_params_string` and the initialisation string `barcode_init_string` in caret notation.
 #include <array>
 #include <cstring>
 #include <string>
@@ -65,10 +65,10 @@ struct BarcodeForm {
     }
 
     void load() {
-        const std::string_view params = c_string(intInitString);
+        const std::string_view params = c_string(barcode_params_string);
         choices = read_barcode_params(params);
         use[0] = params.empty() ? ' ' : 'X';
-        const std::string caret = to_caret(c_string(extInitString));
+        const std::string caret = to_caret(c_string(barcode_init_string));
         std::snprintf(init, sizeof init, "%s", caret.c_str());
         shown = field_text(init);
     }
@@ -76,19 +76,19 @@ struct BarcodeForm {
 
 }  // namespace
 
-int Edit_BarcodeInterface() {
+int edit_barcode_interface() {
     static BarcodeForm b;
     b.load();
     // The options keep their numbers here, so that the boxes around them stay closed.
     return run_storing_form(b.frame, b.form, b.fields, kHelpBarcode, true, [] {
         std::array<uint8_t, 42> params{};
         if (b.use[0] == 'X') set_c_string(params, make_barcode_params(b.choices));
-        std::array<uint8_t, 42> init = extInitString;
+        std::array<uint8_t, 42> init = barcode_init_string;
         const std::string typed = field_text(b.init);
         if (typed != b.shown) set_c_string(init, from_caret(typed));
-        if (params != intInitString || init != extInitString) modified = 1;
-        intInitString = params;
-        extInitString = init;
+        if (params != barcode_params_string || init != barcode_init_string) modified = 1;
+        barcode_params_string = params;
+        barcode_init_string = init;
         b.load();
     });
 }

@@ -96,13 +96,13 @@ bool apply_option(const std::string& word) {
     for (int i = 0; i < image::kLanguageCount; ++i) {
         if (o == image::kLanguageNames[static_cast<size_t>(i)]) {
             language = static_cast<uint8_t>(i);
-            shiftlock = image::usual_shift_lock(i) ? 1 : 0;
+            shift_lock = image::usual_shift_lock(i) ? 1 : 0;
             return true;
         }
     }
     if (o.size() > 1 && o[0] == 'C') {
         com_parameter_string = o;
-        GetUseInterface(UseInterface, com_parameter_string);
+        parse_use_interface(use_interface, com_parameter_string);
         return true;
     }
     if (o.size() != 1) {

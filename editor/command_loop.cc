@@ -34,9 +34,9 @@ constexpr int kNoSizeCheck = -1;
 template <typename F>
 void mark_if_changed(F change) {
     std::array<uint8_t, image::kMaxImageSize> before{}, after{};
-    const int size_before = ToEEPROM(before);
+    const int size_before = build_image(before);
     change();
-    const int size_after = ToEEPROM(after);
+    const int size_after = build_image(after);
     if (size_before != size_after || before != after) modified = 1;
 }
 
@@ -57,10 +57,10 @@ struct Command {
 };
 
 void add_defaults() {
-    if (current_model().own_defaults) mark_if_changed([] { GetDefaults(1); });
+    if (current_model().own_defaults) mark_if_changed([] { load_defaults(1); });
 }
 void copy_or_swap(int copy) {
-    if (CopyKeys(copy)) modified = 1;
+    if (copy_keys_command(copy)) modified = 1;
 }
 
 constexpr Command kCommands[] = {
@@ -71,35 +71,35 @@ constexpr Command kCommands[] = {
     {kCmdReadKeytable, command_read_keytable, 1, "Read keytable"},
     {kCmdWriteKeytable, command_write_keytable, kNoSizeCheck, "Write keytable"},
     {kCmdUseInterface, command_use_interface, kNoSizeCheck, "Use interface"},
-    {kKeyKeys, [] { Edit_String(0); }, 1, "Keys", true},
-    {kKeyModules, [] { Edit_String(1); }, 1, "Modules", true},
-    {kKeyFlags, [] { Edit_SpecialFlags(); }, 0, "Special flags"},  // expert mode only
-    {kCmdHotkey0, [] { Edit_Hotkey(0); }, 0, "Hotkey 0"},
-    {kCmdHotkey1, [] { Edit_Hotkey(1); }, 0, "Hotkey 1"},
-    {kCmdInterface, [] { Edit_Interface(); }, 0, "Interface"},
-    {kCmdSound, [] { Edit_Sound(); }, 0, "Sound"},
-    {kCmdRepeatDelay, [] { Edit_RepeatDelay(); }, 0, "Repeat/Delay"},
-    {kCmdSlowOutput, [] { Edit_SlowOutputSpeed(); }, 0, "SlowOutputSpeed"},
-    {kCmdConvertTable, Convert_Liste_to_Bildschirm, 0, "ASCII-Convert-Table"},
+    {kKeyKeys, [] { edit_string(0); }, 1, "Keys", true},
+    {kKeyModules, [] { edit_string(1); }, 1, "Modules", true},
+    {kKeyFlags, [] { edit_special_flags(); }, 0, "Special flags"},  // expert mode only
+    {kCmdHotkey0, [] { edit_hotkey(0); }, 0, "Hotkey 0"},
+    {kCmdHotkey1, [] { edit_hotkey(1); }, 0, "Hotkey 1"},
+    {kCmdInterface, [] { edit_interface(); }, 0, "Interface"},
+    {kCmdSound, [] { edit_sound(); }, 0, "Sound"},
+    {kCmdRepeatDelay, [] { edit_repeat_delay(); }, 0, "Repeat/Delay"},
+    {kCmdSlowOutput, [] { edit_slow_output_speed(); }, 0, "SlowOutputSpeed"},
+    {kCmdConvertTable, show_convert_table, 0, "ASCII-Convert-Table"},
     // The model, the language and the lock mode are stored in the image.
-    {kCmdInputMode, [] { mark_if_changed(EditInputMode); }, kNoSizeCheck, "Input mode"},
-    {kCmdMatrixSize, [] { mark_if_changed(EditMatrixSize); }, kNoSizeCheck, "Matrix size"},
-    {kCmdKeybLanguage, [] { mark_if_changed(EditKeybLanguage); }, kNoSizeCheck, "KEYB language"},
+    {kCmdInputMode, [] { mark_if_changed(edit_input_mode); }, kNoSizeCheck, "Input mode"},
+    {kCmdMatrixSize, [] { mark_if_changed(edit_matrix_size); }, kNoSizeCheck, "Matrix size"},
+    {kCmdKeybLanguage, [] { mark_if_changed(edit_keyb_language); }, kNoSizeCheck, "KEYB language"},
     {kCmdSaveConfig, command_save_configuration, kNoSizeCheck, "Save Configuration"},
-    {kKeyList, Liste_to_Bildschirm, kNoSizeCheck, "List", true},
-    {kCmdListPrinter, [] { Liste_to_Printer(current_file_name.c_str()); }, kNoSizeCheck,
+    {kKeyList, show_listing, kNoSizeCheck, "List", true},
+    {kCmdListPrinter, [] { print_listing(current_file_name.c_str()); }, kNoSizeCheck,
      "List Printer"},
-    {kCmdListFile, [] { Liste_to_File(current_file_name.c_str()); }, kNoSizeCheck, "KTS-File"},
+    {kCmdListFile, [] { write_listing_file(current_file_name.c_str()); }, kNoSizeCheck, "KTS-File"},
     {kCmdListPicture, [] { write_picture_file(current_file_name.c_str()); }, kNoSizeCheck,
      "SVG picture"},
     {kCmdAddDefaults, add_defaults, 1, "Add default key assignment"},
-    {kCmdProtectAll, [] { mark_if_changed(ProtectAllKeys); }, 0, "Protect all keys"},
-    {kCmdUnprotectAll, [] { mark_if_changed(UnProtectAllKeys); }, 0, "Unprotect all keys"},
+    {kCmdProtectAll, [] { mark_if_changed(protect_all_keys); }, 0, "Protect all keys"},
+    {kCmdUnprotectAll, [] { mark_if_changed(unprotect_all_keys); }, 0, "Unprotect all keys"},
     {kCmdCopyKey, [] { copy_or_swap(1); }, 0, "Copy key", true},
     {kCmdSwapKeys, [] { copy_or_swap(0); }, 0, "Swap keys", true},
     {kCmdHelpIndex, tui::show_help_index, kNoSizeCheck, "Help Index"},
     {kCmdHelpOverview, tui::show_help_overview, kNoSizeCheck, "Help Overview"},
-    {kCmdInfo, [] { Display_Info(); }, kNoSizeCheck, "Info"},
+    {kCmdInfo, [] { show_info_box(); }, kNoSizeCheck, "Info"},
     {kKeyUndo, [] { status_message = undo_step(); }, 0, "Undo"},
     {kKeyRedo, [] { status_message = redo_step(); }, 0, "Redo"},
 };
@@ -122,7 +122,7 @@ int dispatch(int code) {
 }  // namespace
 
 void run_command(int code) {
-    DisplayHelpLine(kShortHelpLine);
+    show_help_line(kShortHelpLine);
     const int size_flag = dispatch(code);
     // The free count and the modified mark always follow the command.
     if (size_flag != kNoSizeCheck) {
@@ -130,7 +130,7 @@ void run_command(int code) {
     } else {
         show_free_bytes();
     }
-    DisplayHelpLine(status_message.empty() ? kFullHelpLine : (" " + status_message).c_str());
+    show_help_line(status_message.empty() ? kFullHelpLine : (" " + status_message).c_str());
     status_message.clear();
     show_file_name();
     apply_menu_rules();
@@ -144,7 +144,7 @@ void command_loop() {
         const int code = tui::wait_key(tui::kKeyWaitMenu, nullptr);
         if (code == tui::kKeyEsc || code == kKeyExit) {
             if (confirm_leave()) return;
-            DisplayHelpLine(kFullHelpLine);
+            show_help_line(kFullHelpLine);
             show_file_name();
             show_free_bytes();
             apply_menu_rules();

@@ -50,7 +50,7 @@ TEST_F(CommandLoopTest, UtilitiesMarkTheTableModifiedOnlyWhenItChanged) {
     tui::wait_key(tui::kKeyWaitInstall, nullptr);
     run_command(kCmdProtectAll);  // nothing to protect
     EXPECT_EQ(modified, 0);
-    AddTail(belegungstext[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));
+    chain_add_tail(key_assignments[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));
     run_command(kCmdUnprotectAll);  // nothing protected yet
     EXPECT_EQ(modified, 0);
     run_command(kCmdProtectAll);

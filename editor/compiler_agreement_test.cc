@@ -1,5 +1,5 @@
 // The editor and the compiler agree: key edits made in the Edit Key dialog give, through
-// ToEEPROM, the same image byte for byte as ktbc gives for the equivalent source.
+// build_image, the same image byte for byte as ktbc gives for the equivalent source.
 #include <unistd.h>
 
 #include <array>
@@ -43,7 +43,7 @@ struct Edit {
 std::string table_text() {
     std::string t;
     for (int k = 0; k < image::kKeyCount; ++k) {
-        for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
+        for (const LevelRecord* r = key_assignments[k].get(); r; r = r->next.get()) {
             char line[32];
             std::snprintf(line, sizeof line, "%3d %02X %02X %02X:", k, r->value, r->mask,
                           r->attributes);
@@ -70,8 +70,8 @@ class CompilerAgreementTest : public EditorTest {
         const std::filesystem::path kts = dir / "agree.kts";
         std::ofstream(kts, std::ios::binary) << source;
         ktbc::Converter convert;
-        convert.scan_codes = ASCII_to_Scancode;
-        convert.characters = ASCII_String_to_BIN;
+        convert.scan_codes = text_to_scan_codes;
+        convert.characters = ascii_string_to_bin;
         FILE* out = std::tmpfile();
         const std::string name = kts.string();
         const char* argv[] = {"ktbc", name.c_str()};
@@ -119,10 +119,10 @@ TEST_F(CompilerAgreementTest, DialogEditsGiveTheCompilersImage) {
     const std::vector<uint8_t> compiled = compile(source);
     ASSERT_GT(compiled.size(), 304u);
     // The compiled table as the editor loads and saves it; its settings stay for the edits.
-    FromEEPROM(compiled, kReadAll);
+    load_table_from_image(compiled, kReadAll);
     const std::vector<uint8_t> reference = current_image();
     const std::string reference_table = table_text();
-    Clear_Table();
+    clear_table();
 
     for (const Edit& e : edits) {
         input_mode = static_cast<uint8_t>(e.mode);
@@ -132,10 +132,10 @@ TEST_F(CompilerAgreementTest, DialogEditsGiveTheCompilersImage) {
         for (uint16_t k : e.keys) con.key(k);
         con.key(kEnter);
         con.key(kEsc);
-        const int key = KeyPosToNumber(e.key) - 10000;
+        const int key = key_pos_to_number(e.key) - 10000;
         ASSERT_GE(key, 0) << e.key;
         edit_key(key);
-        EXPECT_NE(belegungstext[key], nullptr) << e.key;
+        EXPECT_NE(key_assignments[key], nullptr) << e.key;
     }
     EXPECT_EQ(table_text(), reference_table);
     const std::vector<uint8_t> edited = current_image();

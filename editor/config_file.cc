@@ -42,7 +42,7 @@ std::string configuration_save_path() {
 bool apply_configuration(const std::string& b) {
     if (!valid(b)) return false;
     language = static_cast<uint8_t>(b[kLanguage]);
-    shiftlock = static_cast<uint8_t>(b[kShiftLock]);
+    shift_lock = static_cast<uint8_t>(b[kShiftLock]);
     expert_mode = static_cast<uint8_t>(b[kExpert]) ? 1 : 0;
     input_mode = static_cast<uint8_t>(b[kInputMode]);
     if (b.size() >= kFullSize) {
@@ -72,7 +72,7 @@ int write_configuration(const std::string& path) {
     std::array<uint8_t, kFullSize> b{};
     for (size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(image::kMagic[i]);
     b[kLanguage] = language;
-    b[kShiftLock] = shiftlock;
+    b[kShiftLock] = shift_lock;
     b[kExpert] = expert_mode;
     b[kInputMode] = input_mode;
     b[kModel] = static_cast<uint8_t>(matrix_size & 0xFF);

@@ -6,13 +6,13 @@
 #include "core/settings.h"
 #include "editor/hex_content.h"
 
-std::array<uint8_t, kConvertEntries> asciichar{};
-std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convertscancodes{};
+std::array<uint8_t, kConvertEntries> convert_chars{};
+std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convert_codes{};
 
 namespace {
 
 bool exists(int i) {
-    const auto& e = convertscancodes[static_cast<size_t>(i)];
+    const auto& e = convert_codes[static_cast<size_t>(i)];
     return e[1] != 0 && e[0] >= 1 && e[0] <= kConvertCodes;
 }
 
@@ -30,31 +30,31 @@ size_t find_ascii(std::string_view line) {
 }  // namespace
 
 int unpack_convert_table() {
-    asciichar = {};
-    convertscancodes = {};
+    convert_chars = {};
+    convert_codes = {};
     size_t at = 0;
     int n = 0;
-    const size_t size = ASCII_Conversion.size();
-    while (at < size && ASCII_Conversion[at] != 0 && n < kConvertEntries) {
-        const int count = at + 1 < size ? ASCII_Conversion[at + 1] : 0;
+    const size_t size = ascii_conversion_string.size();
+    while (at < size && ascii_conversion_string[at] != 0 && n < kConvertEntries) {
+        const int count = at + 1 < size ? ascii_conversion_string[at + 1] : 0;
         if (count < 1 || count > kConvertCodes || at + 2 + static_cast<size_t>(count) > size) {
             // Malformed: a count that reaches past the string or is no count at all.
-            ASCII_Conversion[0] = 0;
-            asciichar = {};
-            convertscancodes = {};
+            ascii_conversion_string[0] = 0;
+            convert_chars = {};
+            convert_codes = {};
             return 0;
         }
         // An entry whose first code is 00 does not exist in the arrays (and would not be
         // packed again): it is left out, so the entries behind it are shown and kept.
-        if (ASCII_Conversion[at + 2] == 0) {
+        if (ascii_conversion_string[at + 2] == 0) {
             at += 2 + static_cast<size_t>(count);
             continue;
         }
-        asciichar[static_cast<size_t>(n)] = ASCII_Conversion[at];
-        auto& e = convertscancodes[static_cast<size_t>(n)];
+        convert_chars[static_cast<size_t>(n)] = ascii_conversion_string[at];
+        auto& e = convert_codes[static_cast<size_t>(n)];
         e[0] = static_cast<uint8_t>(count);
         for (int k = 0; k < count; ++k)
-            e[static_cast<size_t>(k + 1)] = ASCII_Conversion[at + 2 + k];
+            e[static_cast<size_t>(k + 1)] = ascii_conversion_string[at + 2 + k];
         at += 2 + static_cast<size_t>(count);
         ++n;
     }
@@ -68,14 +68,14 @@ int pack_convert_table() {
     for (int j = 0; j < kConvertEntries && at <= 250; ++j) {
         // An entry left without codes is dropped, and the ones behind it move up; a character
         // 0 would end the string.
-        if (!exists(j) || asciichar[static_cast<size_t>(j)] == 0) continue;
-        const auto& e = convertscancodes[static_cast<size_t>(j)];
-        packed[at++] = asciichar[static_cast<size_t>(j)];
+        if (!exists(j) || convert_chars[static_cast<size_t>(j)] == 0) continue;
+        const auto& e = convert_codes[static_cast<size_t>(j)];
+        packed[at++] = convert_chars[static_cast<size_t>(j)];
         packed[at++] = e[0];
         for (int k = 1; k <= e[0]; ++k) packed[at++] = e[static_cast<size_t>(k)];
         ++n;
     }
-    ASCII_Conversion = packed;
+    ascii_conversion_string = packed;
     return n;
 }
 
@@ -88,11 +88,11 @@ int convert_entry_count() {
 void delete_convert_entry(int index) {
     if (index < 0 || index >= kConvertEntries) return;
     for (int j = index; j + 1 < kConvertEntries; ++j) {
-        asciichar[static_cast<size_t>(j)] = asciichar[static_cast<size_t>(j + 1)];
-        convertscancodes[static_cast<size_t>(j)] = convertscancodes[static_cast<size_t>(j + 1)];
+        convert_chars[static_cast<size_t>(j)] = convert_chars[static_cast<size_t>(j + 1)];
+        convert_codes[static_cast<size_t>(j)] = convert_codes[static_cast<size_t>(j + 1)];
     }
-    asciichar[kConvertEntries - 1] = 0;
-    convertscancodes[kConvertEntries - 1] = {};
+    convert_chars[kConvertEntries - 1] = 0;
+    convert_codes[kConvertEntries - 1] = {};
 }
 
 std::string convert_file_text() {
@@ -100,9 +100,9 @@ std::string convert_file_text() {
     const int n = convert_entry_count();
     for (int j = 0; j < n; ++j) {
         char part[16];
-        std::snprintf(part, sizeof part, "ASCII(%02X) =", asciichar[static_cast<size_t>(j)]);
+        std::snprintf(part, sizeof part, "ASCII(%02X) =", convert_chars[static_cast<size_t>(j)]);
         text += part;
-        const auto& e = convertscancodes[static_cast<size_t>(j)];
+        const auto& e = convert_codes[static_cast<size_t>(j)];
         for (int k = 1; k <= e[0]; ++k) {
             std::snprintf(part, sizeof part, " %02X", e[static_cast<size_t>(k)]);
             text += part;
@@ -158,8 +158,8 @@ int read_convert_file_text(std::string_view text) {
             ++entries;
         }
     }
-    asciichar = chars;
-    convertscancodes = codes;
+    convert_chars = chars;
+    convert_codes = codes;
     return 0;
 }
 

@@ -11,15 +11,15 @@ inline constexpr int kConvertEntries = 20;
 inline constexpr int kConvertCodes = 8;
 
 // Character codes of the entries.
-extern std::array<uint8_t, kConvertEntries> asciichar;
+extern std::array<uint8_t, kConvertEntries> convert_chars;
 // Per entry: the count, then up to eight scan codes. An entry exists while its first scan code
 // is not 0.
-extern std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convertscancodes;
+extern std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convert_codes;
 
-// Unpacks `ASCII_Conversion` into the arrays; returns the number of entries. A string whose
+// Unpacks `ascii_conversion_string` into the arrays; returns the number of entries. A string whose
 // counts do not fit it is emptied and gives no entries.
 int unpack_convert_table();
-// Packs the entries into `ASCII_Conversion` (zero-filled behind them); returns their number.
+// Packs the entries into `ascii_conversion_string` (zero-filled behind them); returns their number.
 // Entries without scan codes or with character 0 cannot be stored and are left out.
 int pack_convert_table();
 // Number of entries in the arrays (up to the first one that does not exist).

@@ -18,7 +18,7 @@ char kHexAndBlank[] = "0123456789ABCDEFabcdef ";
 
 }  // namespace
 
-int Edit_CONVERT_Table(int index) {
+int edit_convert_table(int index) {
     if (index < 0 || index >= kConvertEntries) return 0;
     static constexpr const char* kLines[] = {
         " Replace ASCII by Scancodes (max 8 Scancodes)",
@@ -28,9 +28,10 @@ int Edit_CONVERT_Table(int index) {
     };
     char character[3] = "";
     char codes[25] = "";
-    const auto& entry = convertscancodes[static_cast<size_t>(index)];
+    const auto& entry = convert_codes[static_cast<size_t>(index)];
     if (entry[1] != 0) {
-        std::snprintf(character, sizeof character, "%02X", asciichar[static_cast<size_t>(index)]);
+        std::snprintf(character, sizeof character, "%02X",
+                      convert_chars[static_cast<size_t>(index)]);
         for (int k = 1; k <= entry[0] && k <= kConvertCodes; ++k) {
             std::snprintf(codes + std::strlen(codes), sizeof codes - std::strlen(codes), " %02X",
                           entry[static_cast<size_t>(k)]);
@@ -76,8 +77,8 @@ int Edit_CONVERT_Table(int index) {
         for (int k = 0; k < 2 && hex_digit(p[k]) >= 0; ++k) ch = ch * 16 + hex_digit(p[k]);
         std::array<uint8_t, kConvertCodes> list;
         const int count = parse_scan_code_text(codes, list);
-        asciichar[static_cast<size_t>(index)] = static_cast<uint8_t>(ch);
-        auto& e = convertscancodes[static_cast<size_t>(index)];
+        convert_chars[static_cast<size_t>(index)] = static_cast<uint8_t>(ch);
+        auto& e = convert_codes[static_cast<size_t>(index)];
         e = {};
         e[0] = static_cast<uint8_t>(count);
         for (int k = 0; k < count; ++k)

@@ -25,7 +25,7 @@ constexpr size_t kMaxConvertFile = 64 * 1024;
 
 }  // namespace
 
-int Save_Convert_File() {
+int save_convert_file() {
     const std::string name = chosen_name("Save file as ...", "~Enter=SAVE");
     if (name.empty()) return 0;
     if (!may_overwrite(name)) return 0;
@@ -33,24 +33,23 @@ int Save_Convert_File() {
     const int error = platform::write_file_atomic(
         name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (error != 0) {
-        Display_Errormeldung("Unable to open file for writing: %s",
-                             platform::error_text(error).c_str());
+        show_error("Unable to open file for writing: %s", platform::error_text(error).c_str());
         return 0;
     }
     return 1;
 }
 
-int Load_Convert_File() {
+int load_convert_file() {
     const std::string name = chosen_name("Load file", "~Enter=LOAD");
     if (name.empty()) return 0;
     std::vector<uint8_t> bytes;
     if (const int error = platform::read_file(name, bytes, kMaxConvertFile); error != 0) {
-        Display_Errormeldung("Unable to open file for reading: %s", std::strerror(error));
+        show_error("Unable to open file for reading: %s", std::strerror(error));
         return 0;
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (const int line = read_convert_file_text(text); line != 0) {
-        Display_Errormeldung("Line %d is no entry of the convert table; nothing loaded.", line);
+        show_error("Line %d is no entry of the convert table; nothing loaded.", line);
         return 0;
     }
     return 1;

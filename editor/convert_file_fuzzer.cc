@@ -13,13 +13,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    asciichar.fill(0);
-    for (auto& e : convertscancodes) e.fill(0);
-    ASCII_Conversion.fill(0);
+    convert_chars.fill(0);
+    for (auto& e : convert_codes) e.fill(0);
+    ascii_conversion_string.fill(0);
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] & 1) {
-        std::copy_n(rest.begin(), std::min(rest.size(), ASCII_Conversion.size()),
-                    ASCII_Conversion.begin());
+        std::copy_n(rest.begin(), std::min(rest.size(), ascii_conversion_string.size()),
+                    ascii_conversion_string.begin());
         const int n = unpack_convert_table();
         if (n < 0 || n > kConvertEntries || n != convert_entry_count()) __builtin_trap();
     } else if (read_convert_file_text(rest) != 0) {
@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (convert_file_text() != text) __builtin_trap();
     bool storable = true;
     for (int i = 0; i < convert_entry_count(); ++i)
-        storable = storable && asciichar[i] != 0 && convertscancodes[i][0] >= 1;
+        storable = storable && convert_chars[i] != 0 && convert_codes[i][0] >= 1;
     pack_convert_table();
-    const auto packed = ASCII_Conversion;
+    const auto packed = ascii_conversion_string;
     const int n = unpack_convert_table();
     if (n > kConvertEntries || (storable && convert_file_text() != text)) __builtin_trap();
     pack_convert_table();
-    if (ASCII_Conversion != packed) __builtin_trap();
+    if (ascii_conversion_string != packed) __builtin_trap();
     return 0;
 }

@@ -26,9 +26,9 @@ std::string entry_line(int j, int count) {
     if (j == count && count < kConvertEntries) return " ASCII(..) = ....";
     if (j >= count) return {};
     char part[16];
-    std::snprintf(part, sizeof part, " ASCII(%02XH) =", asciichar[static_cast<size_t>(j)]);
+    std::snprintf(part, sizeof part, " ASCII(%02XH) =", convert_chars[static_cast<size_t>(j)]);
     std::string line = part;
-    const auto& e = convertscancodes[static_cast<size_t>(j)];
+    const auto& e = convert_codes[static_cast<size_t>(j)];
     for (int k = 1; k <= e[0]; ++k) {
         std::snprintf(part, sizeof part, " 0x%02X", e[static_cast<size_t>(k)]);
         line += part;
@@ -40,15 +40,15 @@ void draw_frame_parts(int handle) {
     std::string separator(78, '\xC4');
     locate(handle, 19, 2);
     printl_n(handle, kColBorder, separator.data(), separator.size());
-    setze_Maus_Taste(handle, 20, 10, "~Load", kKeyLoad);
-    setze_Maus_Taste(handle, 20, 25, "~Save", kKeySave);
-    setze_Maus_Taste(handle, 20, 38, "Esc=Cancel", kKeyEsc);
-    setze_Maus_Taste(handle, 20, 56, "Del=Delete Line", kKeyDel);
+    add_button(handle, 20, 10, "~Load", kKeyLoad);
+    add_button(handle, 20, 25, "~Save", kKeySave);
+    add_button(handle, 20, 38, "Esc=Cancel", kKeyEsc);
+    add_button(handle, 20, 56, "Del=Delete Line", kKeyDel);
 }
 
 }  // namespace
 
-void Convert_Liste_to_Bildschirm() {
+void show_convert_table() {
     ListWindow w{.rows = kRows, .region_width = 77};
     int count = unpack_convert_table();
     // Every entry and, while there is room, the line for a new one.
@@ -64,7 +64,7 @@ void Convert_Liste_to_Bildschirm() {
         const ListStep step = list_window_step(w, [&](int j) { return entry_line(j, count); });
         if (step.kind == ListStep::kClose) break;
         if (step.kind == ListStep::kChoose) {
-            Edit_CONVERT_Table(w.current());
+            edit_convert_table(w.current());
             raise_list_window(w);
             reload();
             continue;
@@ -84,11 +84,11 @@ void Convert_Liste_to_Bildschirm() {
                 }
                 break;
             case kKeyLoad:
-                if (Load_Convert_File()) modified = 1;
+                if (load_convert_file()) modified = 1;
                 reload();
                 break;
             case kKeySave:
-                if (count > 0) Save_Convert_File();
+                if (count > 0) save_convert_file();
                 break;
             default:
                 break;

@@ -36,17 +36,17 @@ class ConvertTableTest : public EditorTest {
         tui::wait_key(tui::kKeyWaitInstall, nullptr);
     }
     void TearDown() override {
-        file_chooser = DateiRequester;
+        file_chooser = file_requester;
         EditorTest::TearDown();
     }
     // Stores `text` as a packed string.
     void set_table(std::initializer_list<uint8_t> bytes) {
-        ASCII_Conversion = {};
-        std::copy(bytes.begin(), bytes.end(), ASCII_Conversion.begin());
+        ascii_conversion_string = {};
+        std::copy(bytes.begin(), bytes.end(), ascii_conversion_string.begin());
     }
     std::string packed() const {
         std::string s;
-        for (uint8_t b : ASCII_Conversion) {
+        for (uint8_t b : ascii_conversion_string) {
             if (b == 0) break;
             char t[4];
             std::snprintf(t, sizeof t, "%02X ", b);
@@ -55,11 +55,11 @@ class ConvertTableTest : public EditorTest {
         return s;
     }
     void full_table() {
-        ASCII_Conversion = {};
+        ascii_conversion_string = {};
         for (int j = 0; j < kConvertEntries; ++j) {
-            ASCII_Conversion[3 * j] = static_cast<uint8_t>('A' + j);
-            ASCII_Conversion[3 * j + 1] = 1;
-            ASCII_Conversion[3 * j + 2] = static_cast<uint8_t>(0x10 + j);
+            ascii_conversion_string[3 * j] = static_cast<uint8_t>('A' + j);
+            ascii_conversion_string[3 * j + 1] = 1;
+            ascii_conversion_string[3 * j + 2] = static_cast<uint8_t>(0x10 + j);
         }
     }
     ScratchDir scratch;
@@ -69,30 +69,30 @@ class ConvertTableTest : public EditorTest {
 TEST_F(ConvertTableTest, PackingAndUnpacking) {
     set_table({0x41, 2, 0x2A, 0x1E, 0x42, 1, 0x30});
     EXPECT_EQ(unpack_convert_table(), 2);
-    EXPECT_EQ(asciichar[1], 0x42);
-    EXPECT_EQ(convertscancodes[0][0], 2);
+    EXPECT_EQ(convert_chars[1], 0x42);
+    EXPECT_EQ(convert_codes[0][0], 2);
     EXPECT_EQ(pack_convert_table(), 2);
     EXPECT_EQ(packed(), "41 02 2A 1E 42 01 30 ");
 
     // A count reaching past the string empties it.
-    ASCII_Conversion.fill(0x41);
-    ASCII_Conversion[254] = 0x41;
-    ASCII_Conversion[255] = 0x08;
+    ascii_conversion_string.fill(0x41);
+    ascii_conversion_string[254] = 0x41;
+    ascii_conversion_string[255] = 0x08;
     EXPECT_EQ(unpack_convert_table(), 0);
-    EXPECT_EQ(ASCII_Conversion[0], 0);
+    EXPECT_EQ(ascii_conversion_string[0], 0);
     set_table({0x41, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9});  // nine codes: no count
     EXPECT_EQ(unpack_convert_table(), 0);
     // An entry whose first code is 00 (an image may hold one) is no entry; the next one is.
     set_table({0x41, 2, 0x00, 0x00, 0x42, 1, 0x30});
     EXPECT_EQ(unpack_convert_table(), 1);
     EXPECT_EQ(convert_entry_count(), 1);
-    EXPECT_EQ(asciichar[0], 0x42);
+    EXPECT_EQ(convert_chars[0], 0x42);
 
     // An entry without codes, or with character 0, is left out; the others stay.
     set_table({0x41, 1, 0x1E, 0x42, 1, 0x30, 0x43, 1, 0x2E});
     unpack_convert_table();
-    convertscancodes[1] = {};
-    asciichar[2] = 0;
+    convert_codes[1] = {};
+    convert_chars[2] = 0;
     EXPECT_EQ(pack_convert_table(), 1);
     EXPECT_EQ(packed(), "41 01 1E ");
 }
@@ -102,14 +102,14 @@ TEST_F(ConvertTableTest, DeletingEntries) {
     unpack_convert_table();
     delete_convert_entry(0);
     EXPECT_EQ(convert_entry_count(), 19);
-    EXPECT_EQ(asciichar[0], 'B');
+    EXPECT_EQ(convert_chars[0], 'B');
     EXPECT_EQ(pack_convert_table(), 19);
 
     set_table({0x41, 1, 0x1E});
     unpack_convert_table();
     delete_convert_entry(0);
     EXPECT_EQ(pack_convert_table(), 0);
-    EXPECT_EQ(ASCII_Conversion, (std::array<uint8_t, 256>{}));
+    EXPECT_EQ(ascii_conversion_string, (std::array<uint8_t, 256>{}));
 }
 
 TEST_F(ConvertTableTest, TextFiles) {
@@ -117,8 +117,8 @@ TEST_F(ConvertTableTest, TextFiles) {
     unpack_convert_table();
     const std::string text = convert_file_text();
     EXPECT_EQ(text, "ASCII(41) = 2A 1E \nASCII(7F) = 01 02 03 04 05 06 07 08 \n");
-    asciichar = {};
-    convertscancodes = {};
+    convert_chars = {};
+    convert_codes = {};
     EXPECT_EQ(read_convert_file_text(text), 0);
     pack_convert_table();
     EXPECT_EQ(packed(), "41 02 2A 1E 7F 08 01 02 03 04 05 06 07 08 ");
@@ -159,12 +159,12 @@ TEST_F(ConvertTableTest, TextFiles) {
 
 TEST_F(ConvertTableTest, EntryDialogStoresWhatWasTyped) {
     unpack_convert_table();
-    EXPECT_EQ(Edit_CONVERT_Table(20), 0);
+    EXPECT_EQ(edit_convert_table(20), 0);
     type("41");
     con.key(kTab);
     type("1E 2A 00 30");
     con.key(kEnter);
-    EXPECT_EQ(Edit_CONVERT_Table(0), tui::kKeyEnter);
+    EXPECT_EQ(edit_convert_table(0), tui::kKeyEnter);
     EXPECT_EQ(packed(), "41 02 1E 2A ");
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(tui::top_frame, 0);
@@ -172,14 +172,14 @@ TEST_F(ConvertTableTest, EntryDialogStoresWhatWasTyped) {
     modified = 0;
     type("42");
     con.key(kEsc);
-    EXPECT_EQ(Edit_CONVERT_Table(0), tui::kKeyEsc);
+    EXPECT_EQ(edit_convert_table(0), tui::kKeyEsc);
     EXPECT_EQ(packed(), "41 02 1E 2A ");
     EXPECT_EQ(modified, 0);
     // The list window's help text is current again afterwards.
     const char list_help[] = "the list";
     tui::help_reference = list_help;
     con.key(kEsc);
-    Edit_CONVERT_Table(0);
+    edit_convert_table(0);
     EXPECT_EQ(tui::help_reference, list_help);
 }
 
@@ -191,7 +191,7 @@ TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
     con.snapshot();
     con.key(kEnd);  // the last line of the page
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     ASSERT_EQ(con.snapshots().size(), 2u);
     const auto& first = con.snapshots()[0];
     EXPECT_EQ(first[2].substr(1, 24), " ASCII(41H) = 0x10      ");
@@ -206,7 +206,7 @@ TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
     chooser_answer = dir + "/TABLE";
     con.key(kAltS);
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     std::ifstream saved(dir + "/TABLE.txt");
     std::stringstream text;
     text << saved.rdbuf();
@@ -218,7 +218,7 @@ TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
     con.snapshot();
     con.key(kEnter);  // the error box
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     EXPECT_EQ(unpack_convert_table(), 19);
     std::string box;
     for (const std::string& row : con.snapshots().back()) box += row;
@@ -228,7 +228,7 @@ TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
     chooser_answer = dir + "/good.txt";
     con.key(kAltL);
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     EXPECT_EQ(packed(), "61 01 1E ");
 }
 
@@ -241,7 +241,7 @@ TEST_F(ConvertTableTest, NewEntryFromThePlaceholderLine) {
     type("30");
     con.key(kEnter);
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     EXPECT_EQ(packed(), "41 01 1E 42 01 30 ");
     // Saving over an existing file asks first; No keeps the file.
     chooser_answer = dir + "/t.txt";
@@ -249,7 +249,7 @@ TEST_F(ConvertTableTest, NewEntryFromThePlaceholderLine) {
     con.key(kAltS);
     con.key('n');
     con.key(kEsc);
-    Convert_Liste_to_Bildschirm();
+    show_convert_table();
     std::ifstream in(dir + "/t.txt");
     std::string old;
     in >> old;

@@ -36,14 +36,15 @@ constexpr int kHelpSwap = 7500;
 
 // Lets the user choose a key on the picture; its name goes into `name`.
 void pick(char* name, size_t size) {
-    const int code = GetKeypos();
+    const int code = get_key_pos();
     const int key = code - image::kKeyCodeBase;
-    if (key >= 0 && key < image::kKeyCount) std::snprintf(name, size, "%s", NumberToKeyPos(code));
+    if (key >= 0 && key < image::kKeyCount)
+        std::snprintf(name, size, "%s", number_to_key_pos(code));
 }
 
 }  // namespace
 
-int CopyKeys(int copy) {
+int copy_keys_command(int copy) {
     // Input fields, so that Enter on them confirms: a name can be typed, and Enter while a
     // field names no key shows the picture to choose it.
     char first[4] = "???";
@@ -73,15 +74,16 @@ int CopyKeys(int copy) {
         }
         if (code != kKeyEnter) break;
         if (a == b) break;  // a key onto itself stays as it is
-        const Chain before_a = DupAllLevels(belegungstext[a]);
-        const Chain before_b = DupAllLevels(belegungstext[b]);
+        const Chain before_a = copy_chain(key_assignments[a]);
+        const Chain before_b = copy_chain(key_assignments[b]);
         if (copy) {
             copy_key(a, b);
             check_ktb_size(1);
         } else {
             swap_keys(a, b);
         }
-        result = !same_chain(before_a, belegungstext[a]) || !same_chain(before_b, belegungstext[b]);
+        result =
+            !same_chain(before_a, key_assignments[a]) || !same_chain(before_b, key_assignments[b]);
         if (result) modified = 1;
         break;
     }

@@ -29,10 +29,10 @@ struct Scratch {
         char pattern[] = "/tmp/ktbedit-fuzz-XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
         dir = pattern;
-        Clear_Table();
+        clear_table();
         reset_settings();
         std::array<uint8_t, image::kMaxImageSize> buffer{};
-        table.assign(buffer.begin(), buffer.begin() + ToEEPROM(buffer));
+        table.assign(buffer.begin(), buffer.begin() + build_image(buffer));
     }
     ~Scratch() {
         std::error_code ignored;
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::set_clock(&clock);
     tui::reset_library();
     kblink::reset();
-    Clear_Table();
+    clear_table();
     reset_settings();
     reset_editor_state();
     modified = 0;

@@ -13,7 +13,7 @@ std::string field_text(std::string_view buffer) {
 int key_of_name(std::string_view buffer) {
     const std::string name = field_text(buffer);
     if (name.empty()) return -1;
-    const int code = KeyPosToNumber(name);
+    const int code = key_pos_to_number(name);
     const int key = code - image::kKeyCodeBase;
     return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
 }

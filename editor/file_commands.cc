@@ -31,7 +31,7 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
-FileChooser file_chooser = DateiRequester;
+FileChooser file_chooser = file_requester;
 
 namespace {
 
@@ -42,7 +42,7 @@ void set_help(int number) {
 }
 
 bool ask(int text_number) {
-    return Ask_YesNo(tui::get_menu_text(text_number)) == tui::kKeyEnter;
+    return ask_yes_no(tui::get_menu_text(text_number)) == tui::kKeyEnter;
 }
 
 std::string with_extension(std::string name) {
@@ -57,7 +57,7 @@ bool is_pattern(const std::string& name) {
 
 void report(bool interactive, const std::string& name, const char* what, const char* reason) {
     if (interactive) {
-        Display_Errormeldung("%s: %s", what, reason);
+        show_error("%s: %s", what, reason);
     } else {
         std::fprintf(stderr, "%s: %s: %s: %s\n", program_base_name().c_str(), name.c_str(), what,
                      reason);
@@ -122,7 +122,7 @@ bool offer_save() {
 
 // Asks before writing a table whose alphanumeric block is incomplete. True to go on.
 bool unassigned_ok() {
-    if (Alphafeld_definiert()) return true;
+    if (alpha_block_complete()) return true;
     const char* saved_help = tui::help_reference;
     set_help(1009);
     const bool yes = ask(1008);
@@ -161,14 +161,14 @@ bool load_table_file(std::string name, bool interactive) {
     Image buffer{};
     const int count = read_image(name, buffer, interactive);
     if (count < 0) return false;
-    FromEEPROM(buffer.data(), count, kReadAll);
+    load_table_from_image(buffer.data(), count, kReadAll);
     current_file_name = name;
     return true;
 }
 
 bool save_table_file(bool with_requester) {
     Image buffer{};
-    const int size = ToEEPROM(buffer);
+    const int size = build_image(buffer);
     std::string name = current_file_name;
     if (with_requester) {
         name = with_extension(choose_file("Save file as ...", "~Enter=SAVE"));
@@ -176,17 +176,17 @@ bool save_table_file(bool with_requester) {
         if (!may_overwrite(name)) return false;
     }
     if (size > static_cast<int>(buffer.size())) {
-        Display_Errormeldung("Error while writing the file: the table is larger than %zu bytes",
-                             buffer.size());
+        show_error("Error while writing the file: the table is larger than %zu bytes",
+                   buffer.size());
         return false;
     }
     const int err = platform::write_file_atomic(
         name, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(size)));
     if (err) {
         const bool writing = err == ENOSPC || err == EIO || err == EFBIG || err == EDQUOT;
-        Display_Errormeldung(
-            "%s: %s", writing ? "Error while writing the file" : "Unable to open file for writing",
-            platform::error_text(err).c_str());
+        show_error("%s: %s",
+                   writing ? "Error while writing the file" : "Unable to open file for writing",
+                   platform::error_text(err).c_str());
         return false;
     }
     current_file_name = name;
@@ -211,7 +211,7 @@ void command_new() {
     set_help(1200);
     current_file_name = "*.KTB";
     show_file_name();
-    GetDefaults(0);
+    load_defaults(0);
     enable_write_keytable();
     modified = 0;
     undo_reset();
@@ -252,18 +252,18 @@ void command_write_keytable() {
 }
 
 void command_use_interface() {
-    EditUseInterface();  // rebuilds com_parameter_string when it ends with Enter
+    edit_use_interface();  // rebuilds com_parameter_string when it ends with Enter
 }
 
 void command_save_configuration() {
     const std::string path = configuration_save_path();
     if (const int err = write_configuration(path)) {
-        Display_Errormeldung("Save Configuration failed: %s", platform::error_text(err).c_str());
+        show_error("Save Configuration failed: %s", platform::error_text(err).c_str());
         return;
     }
     const uint16_t wait = tui::key_wait_seconds;
     tui::key_wait_seconds = 3;
-    Display_Meldung("Configuration saved as '%s'", path.c_str());
+    show_message("Configuration saved as '%s'", path.c_str());
     tui::key_wait_seconds = wait;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-// The file requester the commands use (DateiRequester; tests put their own in).
+// The file requester the commands use (file_requester; tests put their own in).
 using FileChooser = const char* (*)(const char* pattern, const char* title, const char* action);
 extern FileChooser file_chooser;
 

@@ -19,7 +19,7 @@ namespace {
 using FileCommandsTest = SpineTest;
 
 void add_one_key() {
-    AddTail(belegungstext[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));
+    chain_add_tail(key_assignments[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));
 }
 
 TEST_F(FileCommandsTest, F2WithoutANameIsSaveAsAndAsksTheUnassignedQuestionOnce) {
@@ -58,7 +58,7 @@ TEST_F(FileCommandsTest, SaveAsAsksBeforeOverwriting) {
     EXPECT_EQ(file_bytes(old), current_image());
 
     // The requester left with Esc hands back its pattern: nothing is saved or asked.
-    AddTail(belegungstext[5], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1F}));
+    chain_add_tail(key_assignments[5], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1F}));
     chooser_answer.clear();
     EXPECT_EQ(current_file_name, old);
     run_command(kCmdSaveAs);
@@ -71,7 +71,8 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheOldFileAndTheTableModified) {
     const std::string old = write_table("OLD.KTB");
     const std::vector<uint8_t> before = file_bytes(old);
     for (int k = 0; k < 40; ++k) {
-        AddTail(belegungstext[k], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E, 0x9E}));
+        chain_add_tail(key_assignments[k],
+                       make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E, 0x9E}));
     }
     modified = 1;
 
@@ -144,7 +145,7 @@ TEST_F(FileCommandsTest, OpenAsksToSaveFirstAndStopsWhenThatFails) {
     tui::wait_key(tui::kKeyWaitInstall, nullptr);
     add_one_key();
     const std::string other = write_table("OTHER.KTB");
-    Clear_Table();
+    clear_table();
     modified = 1;
     // Yes to saving, but the requester is left without a name: the changes stay.
     con.key(kEnter);
@@ -200,7 +201,7 @@ TEST_F(FileCommandsTest, NewInstallsTheModelsDefaults) {
     run_command(kCmdNew);
     EXPECT_EQ(current_file_name, "*.KTB");
     EXPECT_EQ(modified, 0);
-    EXPECT_NE(belegungstext[0], nullptr);
+    EXPECT_NE(key_assignments[0], nullptr);
     EXPECT_TRUE(menu_item_enabled(kCmdWriteKeytable));
 }
 

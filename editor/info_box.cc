@@ -24,14 +24,14 @@ void centre(int box, int row, const char* text) {
 
 }  // namespace
 
-int Display_Info() {
+int show_info_box() {
     const int box = open_box(kHeight, kWidth, 0x1E, 0x1E);
     centre(box, 3, get_menu_text(1));
     locate(box, 4, 13);
     _printh(box, "Version 4.1.09");
     centre(box, 9, get_menu_text(2));
     centre(box, 10, get_menu_text(3));
-    setze_Maus_Taste(box, 12, 18, " Ok ", kKeyEsc);
+    add_button(box, 12, 18, " Ok ", kKeyEsc);
     locate(box, 7, 14);
     _printh(box, "Firmware: ");
     platform::console().present();  // the box stands while the keyboard is asked
@@ -40,7 +40,7 @@ int Display_Info() {
         // A keyboard that does not answer never keeps the user waiting: the first key ends
         // the question and is the box's answer.
         const StopLinkOnKey stop;
-        id = readKbId();
+        id = read_kb_id();
     }
     if (id) {
         _printh(box, "%04X", id);

@@ -3,4 +3,4 @@
 #pragma once
 
 // Shows the box until Enter, Esc, its " Ok " button or the key wait time-out; returns that key.
-int Display_Info();
+int show_info_box();

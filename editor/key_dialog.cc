@@ -1,4 +1,4 @@
-// The Edit Key dialog and Edit_String, which leads to it from the keyboard picture or the
+// The Edit Key dialog and edit_string, which leads to it from the keyboard picture or the
 // module dialog.
 #include "editor/key_dialog.h"
 
@@ -140,15 +140,15 @@ void set_level_line(int place, int count, bool keep_only) {
 
 bool may_store_assignment(const LevelForm& form) {
     if (!form.partial || !form.assignment_changed()) return true;
-    return Ask_YesNo(
+    return ask_yes_no(
                "The assignment shown was not the whole content of the level.\n"
                "Store the edited assignment (Y/n) ? ") == kKeyEnter;
 }
 
 bool refuse_level(const StoredLevel& level) {
     if (!level.too_long && !level.gives_nothing) return false;
-    Display_Errormeldung(level.too_long ? "The assignment gives more than 240 bytes."
-                                        : "The assignment gives no key code.");
+    show_error(level.too_long ? "The assignment gives more than 240 bytes."
+                              : "The assignment gives no key code.");
     return true;
 }
 
@@ -163,19 +163,19 @@ int edit_key(int key, int place) {
     const char* saved_help = help_reference;
     int code = kKeyEsc;
     for (;;) {
-        const Chain& chain = belegungstext[key];
+        const Chain& chain = key_assignments[key];
         const int count = count_levels(chain);
         place = std::clamp(place, 0, count);
         const LevelRecord* record = level_at(chain, place);
         if (!keep_values) {
-            expert = expert_mode || (record && Check_Expert_Mode(record));
+            expert = expert_mode || (record && check_expert_mode(record));
             if (record) {
                 form_from_record(form, *record);
             } else {
                 form_for_new_level(form, expert);
             }
             std::snprintf(form.position, sizeof form.position, "%s",
-                          NumberToKeyPos(image::kKeyCodeBase + key));
+                          number_to_key_pos(image::kKeyCodeBase + key));
             const uint8_t type =
                 assignment_field_type(content_mode(record ? record->attributes : 0));
             d.expert[0].type = d.simple[0].type = type;
@@ -240,9 +240,9 @@ int edit_key(int key, int place) {
     return code;
 }
 
-int Edit_String(int mode) {
+int edit_string(int mode) {
     for (;;) {
-        const int code = mode == 0 ? GetKeypos() : GetModulePos();
+        const int code = mode == 0 ? get_key_pos() : get_module_pos();
         if (code == kKeyEsc || code == kKeyCloseBox || code < 0) return code < 0 ? kKeyEsc : code;
         const int key = code - image::kKeyCodeBase;
         if (key >= 0 && key < image::kKeyCount) edit_key(key);

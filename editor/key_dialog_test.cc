@@ -21,7 +21,7 @@ class KeyDialogTest : public EditorTest {
     }
     void add(int key, uint8_t mask, uint8_t value, uint8_t attributes,
              std::vector<uint8_t> content) {
-        Enqueue(belegungstext[key], make_record(mask, value, attributes, content));
+        chain_enqueue(key_assignments[key], make_record(mask, value, attributes, content));
     }
     // The screen row of the last snapshot that holds `text`, or "".
     std::string row_with(const std::string& text, size_t snapshot = 0) const {
@@ -55,7 +55,7 @@ TEST_F(KeyDialogTest, ShowsEachLevelAndPagesThroughThem) {
 constexpr uint16_t kCtrlY = 0x1519, kCtrlPgDn = 0x7600, kAltS = 0x1F00, kAltD = 0x2000;
 constexpr uint16_t kAltK = 0x2500;
 std::vector<uint8_t> content(int key, int place = 0) {
-    const LevelRecord* r = level_at(belegungstext[key], place);
+    const LevelRecord* r = level_at(key_assignments[key], place);
     if (!r) return {};
     auto c = content_of(*r);
     return {c.begin(), c.end()};
@@ -68,9 +68,9 @@ TEST_F(KeyDialogTest, StoresAShiftLevelAndShowsItsPlace) {
     con.snapshot();
     con.key(kEsc);
     edit_key(0);
-    ASSERT_EQ(count_levels(belegungstext[0]), 1);
-    EXPECT_EQ(belegungstext[0]->mask, 0x8E);
-    EXPECT_EQ(belegungstext[0]->value, 0x02);
+    ASSERT_EQ(count_levels(key_assignments[0]), 1);
+    EXPECT_EQ(key_assignments[0]->mask, 0x8E);
+    EXPECT_EQ(key_assignments[0]->value, 0x02);
     // On the Shift level the letters are typed under the held Shift.
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E, 0x30, 0xB0}));
     EXPECT_EQ(modified, 1);
@@ -88,7 +88,7 @@ TEST_F(KeyDialogTest, StoresAShiftLevelAndShowsItsPlace) {
     con.snapshot();
     con.key(kEsc);
     edit_key(0);
-    ASSERT_EQ(count_levels(belegungstext[0]), 2);
+    ASSERT_EQ(count_levels(key_assignments[0]), 2);
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x2D, 0xAD}));
     EXPECT_EQ(content(0, 1), (std::vector<uint8_t>{0x1F, 0x9F}));
     EXPECT_NE(row_with("Level 1 of 2", 1), "");
@@ -99,7 +99,7 @@ TEST_F(KeyDialogTest, EmptyAssignmentsDeleteLevelsAndLeaveUnassignedKeysAlone) {
     con.snapshot();
     con.key(kEsc);
     edit_key(5);
-    EXPECT_EQ(belegungstext[5], nullptr);
+    EXPECT_EQ(key_assignments[5], nullptr);
     EXPECT_EQ(modified, 0);
     EXPECT_NE(row_with("New level"), "");
 
@@ -109,7 +109,7 @@ TEST_F(KeyDialogTest, EmptyAssignmentsDeleteLevelsAndLeaveUnassignedKeysAlone) {
     con.snapshot();
     con.key(kEsc);
     edit_key(6);
-    EXPECT_EQ(belegungstext[6], nullptr);
+    EXPECT_EQ(key_assignments[6], nullptr);
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(row_with("New level of"), "");
     EXPECT_NE(row_with("New level", 1), "");
@@ -137,8 +137,8 @@ TEST_F(KeyDialogTest, ThePositionFieldMovesOrCopiesToAnotherKey) {
     EXPECT_NE(row_with("Keyposition   A02", 0), "");
     EXPECT_NE(row_with("Keyposition   A03", 1), "");
     EXPECT_EQ(content(2), (std::vector<uint8_t>{0x30, 0xB0}));
-    EXPECT_EQ(belegungstext[2]->value, 0x02);
-    EXPECT_EQ(count_levels(belegungstext[1]), 1);
+    EXPECT_EQ(key_assignments[2]->value, 0x02);
+    EXPECT_EQ(count_levels(key_assignments[1]), 1);
     EXPECT_EQ(tui::top_frame, 0);
 }
 
@@ -151,16 +151,16 @@ TEST_F(KeyDialogTest, StandardKeyInTheSimpleForm) {
     con.key(kEsc);
     defaults_info[1] = ' ';
     edit_key(0);
-    ASSERT_NE(belegungstext[0], nullptr);
-    EXPECT_EQ(belegungstext[0]->mask, 0);
-    EXPECT_EQ(belegungstext[0]->value, 0);
-    EXPECT_EQ(belegungstext[0]->attributes, 0x18 | 0x02);
+    ASSERT_NE(key_assignments[0], nullptr);
+    EXPECT_EQ(key_assignments[0]->mask, 0);
+    EXPECT_EQ(key_assignments[0]->value, 0);
+    EXPECT_EQ(key_assignments[0]->attributes, 0x18 | 0x02);
 }
 
 TEST_F(KeyDialogTest, ExpertLevelsOpenTheExpertFormAndEnterKeepsTheirBytes) {
     // 8A/08 (Alt with Shift off) cannot be shown in the simple form.
     language = 1;  // GR, shift lock
-    shiftlock = 1;
+    shift_lock = 1;
     add(0, 0x8A, 0x08, 0x09, {0x0D, 0x8D});
     con.snapshot();
     con.key(kEnter);
@@ -182,7 +182,7 @@ TEST_F(KeyDialogTest, NewLevelsAndModuleStrings) {
     edit_key(130);
     EXPECT_NE(row_with("New level of 1"), "");
     EXPECT_NE(row_with("Keyposition   M2H"), "");
-    EXPECT_EQ(count_levels(belegungstext[130]), 2);
+    EXPECT_EQ(count_levels(key_assignments[130]), 2);
 }
 
 TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
@@ -193,10 +193,10 @@ TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
     type("q");
     con.key(0x1900);  // Alt-P: Protected
     con.key(kEnter);
-    EXPECT_EQ(Edit_One_String(0, 1), tui::kKeyEnter);
+    EXPECT_EQ(edit_one_string(0, 1), tui::kKeyEnter);
     EXPECT_NE(row_with("Level: A01+Alt"), "");
     EXPECT_EQ(row_with("MakeBreak"), "");  // the simple form hides MakeBreak and Restore
-    const LevelRecord* alt = level_at(belegungstext[0], 1);
+    const LevelRecord* alt = level_at(key_assignments[0], 1);
     EXPECT_EQ(alt->mask, 0x88);
     EXPECT_EQ(alt->attributes, 0x05);
     EXPECT_EQ(content(0, 1), (std::vector<uint8_t>{0xB8, 0x10, 0x90, 0x38}));  // Alt let go for q
@@ -204,10 +204,10 @@ TEST_F(KeyDialogTest, ModifyKeyChangesOneLevelOrDeletesIt) {
 
     con.key(kCtrlY);
     con.key(kEnter);
-    Edit_One_String(0, 0);
-    EXPECT_EQ(count_levels(belegungstext[0]), 1);
-    EXPECT_EQ(belegungstext[0]->mask, 0x88);
-    EXPECT_EQ(Edit_One_String(0, 5), tui::kKeyEsc);  // no such level
+    edit_one_string(0, 0);
+    EXPECT_EQ(count_levels(key_assignments[0]), 1);
+    EXPECT_EQ(key_assignments[0]->mask, 0x88);
+    EXPECT_EQ(edit_one_string(0, 5), tui::kKeyEsc);  // no such level
     EXPECT_EQ(tui::top_frame, 0);
 }
 
@@ -221,7 +221,7 @@ TEST_F(KeyDialogTest, AnAssignmentTooLongForAKeyIsRefusedInBothDialogs) {
     con.key(kEsc);
     edit_key(0);
     EXPECT_NE(row_with("The assignment gives more than 240 bytes."), "");
-    EXPECT_EQ(count_levels(belegungstext[0]), 0);
+    EXPECT_EQ(count_levels(key_assignments[0]), 0);
     EXPECT_EQ(modified, 0);
 
     add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
@@ -231,7 +231,7 @@ TEST_F(KeyDialogTest, AnAssignmentTooLongForAKeyIsRefusedInBothDialogs) {
     con.snapshot();
     con.key(kEnter);
     con.key(kEsc);
-    Edit_One_String(0, 0);
+    edit_one_string(0, 0);
     EXPECT_NE(row_with("The assignment gives more than 240 bytes.", 1), "");
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(modified, 0);
@@ -260,7 +260,7 @@ TEST_F(KeyDialogTest, ACutTextIsStoredOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x30}));
     // The byte notation of a long content stops early.
     input_mode = kModeNames;
-    Clear_Table();
+    clear_table();
     std::vector<uint8_t> odd(60, 0x9E);  // a break code alone has no other text
     add(0, 0x8E, 0x00, 0x01, odd);
     con.key(kCtrlY);
@@ -277,7 +277,7 @@ TEST_F(KeyDialogTest, ACutTextIsStoredOnlyWhenTheUserSaysSo) {
 TEST_F(KeyDialogTest, ALevelThatNoTextGivesIsOnlyKept) {
     // On GR with caps lock the byte notation of Ctrl '-' and a Shift make gives 35 B5 9D.
     language = 1;
-    shiftlock = 0;
+    shift_lock = 0;
     const std::vector<uint8_t> bytes{0x1D, 0x35, 0xB5, 0x9D, 0x2A};
     add(0, 0x8E, 0x00, 0x01, bytes);
     add(1, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
@@ -305,7 +305,7 @@ TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {
     con.key(kCtrlY);
     type("A03");
     con.key(kEnter);
-    EXPECT_EQ(CopyKeys(1), 1);
+    EXPECT_EQ(copy_keys_command(1), 1);
     EXPECT_EQ(content(2), (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x1E, 0x9E}));
     EXPECT_EQ(modified, 1);
@@ -318,7 +318,7 @@ TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {
     con.key(kCtrlY);
     type("A02");
     con.key(kEnter);
-    EXPECT_EQ(CopyKeys(0), 1);
+    EXPECT_EQ(copy_keys_command(0), 1);
     EXPECT_EQ(content(0), (std::vector<uint8_t>{0x30, 0xB0}));
     EXPECT_EQ(content(1), (std::vector<uint8_t>{0x1E, 0x9E}));
 
@@ -330,17 +330,17 @@ TEST_F(CopyKeysTest, CopyAndSwapByNameOrPicture) {
     con.key(kCtrlY);
     type("A01");
     con.key(kEnter);
-    EXPECT_EQ(CopyKeys(1), 0);
+    EXPECT_EQ(copy_keys_command(1), 0);
     con.key(kCtrlY);
     type("A09");
     con.key(kTab);
     con.key(kCtrlY);
     type("A10");
     con.key(kEnter);
-    EXPECT_EQ(CopyKeys(0), 0);
+    EXPECT_EQ(copy_keys_command(0), 0);
     EXPECT_EQ(modified, 0);
     con.key(kEsc);
-    EXPECT_EQ(CopyKeys(1), 0);
+    EXPECT_EQ(copy_keys_command(1), 0);
     EXPECT_EQ(tui::top_frame, 0);
 }
 

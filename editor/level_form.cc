@@ -68,7 +68,7 @@ std::string content_text(std::span<const uint8_t> content, int mode, uint8_t mas
         case kModeHex:
             return bin2hex(content);
         case kModeChars:
-            return BIN_to_ASCII_String(content);
+            return bin_to_ascii_string(content);
         default:
             return bin2ascii(content, level_modifiers(mask, value));
     }
@@ -84,10 +84,10 @@ ConvertedText text_content(std::string_view text, int mode, uint8_t modifiers, b
             hex2bin(out, text);
             break;
         case kModeChars:
-            ASCII_String_to_BIN(out.data(), text, kSize);
+            ascii_string_to_bin(out.data(), text, kSize);
             break;
         default:
-            ASCII_to_Scancode(out.data(), text, kSize, modifiers, make_only);
+            text_to_scan_codes(out.data(), text, kSize, modifiers, make_only);
             break;
     }
     ConvertedText result;
@@ -97,20 +97,20 @@ ConvertedText text_content(std::string_view text, int mode, uint8_t modifiers, b
     return result;
 }
 
-void set_knopf(char* index_text, int position) {
+void set_selector_text(char* index_text, int position) {
     const size_t n = index_text ? std::strlen(index_text) : 0;
     if (n >= 2) index_text[n - 2] = static_cast<char>('0' + std::clamp(position, 0, 2));
 }
 
-void SetKnopf(tui::FieldRecord& selector, int position) {
+void place_selector(tui::FieldRecord& selector, int position) {
     if (!selector.extra || std::strlen(selector.extra) < 2) return;
     position = std::clamp(position, 0, 2);
-    set_knopf(selector.extra, position);
+    set_selector_text(selector.extra, position);
     if (selector.length > 0)
         selector.position = static_cast<uint8_t>(position * (selector.length + 1));
 }
 
-int knopf(const char* index_text) {
+int selector_position(const char* index_text) {
     const size_t n = index_text ? std::strlen(index_text) : 0;
     if (n < 2) return kSelIgnore;
     const int p = index_text[n - 2] - '0';
@@ -123,11 +123,11 @@ LevelForm::LevelForm() {
 }
 
 void LevelForm::set_selector(int i, int position) {
-    set_knopf(selector_index[i].data(), position);
+    set_selector_text(selector_index[i].data(), position);
 }
 
 int LevelForm::selector(int i) const {
-    return knopf(selector_index[i].data());
+    return selector_position(selector_index[i].data());
 }
 
 void LevelForm::set_assignment(std::string_view text) {

@@ -69,11 +69,11 @@ inline constexpr std::array<image::Level, 5> kRadioLevels = {
 
 // A selector's position (0-2) is the digit before the last character of its index text.
 // Sets it in the index text (clamped to 0-2).
-void set_knopf(char* index_text, int position);
+void set_selector_text(char* index_text, int position);
 // Sets a three-state selector's position in its index text and moves its cursor there.
-void SetKnopf(tui::FieldRecord& selector, int position);
+void place_selector(tui::FieldRecord& selector, int position);
 // Position of a selector from its index text.
-int knopf(const char* index_text);
+int selector_position(const char* index_text);
 
 // The value buffers of a key dialog.
 struct LevelForm {

@@ -71,13 +71,13 @@ TEST_F(LevelFormTest, SimpleRadioAndTicksFromRecords) {
     // 88/08 with Slow output: the simple form, radio 4, Slow output ticked; 8A/08 needs the
     // expert form.
     const Chain alt = record(0x88, 0x08, 0x20, {0x1E});
-    EXPECT_EQ(Check_Expert_Mode(alt.get()), 0);
+    EXPECT_EQ(check_expert_mode(alt.get()), 0);
     LevelForm form;
     form_from_record(form, *alt);
     EXPECT_TRUE(form.tick(3));
     EXPECT_FALSE(form.tick(0));
     const Chain odd = record(0x8A, 0x08, 0x00, {0x1E});
-    EXPECT_EQ(Check_Expert_Mode(odd.get()), 1);
+    EXPECT_EQ(check_expert_mode(odd.get()), 1);
 }
 
 TEST_F(LevelFormTest, SelectorsAndTicksGiveTheRecordBack) {
@@ -211,7 +211,7 @@ TEST_F(LevelFormTest, UnchangedAssignmentKeepsTheContent) {
     // A Shift-level dead key (GR: Shift + 0D is the grave accent) reads "{Shift}", which would
     // type a Shift stroke; as a make-only level it would type nothing at all.
     language = keytext::GR;
-    shiftlock = 1;
+    shift_lock = 1;
     for (uint8_t attributes : {0x01, 0x09}) {
         const Chain dead = record(0x8E, 0x02, attributes, {0x0D, 0x8D});
         StoredLevel s = store(*dead, true);

@@ -25,15 +25,15 @@ StoreResult store_level(int key, StoredLevel level, int shown_place) {
         result.place = shown_place;
         return result;
     }
-    Chain& chain = belegungstext[key];
-    LevelRecord* existing = Find(chain, level.mask, level.value);
+    Chain& chain = key_assignments[key];
+    LevelRecord* existing = chain_find(chain, level.mask, level.value);
     if (level.record) {
         if (existing && same_record(*existing, *level.record)) {
             result.place = level_index(chain, level.mask, level.value);
             return result;
         }
-        if (existing) Remove(chain, existing);
-        Enqueue(chain, std::move(level.record));
+        if (existing) chain_remove(chain, existing);
+        chain_enqueue(chain, std::move(level.record));
         result.place = level_index(chain, level.mask, level.value);
         result.changed = true;
         return result;
@@ -43,7 +43,7 @@ StoreResult store_level(int key, StoredLevel level, int shown_place) {
         return result;
     }
     const int place = level_index(chain, level.mask, level.value);
-    Remove(chain, existing);
+    chain_remove(chain, existing);
     result.place = std::min(place, std::max(count_levels(chain) - 1, 0));
     result.changed = true;
     return result;

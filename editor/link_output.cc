@@ -31,14 +31,14 @@ class EditorOutput : public kblink::Output {
     void error_box(std::string_view text) override {
         const std::string& reason = kblink::serial_error();
         if (!text.starts_with("Error: Invalid parameter") || reason.empty()) {
-            Display_Errormeldung("%.*s", static_cast<int>(text.size()), text.data());
+            show_error("%.*s", static_cast<int>(text.size()), text.data());
             return;
         }
         constexpr int kHeight = 6, kWidth = 74;
         const int box = open_box(kHeight, kWidth, 0x4F, 0x4F);
         print_centred(box, 2, text);
         print_centred(box, 3, reason);
-        setze_Maus_Taste(box, 5, 35, " Ok ", kKeyEsc);
+        add_button(box, 5, 35, " Ok ", kKeyEsc);
         wait_box_answer();
         frame(box, kOpClose, nullptr, 0);
     }
@@ -89,7 +89,7 @@ class EditorOutput : public kblink::Output {
     }
     void learn_end() override {
         if (learn_window_ <= 0) return;
-        setze_Maus_Taste(learn_window_, kLearnHeight, 0, " Ok ", kKeyEsc);
+        add_button(learn_window_, kLearnHeight, 0, " Ok ", kKeyEsc);
         const uint16_t saved_wait = key_wait_seconds;
         key_wait_seconds = 5;
         wait_box_answer();

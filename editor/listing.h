@@ -1,6 +1,6 @@
 // The listings of the table: on the screen (with editing), on the printer, into a KTS file.
 #pragma once
 
-void Liste_to_Bildschirm();
-void Liste_to_Printer(const char* name);
-void Liste_to_File(const char* name);
+void show_listing();
+void print_listing(const char* name);
+void write_listing_file(const char* name);

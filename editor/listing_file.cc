@@ -40,7 +40,7 @@ bool may_replace(const std::string& file) {
     const std::string backup = platform::plan_backup(file + ".bak", old).path;
     const std::string question =
         file + " exists.\nReplace it? The old file is kept as " + backup + " (Y/n) ? ";
-    return Ask_YesNo(question.c_str()) == tui::kKeyEnter;
+    return ask_yes_no(question.c_str()) == tui::kKeyEnter;
 }
 
 // Keeps the file about to be replaced as its backup; returns the result with the name used.
@@ -65,7 +65,7 @@ std::string kts_file_name(std::string_view name) {
     return std::string(name.substr(0, dot)) + ".KTS";
 }
 
-void Liste_to_File(const char* name) {
+void write_listing_file(const char* name) {
     if (count_records() == 0) return;
     std::string file = kts_file_name(name ? name : "");
     // A table without a name yet gets one from the requester.
@@ -81,11 +81,10 @@ void Liste_to_File(const char* name) {
     const platform::Backup backup = keep_backup(file);
     int error = 0;
     if (backup.error != 0) {
-        Display_Errormeldung("Error while keeping the old file as %s: %s", backup.path.c_str(),
-                             platform::error_text(backup.error).c_str());
+        show_error("Error while keeping the old file as %s: %s", backup.path.c_str(),
+                   platform::error_text(backup.error).c_str());
     } else if ((error = platform::write_file_atomic(file, bytes_of(listing.text))) != 0) {
-        Display_Errormeldung("Error while writing the file: %s",
-                             platform::error_text(error).c_str());
+        show_error("Error while writing the file: %s", platform::error_text(error).c_str());
     }
     wait_listing_message(box);
 }

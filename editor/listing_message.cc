@@ -23,7 +23,7 @@ int open_listing_message(const std::string& text, const std::string& detail) {
 
 void wait_listing_message(int handle) {
     // The button sits on the row above the bottom border.
-    setze_Maus_Taste(handle, tui::frame_descriptors[handle].height - 1, 0, " Ok ", tui::kKeyEnter);
+    add_button(handle, tui::frame_descriptors[handle].height - 1, 0, " Ok ", tui::kKeyEnter);
     int key;
     do {
         key = tui::wait_key(tui::kKeyWaitPlain, nullptr);

@@ -27,13 +27,13 @@ void page_header(FILE* out, int page, const char* name) {
 
 }  // namespace
 
-void Liste_to_Printer(const char* name) {
+void print_listing(const char* name) {
     if (count_records() == 0) return;
     if (!name) name = "";
     const int box = open_listing_message("Output to printer");
     platform::PrinterStream printer;
     if (!platform::open_printer(printer)) {
-        Display_Errormeldung("Printer not ready.");
+        show_error("Printer not ready.");
         tui::frame(box, tui::kOpClose, nullptr, 0);
         return;
     }
@@ -50,6 +50,6 @@ void Liste_to_Printer(const char* name) {
     });
     std::fputc('\f', out);
     const int error = platform::close_printer(printer);
-    if (error != 0) Display_Errormeldung("Error while printing: %s", std::strerror(error));
+    if (error != 0) show_error("Error while printing: %s", std::strerror(error));
     tui::frame(box, tui::kOpClose, nullptr, 0);
 }

@@ -7,14 +7,14 @@
 
 int count_records() {
     int count = 0;
-    for (const Chain& chain : belegungstext) count += count_levels(chain);
+    for (const Chain& chain : key_assignments) count += count_levels(chain);
     return count;
 }
 
 void for_each_record(const std::function<void(const ListedRecord&)>& visit) {
     for (int key = 0; key < image::kKeyCount; ++key) {
         int place = 0;
-        for (const LevelRecord* r = belegungstext[static_cast<size_t>(key)].get(); r;
+        for (const LevelRecord* r = key_assignments[static_cast<size_t>(key)].get(); r;
              r = r->next.get(), ++place) {
             visit({r, key, place});
         }
@@ -25,7 +25,7 @@ ListedRecord find_record(int number) {
     if (number < 0) return {};
     for (int key = 0; key < image::kKeyCount; ++key) {
         int place = 0;
-        for (const LevelRecord* r = belegungstext[static_cast<size_t>(key)].get(); r;
+        for (const LevelRecord* r = key_assignments[static_cast<size_t>(key)].get(); r;
              r = r->next.get(), ++place) {
             if (number-- == 0) return {r, key, place};
         }
@@ -35,7 +35,7 @@ ListedRecord find_record(int number) {
 
 std::string record_listing_line(const ListedRecord& found) {
     if (!found.record) return {};
-    return keytext::record_line(NumberToKeyPos(image::kKeyCodeBase + found.key), *found.record,
+    return keytext::record_line(number_to_key_pos(image::kKeyCodeBase + found.key), *found.record,
                                 input_mode);
 }
 

@@ -16,7 +16,7 @@ constexpr int kRows = 19;  // list lines, frame rows 2-20
 
 }  // namespace
 
-void Liste_to_Bildschirm() {
+void show_listing() {
     ListWindow w{.rows = kRows, .region_width = 76};
     w.lines = count_records();
     if (!open_list_window(w, 5100)) return;
@@ -26,7 +26,7 @@ void Liste_to_Bildschirm() {
         if (step.kind == ListStep::kChoose) {
             const ListedRecord r = find_record(w.current());
             if (r.record) {
-                Edit_One_String(r.key, r.place);
+                edit_one_string(r.key, r.place);
                 raise_list_window(w);
                 w.lines = count_records();
             }

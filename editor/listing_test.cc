@@ -35,8 +35,8 @@ class ListingTest : public EditorTest {
         for (int k = 0; k < n; ++k) {
             const uint8_t code = 0x1E;
             const uint8_t content[2] = {code, static_cast<uint8_t>(code | 0x80)};
-            Enqueue(belegungstext[static_cast<size_t>(k % 100)],
-                    make_record(0x8E, static_cast<uint8_t>(k / 100 * 2), 0x03, content));
+            chain_enqueue(key_assignments[static_cast<size_t>(k % 100)],
+                          make_record(0x8E, static_cast<uint8_t>(k / 100 * 2), 0x03, content));
         }
     }
     std::string read(const std::string& path) {
@@ -50,9 +50,9 @@ class ListingTest : public EditorTest {
 };
 
 TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
-    Enqueue(belegungstext[5], make_record(0x8E, 0x00, 0, {}));
-    Enqueue(belegungstext[5], make_record(0x8E, 0x02, 0, {}));
-    Enqueue(belegungstext[130], make_record(0x00, 0x00, 0x1B, {}));
+    chain_enqueue(key_assignments[5], make_record(0x8E, 0x00, 0, {}));
+    chain_enqueue(key_assignments[5], make_record(0x8E, 0x02, 0, {}));
+    chain_enqueue(key_assignments[130], make_record(0x00, 0x00, 0x1B, {}));
     EXPECT_EQ(count_records(), 3);
     EXPECT_EQ(find_record(0).key, 5);
     EXPECT_EQ(find_record(0).record->value, 0x02);  // higher (mask, value) first
@@ -62,7 +62,7 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
     EXPECT_EQ(listing_line(2), "M2H+K/S/R:");
     // Key 127 has no position on Alder: the file names it as on a Birch.
     matrix_size = 0;
-    Enqueue(belegungstext[127], make_record(0x8E, 0x00, 0, {}));
+    chain_enqueue(key_assignments[127], make_record(0x8E, 0x00, 0, {}));
     const std::string kts = keytext::kts_listing("X", input_mode).text;
     EXPECT_NE(kts.find("\nTYPE BIRCH\nH16-S-C-A:\nTYPE ALDERS\n"), std::string::npos) << kts;
     EXPECT_EQ(cut_line(std::string(80, 'x'), 77), std::string(75, 'x') + "..");
@@ -72,14 +72,14 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
 
 TEST_F(ListingTest, FileListing) {
     const std::string name = dir + "/TABLE.KTB";
-    Liste_to_File(name.c_str());  // no records: nothing happens
+    write_listing_file(name.c_str());  // no records: nothing happens
     EXPECT_FALSE(std::filesystem::exists(dir + "/TABLE.KTS"));
     EXPECT_EQ(con.pending(), 0u);
 
     records(2);
     con.snapshot();
     con.key(kEnter);  // the Ok of the message frame
-    Liste_to_File(name.c_str());
+    write_listing_file(name.c_str());
     const std::string text = read(dir + "/TABLE.KTS");
     EXPECT_EQ(text.substr(0, name.size() + 3), "! " + name + "\n");
     EXPECT_NE(text.find("\n!\n! Key assignment:\n!\nA01-S-C-A/K/A: \"a\"\nA02-S-C-A/K/A: \"a\"\n"),
@@ -93,18 +93,18 @@ TEST_F(ListingTest, FileListing) {
     // An existing file is replaced only after yes.
     std::ofstream(dir + "/TABLE.KTS") << "old";
     con.key(kEsc);
-    Liste_to_File(name.c_str());
+    write_listing_file(name.c_str());
     EXPECT_EQ(read(dir + "/TABLE.KTS"), "old");
     con.key('y');
     con.key(kEnter);
-    Liste_to_File(name.c_str());
+    write_listing_file(name.c_str());
     EXPECT_EQ(read(dir + "/TABLE.KTS"), text);
 
     // A file that cannot be written: the error box, then the Ok of the message frame.
     con.snapshot();
     con.key(kEnter);
     con.key(kEnter);
-    Liste_to_File((dir + "/missing/TABLE.KTB").c_str());
+    write_listing_file((dir + "/missing/TABLE.KTB").c_str());
     std::string box;
     for (const std::string& row : con.snapshots().back()) box += row;
     EXPECT_NE(box.find("Error while writing the file: No such file or directory"),
@@ -114,12 +114,12 @@ TEST_F(ListingTest, FileListing) {
 
 TEST_F(ListingTest, PrinterListingInPagesOf58Lines) {
     setenv("KTBPRN", (dir + "/prn").c_str(), 1);
-    Liste_to_Printer("TABLE.KTB");  // no records: nothing printed
+    print_listing("TABLE.KTB");  // no records: nothing printed
     EXPECT_FALSE(std::filesystem::exists(dir + "/prn"));
 
     records(100);
-    Enqueue(belegungstext[100], make_record(0x8E, 0, 0, std::vector<uint8_t>(30, 0x1E)));
-    Liste_to_Printer("TABLE.KTB");
+    chain_enqueue(key_assignments[100], make_record(0x8E, 0, 0, std::vector<uint8_t>(30, 0x1E)));
+    print_listing("TABLE.KTB");
     const std::string out = read(dir + "/prn");
     std::vector<std::string> pages;
     std::stringstream split(out);
@@ -146,7 +146,7 @@ TEST_F(ListingTest, PrinterListingInPagesOf58Lines) {
     setenv("KTBPRN", "|no-such-printer-command", 1);
     con.snapshot();
     con.key(kEnter);
-    Liste_to_Printer("TABLE.KTB");
+    print_listing("TABLE.KTB");
     std::string box;
     for (const std::string& row : con.snapshots().back()) box += row;
     EXPECT_NE(box.find("Printer not ready."), std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(ListingTest, ScreenListing) {
     // An empty table still opens the list.
     con.snapshot();
     con.key(kEsc);
-    Liste_to_Bildschirm();
+    show_listing();
     EXPECT_EQ(con.snapshots().at(0).at(2).substr(1, 20), std::string(20, ' '));
     EXPECT_EQ(tui::top_frame, 0);
 
@@ -173,7 +173,7 @@ TEST_F(ListingTest, ScreenListing) {
     con.key(kEsc);
     con.snapshot();
     con.key(kEsc);
-    Liste_to_Bildschirm();
+    show_listing();
     const auto& s = con.snapshots();
     ASSERT_EQ(s.size(), 5u);
     EXPECT_EQ(s[1].at(2).substr(1, 20), "A01-S-C-A/K/A: \"a\"  ");

@@ -52,7 +52,7 @@ int message_box(uint8_t attr, const char* format, va_list args) {
     constexpr int kHeight = 5, kWidth = 74;
     const int box = open_box(kHeight, kWidth, attr, attr);
     print_centred(box, 2, text);
-    setze_Maus_Taste(box, 4, 35, " Ok ", kKeyEsc);
+    add_button(box, 4, 35, " Ok ", kKeyEsc);
     const int key = wait_box_answer();
     frame(box, kOpClose, nullptr, 0);
     return key;
@@ -60,7 +60,7 @@ int message_box(uint8_t attr, const char* format, va_list args) {
 
 }  // namespace
 
-int Display_Meldung(const char* format, ...) {
+int show_message(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const int key = message_box(0x1E, format, args);
@@ -68,7 +68,7 @@ int Display_Meldung(const char* format, ...) {
     return key;
 }
 
-int Display_Errormeldung(const char* format, ...) {
+int show_error(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const int key = message_box(0x4F, format, args);
@@ -76,7 +76,7 @@ int Display_Errormeldung(const char* format, ...) {
     return key;
 }
 
-int Display_Warnmeldung(const char* format, ...) {
+int show_warning(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const int key = message_box(0x6F, format, args);
@@ -84,7 +84,7 @@ int Display_Warnmeldung(const char* format, ...) {
     return key;
 }
 
-int Ask_YesNo(const char* text) {
+int ask_yes_no(const char* text) {
     constexpr int kHeight = 7, kWidth = 70;
     const int box = open_box(kHeight, kWidth, 0x1E, 0x1F);
     int row = 3;
@@ -95,8 +95,8 @@ int Ask_YesNo(const char* text) {
         print_centred(box, row++, rest.substr(0, end));
         rest.remove_prefix(end < rest.size() ? end + 1 : end);
     }
-    setze_Maus_Taste(box, 6, 5, " RETURN = Yes ", kKeyEnter);
-    setze_Maus_Taste(box, 6, 55, " ESC = No ", kKeyEsc);
+    add_button(box, 6, 5, " RETURN = Yes ", kKeyEnter);
+    add_button(box, 6, 55, " ESC = No ", kKeyEsc);
     int key;
     for (;;) {
         key = wait_key(kKeyWaitPlain, nullptr);
@@ -108,7 +108,7 @@ int Ask_YesNo(const char* text) {
     return key;
 }
 
-void setze_Maus_Taste(int handle, int row, int column, const char* text, int code) {
+void add_button(int handle, int row, int column, const char* text, int code) {
     const FrameDescriptor& d = frame_descriptors[handle >= 0 && handle < kFrames ? handle : 0];
     const int length = length_without_tildes(text);
     if (row == 0) row = (d.height + 1) / 2;
@@ -126,7 +126,7 @@ void setze_Maus_Taste(int handle, int row, int column, const char* text, int cod
     mousekey(handle, kMkRegister, &r);
 }
 
-void DisplayHelpLine(const char* text) {
+void show_help_line(const char* text) {
     if (!frame_open(main_frame_handle) || main_frame_handle == 0) return;
     const int row = frame_descriptors[main_frame_handle].height;
     int column = 1;

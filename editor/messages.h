@@ -19,21 +19,21 @@ int wait_box_answer();
 // Message boxes: the text (printf format, at most 99 characters) centred in a box of 5 rows by
 // 74 columns, with an " Ok " button that acts as Esc. Each waits for Enter, Esc, the button
 // or the key time-out and returns that key code. Yellow on blue, white on red, white on brown.
-int Display_Meldung(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int Display_Errormeldung(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int Display_Warnmeldung(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int show_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int show_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A question: the text split into lines at its control characters, each centred from row 3
 // down, with the buttons " RETURN = Yes " and " ESC = No ". "y"/"Y" count as Enter, "n"/"N"
 // as Esc. Returns Enter (1093), Esc (1097) or the time-out (999).
-int Ask_YesNo(const char* text);
+int ask_yes_no(const char* text);
 
 // Prints `text` in `frame` and registers a mouse region of its visible length that returns
 // `code`. Row 0 is the middle row and a negative row counts from the bottom (-1 the last inside
 // row); column 0 centres the text and a negative column counts from the right (-1: the text
 // ends in the last inside column).
-void setze_Maus_Taste(int frame, int row, int column, const char* text, int code);
+void add_button(int frame, int row, int column, const char* text, int code);
 
 // Writes a function-key line into columns 1-45 of the status row of the main frame: a "~"
 // prints the next character in colour 20, all others in colour 23, padded with blanks.
-void DisplayHelpLine(const char* text);
+void show_help_line(const char* text);

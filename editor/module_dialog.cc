@@ -144,7 +144,7 @@ struct ModuleForm {
 
 }  // namespace
 
-int GetModulePos() {
+int get_module_pos() {
     static ModuleForm m;
     m.form.current = 0;
     m.load(default_device_mode);
@@ -165,7 +165,7 @@ int GetModulePos() {
             break;
         }
         if (code == kCodeBarcode || code == kCodeBadRead) {
-            code == kCodeBarcode ? Edit_BarcodeInterface() : Edit_MSR_BadReadString();
+            code == kCodeBarcode ? edit_barcode_interface() : edit_msr_bad_read_string();
             help_reference = get_help_text(kHelpModules);
             continue;
         }

@@ -24,7 +24,7 @@ class ModuleDialogTest : public EditorTest {
 TEST_F(ModuleDialogTest, EnterWritesTheSwitchesBackAndMarksOnlyChanges) {
     default_device_mode = 0x00BF;
     con.key(kEnter);
-    EXPECT_EQ(GetModulePos(), tui::kKeyCloseBox);
+    EXPECT_EQ(get_module_pos(), tui::kKeyCloseBox);
     EXPECT_EQ(default_device_mode, 0x00BF);
     EXPECT_EQ(modified, 0);
 
@@ -32,13 +32,13 @@ TEST_F(ModuleDialogTest, EnterWritesTheSwitchesBackAndMarksOnlyChanges) {
     con.key('b');
     con.key('s');
     con.key(kEnter);
-    EXPECT_EQ(GetModulePos(), tui::kKeyCloseBox);
+    EXPECT_EQ(get_module_pos(), tui::kKeyCloseBox);
     EXPECT_EQ(default_device_mode, 0x00BF | 0x0140 | 0x0800);
     EXPECT_EQ(modified, 1);
     // BA1 clears both again.
     con.key('a');
     con.key(kEnter);
-    GetModulePos();
+    get_module_pos();
     EXPECT_EQ(default_device_mode & 0x0140, 0);
 }
 
@@ -47,10 +47,10 @@ TEST_F(ModuleDialogTest, StringButtonsOpenTheirModuleKeysWithoutTakingTheTicks) 
     con.key(' ');  // untick bar-code AutoInput ...
     tabs(19);      // ... then the Header button of track 2
     con.key(kEnter);
-    EXPECT_EQ(GetModulePos(), 10000 + 130);
+    EXPECT_EQ(get_module_pos(), 10000 + 130);
     EXPECT_EQ(default_device_mode, 0x00BF);
     con.key(kEsc);
-    EXPECT_EQ(GetModulePos(), tui::kKeyEsc);
+    EXPECT_EQ(get_module_pos(), tui::kKeyEsc);
     EXPECT_EQ(tui::top_frame, 0);
 }
 
@@ -70,10 +70,10 @@ TEST_F(ModuleDialogTest, BarcodeSetupBuildsBothStrings) {
     type("^M^J");
     con.key(kEnter);
     con.key(kEsc);
-    EXPECT_EQ(Edit_BarcodeInterface(), tui::kKeyEsc);
-    EXPECT_EQ(std::string(c_string(intInitString)), std::string("\x01"
-                                                                "19200,O,8,1\x04\x13"));
-    EXPECT_EQ(std::string(c_string(extInitString)), "\x0D\x0A");
+    EXPECT_EQ(edit_barcode_interface(), tui::kKeyEsc);
+    EXPECT_EQ(std::string(c_string(barcode_params_string)), std::string("\x01"
+                                                                        "19200,O,8,1\x04\x13"));
+    EXPECT_EQ(std::string(c_string(barcode_init_string)), "\x0D\x0A");
     EXPECT_EQ(modified, 1);
 
     // Read back as the same choices; unticking "use it" empties the parameter string.
@@ -81,30 +81,30 @@ TEST_F(ModuleDialogTest, BarcodeSetupBuildsBothStrings) {
     con.key('u');
     con.key(kEnter);
     con.key(kEsc);
-    Edit_BarcodeInterface();
+    edit_barcode_interface();
     bool shown = false;
     for (const std::string& row : con.snapshots().at(0)) {
         shown = shown || row.find("^M^J") != std::string::npos;
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(c_string(intInitString), "");
-    EXPECT_EQ(std::string(c_string(extInitString)), "\x0D\x0A");
+    EXPECT_EQ(c_string(barcode_params_string), "");
+    EXPECT_EQ(std::string(c_string(barcode_init_string)), "\x0D\x0A");
 }
 
 TEST_F(ModuleDialogTest, BadReadStringAsCharacters) {
     type("Err {CR}");
     con.key(kEnter);
     con.key(kEsc);
-    EXPECT_EQ(Edit_MSR_BadReadString(), tui::kKeyEsc);
-    EXPECT_EQ(std::string(c_string(MSR_BadReadString)), "Err \x0D");
+    EXPECT_EQ(edit_msr_bad_read_string(), tui::kKeyEsc);
+    EXPECT_EQ(std::string(c_string(msr_bad_read_string)), "Err \x0D");
     EXPECT_EQ(modified, 1);
     // Emptying it.
     modified = 0;
     con.key(0x1900 | 0x19, 0x04);  // Ctrl-Y blanks the field
     con.key(kEnter);
     con.key(kEsc);
-    Edit_MSR_BadReadString();
-    EXPECT_EQ(c_string(MSR_BadReadString), "");
+    edit_msr_bad_read_string();
+    EXPECT_EQ(c_string(msr_bad_read_string), "");
     EXPECT_EQ(modified, 1);
 }
 

@@ -4,11 +4,12 @@
 
 // Runs Edit Modules. Returns 10000 + module key number when a Header or Terminator button was
 // pressed, 990 after Enter or the close box, 1097 after Esc, 0 after a stray button release.
-int GetModulePos();
-// The bar-code interface setup (`intInitString`, `extInitString`); the code that ended it.
-int Edit_BarcodeInterface();
-// The magnetic-stripe bad-read string (`MSR_BadReadString`); the code that ended it.
-int Edit_MSR_BadReadString();
+int get_module_pos();
+// The bar-code interface setup (`barcode_params_string`, `barcode_init_string`); the code that
+// ended it.
+int edit_barcode_interface();
+// The magnetic-stripe bad-read string (`msr_bad_read_string`); the code that ended it.
+int edit_msr_bad_read_string();
 
 // Help numbers of the forms.
 inline constexpr int kHelpModules = 2130;

@@ -42,9 +42,9 @@ struct BadReadForm {
     }
 
     void load() {
-        const auto bytes = c_string(MSR_BadReadString);
+        const auto bytes = c_string(msr_bad_read_string);
         const std::string s =
-            BIN_to_ASCII_String({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+            bin_to_ascii_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
         std::snprintf(text, sizeof text, "%s", s.c_str());
         fields[0].position = 0;
         shown = field_text(text);
@@ -53,7 +53,7 @@ struct BadReadForm {
 
 }  // namespace
 
-int Edit_MSR_BadReadString() {
+int edit_msr_bad_read_string() {
     static BadReadForm b;
     b.load();
     return run_storing_form(b.frame, b.form, b.fields, kHelpBadRead, false, [] {
@@ -61,9 +61,9 @@ int Edit_MSR_BadReadString() {
         if (typed != b.shown) {  // an unchanged text keeps the string byte for byte
             std::array<uint8_t, kLength + 1> out{};
             if (!typed.empty())
-                ASCII_String_to_BIN(out.data(), typed, static_cast<int>(out.size()));
-            if (out != MSR_BadReadString) {
-                MSR_BadReadString = out;
+                ascii_string_to_bin(out.data(), typed, static_cast<int>(out.size()));
+            if (out != msr_bad_read_string) {
+                msr_bad_read_string = out;
                 modified = 1;
                 check_ktb_size(1);
             }

@@ -60,7 +60,7 @@ std::string level_title(int key, const LevelRecord& r) {
     } else {
         t += "Make/Break of ";
     }
-    t += NumberToKeyPos(image::kKeyCodeBase + key);
+    t += number_to_key_pos(image::kKeyCodeBase + key);
     for (const TitleBit& b : kTitleBits) {
         if (!(r.mask & b.bit)) continue;
         t += (r.value & b.bit) ? '+' : '-';
@@ -71,11 +71,11 @@ std::string level_title(int key, const LevelRecord& r) {
 
 }  // namespace
 
-int Edit_One_String(int key, int level) {
+int edit_one_string(int key, int level) {
     if (key < 0 || key >= image::kKeyCount) return kKeyEsc;
-    LevelRecord* record = level_at(belegungstext[key], level);
+    LevelRecord* record = level_at(key_assignments[key], level);
     if (!record) return kKeyEsc;
-    const bool expert = expert_mode || Check_Expert_Mode(record);
+    const bool expert = expert_mode || check_expert_mode(record);
     LevelForm form;
     form_from_record(form, *record);
     FieldRecord fields[1 + kTickCount];

@@ -139,7 +139,7 @@ int draw_picture() {
         const picture::PictureKey& k = keys[key];
         if (!k.on_picture()) continue;
         locate(handle, k.row, k.column);
-        const int length = printl(handle, belegungstext[key] ? kColBorder : kColText, k.label());
+        const int length = printl(handle, key_assignments[key] ? kColBorder : kColText, k.label());
         MouseRegion r;
         r.row = k.row;
         r.column = k.column;
@@ -151,7 +151,7 @@ int draw_picture() {
     return handle;
 }
 
-int GetKeypos() {
+int get_key_pos() {
     const picture::PictureKeys& keys = current_keys();
     int key = picture_key >= 0 && picture_key < image::kKeyCount ? picture_key : 0;
     if (!keys[key].on_picture()) key = keys[key].left;
@@ -193,13 +193,13 @@ int GetKeypos() {
     return result;
 }
 
-const char* NumberToKeyPos(int code) {
+const char* number_to_key_pos(int code) {
     const int key = code - image::kKeyCodeBase;
     if (key < 0 || key >= image::kKeyCount) return "???";
     return current_keys()[key].name.data();
 }
 
-int KeyPosToNumber(std::string_view name) {
+int key_pos_to_number(std::string_view name) {
     if (name.empty()) return 0;
     const picture::PictureKeys& keys = current_keys();
     for (int key = 0; key < image::kKeyCount; ++key) {

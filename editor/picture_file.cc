@@ -34,7 +34,7 @@ void write_picture_file(const char* name) {
     }
     if (access(platform::resolve_dos_name(file).c_str(), F_OK) == 0) {
         const std::string question = file + " exists.\nReplace it (Y/n) ? ";
-        if (Ask_YesNo(question.c_str()) != tui::kKeyEnter) return;
+        if (ask_yes_no(question.c_str()) != tui::kKeyEnter) return;
     }
     const std::string drawing = svg::keyboard_svg(table::current_snapshot(), table);
     const int box = open_listing_message("Picture to file " + file);
@@ -42,7 +42,6 @@ void write_picture_file(const char* name) {
     // A table named NAME.SVG is not replaced by its own picture.
     if (const int error =
             platform::write_file_atomic(file, std::span(bytes, drawing.size()), table))
-        Display_Errormeldung("Error while writing the file: %s",
-                             platform::error_text(error).c_str());
+        show_error("Error while writing the file: %s", platform::error_text(error).c_str());
     wait_listing_message(box);
 }

@@ -34,7 +34,7 @@ class PictureTest : public EditorTest {
         const auto [row, col] = screen_of(model, key);
         con.click(row, col);
     }
-    void assign(int key) { belegungstext[key] = make_record(0, 0, 0x1E, {}); }
+    void assign(int key) { key_assignments[key] = make_record(0, 0, 0x1E, {}); }
 };
 
 TEST_F(PictureTest, PositionNamesOfNumbersAndBack) {
@@ -51,17 +51,17 @@ TEST_F(PictureTest, PositionNamesOfNumbersAndBack) {
     };
     for (const Case& c : cases) {
         matrix_size = static_cast<uint16_t>(c.model);
-        EXPECT_STREQ(NumberToKeyPos(c.code), c.name) << c.model << " " << c.code;
+        EXPECT_STREQ(number_to_key_pos(c.code), c.name) << c.model << " " << c.code;
     }
     matrix_size = kIvy;
-    EXPECT_EQ(KeyPosToNumber("A06"), 0);
-    EXPECT_EQ(KeyPosToNumber("B01"), 10016);
-    EXPECT_EQ(KeyPosToNumber("M1H"), 10128);
-    EXPECT_EQ(KeyPosToNumber("b01"), 0);
-    EXPECT_EQ(KeyPosToNumber("B01 "), 0);
-    EXPECT_EQ(KeyPosToNumber("[]"), 0);
+    EXPECT_EQ(key_pos_to_number("A06"), 0);
+    EXPECT_EQ(key_pos_to_number("B01"), 10016);
+    EXPECT_EQ(key_pos_to_number("M1H"), 10128);
+    EXPECT_EQ(key_pos_to_number("b01"), 0);
+    EXPECT_EQ(key_pos_to_number("B01 "), 0);
+    EXPECT_EQ(key_pos_to_number("[]"), 0);
     matrix_size = kAlder;
-    EXPECT_EQ(KeyPosToNumber(""), 0);  // not the first key without a position
+    EXPECT_EQ(key_pos_to_number(""), 0);  // not the first key without a position
 }
 
 // Every model: the names round-trip, the compiler reads each name as the same key, every
@@ -78,7 +78,7 @@ TEST_F(PictureTest, EveryKeyOfEveryModelAgreesWithTheCompilerAndThePicture) {
         std::vector<std::string> rows(15, std::string(width + 1, ' '));
         int named = 0;
         for (int key = 0; key < 142; ++key) {
-            const std::string name = NumberToKeyPos(10000 + key);
+            const std::string name = number_to_key_pos(10000 + key);
             const picture::PictureKey& k = keys[key];
             if (name.empty()) {
                 EXPECT_FALSE(k.on_picture()) << key;
@@ -86,7 +86,7 @@ TEST_F(PictureTest, EveryKeyOfEveryModelAgreesWithTheCompilerAndThePicture) {
                 continue;
             }
             named += key < 128;
-            EXPECT_EQ(KeyPosToNumber(name), 10000 + key) << name;
+            EXPECT_EQ(key_pos_to_number(name), 10000 + key) << name;
             EXPECT_EQ(ktbc::key_slot(name, compiler_type), key) << name;
             const int length = static_cast<int>(std::strlen(k.label()));
             ASSERT_GE(k.row, 2) << name;
@@ -131,7 +131,7 @@ TEST_F(PictureTest, ArrowKeysGoToTheNearestKeyInTheirDirection) {
     for (const Case& c : cases) {
         matrix_size = static_cast<uint16_t>(c.model);
         const picture::PictureKeys& keys = picture::picture_keys(c.model);
-        const picture::PictureKey& k = keys[KeyPosToNumber(c.from) - 10000];
+        const picture::PictureKey& k = keys[key_pos_to_number(c.from) - 10000];
         const int next = c.direction == 'l'   ? k.left
                          : c.direction == 'r' ? k.right
                          : c.direction == 'u' ? k.up
@@ -199,7 +199,7 @@ TEST_F(PictureTest, KeysMoveTheBarAndEndThePicture) {
         picture_key = c.start;
         for (uint16_t key : c.keys) con.key(key);
         if (c.result == 1097) con.key(kEsc);
-        EXPECT_EQ(GetKeypos(), c.result);
+        EXPECT_EQ(get_key_pos(), c.result);
         EXPECT_EQ(picture_key, c.remembered);
         EXPECT_EQ(tui::top_frame, 0);
         EXPECT_EQ(tui::region_count(), 1);  // the frame's regions went with it
@@ -211,20 +211,20 @@ TEST_F(PictureTest, StartsOnTheLeftNeighbourOfAKeyTheModelDoesNotHave) {
     picture_key = 0;
     con.key(kEnd);
     con.key(kEsc);
-    EXPECT_EQ(GetKeypos(), 1097);
+    EXPECT_EQ(get_key_pos(), 1097);
     ASSERT_EQ(picture_key, 15);  // A16
 
     matrix_size = kAlder;  // A-G x 12: no A16
     con.snapshot();
     con.key(kEnter);
-    EXPECT_EQ(GetKeypos(), 10011);  // A12
+    EXPECT_EQ(get_key_pos(), 10011);  // A12
     const auto [row, col] = screen_of(kAlder, 11);
     EXPECT_EQ(con.attr_snapshots().at(0).at(row - 1).substr(col - 1, 4), "\x71\x71\x71\x17");
 
     matrix_size = kCedar;
     picture_key = 126;
     con.key(kEnter);
-    EXPECT_EQ(GetKeypos(), 10124);
+    EXPECT_EQ(get_key_pos(), 10124);
 }
 
 TEST_F(PictureTest, TabReachesKeysWithoutLabelWithAnEmptyBar) {
@@ -235,7 +235,7 @@ TEST_F(PictureTest, TabReachesKeysWithoutLabelWithAnEmptyBar) {
     con.key(kTab);
     con.snapshot();
     con.key(kEnter);
-    EXPECT_EQ(GetKeypos(), 10012);
+    EXPECT_EQ(get_key_pos(), 10012);
     const auto [row, col] = screen_of(kAlder, 11);
     const auto& shots = con.attr_snapshots();
     EXPECT_EQ(shots.at(0).at(row - 1).substr(col - 1, 3), "\x79\x79\x79");
@@ -250,7 +250,7 @@ TEST_F(PictureTest, TabReachesKeysWithoutLabelWithAnEmptyBar) {
     con.key(kTab);
     con.key(kRight);
     con.key(kEnter);
-    EXPECT_EQ(GetKeypos(), 10016);  // B01, the next key on the picture
+    EXPECT_EQ(get_key_pos(), 10016);  // B01, the next key on the picture
 }
 
 TEST_F(PictureTest, ClickAndReleaseChooseAKey) {
@@ -258,7 +258,7 @@ TEST_F(PictureTest, ClickAndReleaseChooseAKey) {
     constexpr int64_t kAfterRelease = 10'000;
     matrix_size = kBirch;
     click(kBirch, 37);  // C06
-    EXPECT_EQ(GetKeypos(), 10037);
+    EXPECT_EQ(get_key_pos(), 10037);
     EXPECT_EQ(picture_key, 37);
 
     // Dragged from one key to another: the key under the release.
@@ -267,7 +267,7 @@ TEST_F(PictureTest, ClickAndReleaseChooseAKey) {
     con.mouse(r1, c1, 1);
     con.mouse(r2, c2, 1);
     con.mouse(r2, c2, 0);
-    EXPECT_EQ(GetKeypos(), 10133);
+    EXPECT_EQ(get_key_pos(), 10133);
 
     // A press that starts or ends off the keys chooses nothing.
     picture_key = 5;
@@ -276,7 +276,7 @@ TEST_F(PictureTest, ClickAndReleaseChooseAKey) {
     con.mouse(8, 20, 1);
     con.mouse(8, 20, 0);
     con.key(kEnter, 0, kAfterRelease);
-    EXPECT_EQ(GetKeypos(), 10000);
+    EXPECT_EQ(get_key_pos(), 10000);
 
     // A release that follows no click on a key (here a press on a menu title) is passed over.
     tui::frame_init();
@@ -290,10 +290,10 @@ TEST_F(PictureTest, ClickAndReleaseChooseAKey) {
     picture_key = 5;
     con.click(1, 2);
     con.key(kEnter, 0, kAfterRelease);
-    EXPECT_EQ(GetKeypos(), 10005);
+    EXPECT_EQ(get_key_pos(), 10005);
 
     con.click(4, 11);  // the close box
-    EXPECT_EQ(GetKeypos(), tui::kKeyCloseBox);
+    EXPECT_EQ(get_key_pos(), tui::kKeyCloseBox);
 }
 
 }  // namespace

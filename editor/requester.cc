@@ -383,7 +383,7 @@ bool Requester::run(const char* action, std::string& result) {
 
 }  // namespace
 
-const char* DateiRequester(const char* pattern, const char* title, const char* action) {
+const char* file_requester(const char* pattern, const char* title, const char* action) {
     static std::string result;
     const std::string original(trim_right(pattern ? pattern : ""));
     std::string text = original;

@@ -6,4 +6,4 @@
 // file name), `title` the frame title, `action` the accept label with its hot letter
 // ("~Enter=LOAD"). Returns the chosen name, upper case, trailing blanks cut; after Esc the
 // unchanged pattern. The text stays valid until the next call.
-const char* DateiRequester(const char* pattern, const char* title, const char* action);
+const char* file_requester(const char* pattern, const char* title, const char* action);

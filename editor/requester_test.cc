@@ -63,7 +63,7 @@ class RequesterTest : public EditorTest {
         }
     }
     std::string run(const char* pattern = "*.ktb") {
-        return DateiRequester(pattern, "Load file", "~Enter=LOAD");
+        return file_requester(pattern, "Load file", "~Enter=LOAD");
     }
     void keys(std::initializer_list<uint16_t> words) {
         for (uint16_t w : words) con.key(w);
@@ -195,7 +195,7 @@ TEST_F(RequesterTest, TypedNameGetsTheDefaultExtension) {
     // Started on a pattern for text files, a typed name becomes a text file.
     type("conv");
     con.key(kEnter);
-    EXPECT_EQ(DateiRequester("*.txt", "Save file as ...", "~Enter=SAVE"), std::string("CONV.txt"));
+    EXPECT_EQ(file_requester("*.txt", "Save file as ...", "~Enter=SAVE"), std::string("CONV.txt"));
 }
 
 TEST_F(RequesterTest, WildcardAndEnterListsAndMovesTheFocusToTheList) {

@@ -10,7 +10,7 @@
 #include "editor/settings_form.h"
 #include "tui/keys.h"
 
-int EditInputMode() {
+int edit_input_mode() {
     static constexpr const char* kLines[] = {
         " @s00 1. ~String",         " @c00 2. S~cancode",
         " @a00 3. ~ASCII",          "@",
@@ -30,7 +30,7 @@ int EditInputMode() {
     return code;
 }
 
-int EditMatrixSize() {
+int edit_matrix_size() {
     // "1." to "9." and ":." for the tenth model.
     static const std::array<std::string, kModelCount> kTexts = [] {
         std::array<std::string, kModelCount> t;
@@ -56,7 +56,7 @@ int EditMatrixSize() {
     return code;
 }
 
-int EditKeybLanguage() {
+int edit_keyb_language() {
     static constexpr const char* kLines[] = {
         " @u00 1. ~US",
         " @r00 2. G~R",
@@ -84,7 +84,7 @@ int EditKeybLanguage() {
     };
     Choice lang, lock;
     lang.set_index(language < image::kLanguageCount ? language : 0);
-    lock.set_index(shiftlock ? 1 : 0);
+    lock.set_index(shift_lock ? 1 : 0);
     tui::FieldRecord fields[] = {choice_field(lang, 6, 8), choice_field(lock, 14, 2)};
     const KeepOptionNumbers numbered;
     const int code = expert_mode ? run_settings_form("KEYB language", kExpertLines, fields, 4300)
@@ -93,9 +93,9 @@ int EditKeybLanguage() {
         const auto new_language = static_cast<uint8_t>(lang.index());
         const uint8_t new_lock = expert_mode ? static_cast<uint8_t>(lock.index())
                                              : (image::usual_shift_lock(new_language) ? 1 : 0);
-        if (new_language != language || new_lock != shiftlock) modified = 1;
+        if (new_language != language || new_lock != shift_lock) modified = 1;
         language = new_language;
-        shiftlock = new_lock;
+        shift_lock = new_lock;
     }
     return code;
 }

@@ -2,12 +2,12 @@
 // ended its form.
 #pragma once
 
-int EditInputMode();
-int EditMatrixSize();
-int EditKeybLanguage();
-int Edit_Sound();
-int Edit_Interface();
-int Edit_Hotkey(int which);  // 0 or 1
-int Edit_RepeatDelay();
-int Edit_SlowOutputSpeed();
-int Edit_SpecialFlags();
+int edit_input_mode();
+int edit_matrix_size();
+int edit_keyb_language();
+int edit_sound();
+int edit_interface();
+int edit_hotkey(int which);  // 0 or 1
+int edit_repeat_delay();
+int edit_slow_output_speed();
+int edit_special_flags();

@@ -59,9 +59,9 @@ class SettingsDialogsTest : public EditorTest {
     }
     // Loads the compiled image of `source` as the editor's table.
     void load(const std::string& source) {
-        Clear_Table();
+        clear_table();
         reset_settings();
-        ASSERT_EQ(FromEEPROM(compiled_image(source), kReadAll), 1);
+        ASSERT_EQ(load_table_from_image(compiled_image(source), kReadAll), 1);
         modified = 0;
     }
 };
@@ -74,34 +74,36 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
         int (*dialog)();
         std::vector<uint16_t> keys;
     } cases[] = {
-        {"SNDK 50,40", Edit_Sound, {kCtrlY, '5', '0', kTab, kCtrlY, '4', '0', kEnter}},
+        {"SNDK 50,40", edit_sound, {kCtrlY, '5', '0', kTab, kCtrlY, '4', '0', kEnter}},
         {"SOUND ,,20,200",
-         Edit_Sound,
+         edit_sound,
          {kTab, kTab, kCtrlY, '2', '0', kTab, kCtrlY, '2', '0', '0', kEnter}},
-        {"INTERFACE PC", Edit_Interface, {kDown, kSpace, kEnter}},
-        {"INTERFACE COM", Edit_Interface, {kDown, kDown, kSpace, kEnter, kEnter}},
+        {"INTERFACE PC", edit_interface, {kDown, kSpace, kEnter}},
+        {"INTERFACE COM", edit_interface, {kDown, kDown, kSpace, kEnter, kEnter}},
         // 2400 baud, even parity, CTS, 7 data bits.
         {"INTERFACE COM:2400,E,7,H",
-         Edit_Interface,
+         edit_interface,
          {kDown, kDown, kSpace, kEnter, kUp, kUp, kSpace, kTab, kDown, kSpace, kTab, kDown, kSpace,
           kTab, kSpace, kEnter}},
-        {"RATE 2,1000", Edit_RepeatDelay, {kUp, kSpace, kTab, kDown, kDown, kDown, kSpace, kEnter}},
-        {"RATE 30,250", Edit_RepeatDelay, {kDown, kDown, kSpace, kTab, kSpace, kEnter}},
-        {"RATE 10,500,SLOW", Edit_SlowOutputSpeed, {kUp, kUp, kUp, kSpace, kEnter}},
+        {"RATE 2,1000",
+         edit_repeat_delay,
+         {kUp, kSpace, kTab, kDown, kDown, kDown, kSpace, kEnter}},
+        {"RATE 30,250", edit_repeat_delay, {kDown, kDown, kSpace, kTab, kSpace, kEnter}},
+        {"RATE 10,500,SLOW", edit_slow_output_speed, {kUp, kUp, kUp, kSpace, kEnter}},
         {"RATE 10,500,VERY SLOW\nMODE +MCO",
-         Edit_SlowOutputSpeed,
+         edit_slow_output_speed,
          {kUp, kUp, kUp, kUp, kSpace, kTab, kSpace, kEnter}},
-        {"RATE 10,500,FAST", Edit_SlowOutputSpeed, {kUp, kSpace, kEnter}},
-        {"LANG FR", EditKeybLanguage, {kDown, kDown, kSpace, kEnter}},
-        {"LANG UK", EditKeybLanguage, {kDown, kDown, kDown, kSpace, kEnter}},
+        {"RATE 10,500,FAST", edit_slow_output_speed, {kUp, kSpace, kEnter}},
+        {"LANG FR", edit_keyb_language, {kDown, kDown, kSpace, kEnter}},
+        {"LANG UK", edit_keyb_language, {kDown, kDown, kDown, kSpace, kEnter}},
         {"HK0 +C: \"{F12}\"",
-         [] { return Edit_Hotkey(0); },
+         [] { return edit_hotkey(0); },
          {kCtrlY, '{', 'F', '1', '2', '}', kTab, kTab, kSpace, kSpace, kEnter}},
         {"HK1 -S+A: \"x\"",
-         [] { return Edit_Hotkey(1); },
+         [] { return edit_hotkey(1); },
          {kCtrlY, 'x', kTab, kSpace, kSpace, kTab, kSpace, kSpace, kTab, kSpace, kEnter}},
-        {"MODE -EF", Edit_SpecialFlags, {kSpace, kEnter}},
-        {"MODE -EC", Edit_SpecialFlags, {kTab, kSpace, kEnter}},
+        {"MODE -EF", edit_special_flags, {kSpace, kEnter}},
+        {"MODE -EC", edit_special_flags, {kTab, kSpace, kEnter}},
     };
     for (const Case& c : cases) {
         load(c.statement);
@@ -118,8 +120,8 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
 
 TEST_F(SettingsDialogsTest, EscAndTheCloseBoxChangeNothing) {
     for (int (*dialog)() :
-         {EditInputMode, EditMatrixSize, EditKeybLanguage, Edit_Sound, Edit_Interface,
-          Edit_RepeatDelay, Edit_SlowOutputSpeed, Edit_SpecialFlags}) {
+         {edit_input_mode, edit_matrix_size, edit_keyb_language, edit_sound, edit_interface,
+          edit_repeat_delay, edit_slow_output_speed, edit_special_flags}) {
         load("");
         const Bytes before = current_image();
         keys({kDown, kSpace, kTab, kSpace, kEsc});
@@ -136,14 +138,14 @@ TEST_F(SettingsDialogsTest, SoundEdgeCases) {
     // 10 ms rounds to no duration: the tone is switched off and keeps its duration byte.
     sound_parameter = {0x55, 0x02, 0xFF, 0x14};
     keys({kTab, kCtrlY, '1', '0', kEnter});
-    EXPECT_EQ(Edit_Sound(), tui::kKeyEnter);
+    EXPECT_EQ(edit_sound(), tui::kKeyEnter);
     EXPECT_EQ(sound_parameter, (std::array<uint8_t, 4>{0x00, 0x02, 0xFF, 0x14}));
     EXPECT_EQ(modified, 1);
     // Above 100 % counts as 100 %; the form shows what is stored.
     modified = 0;
     con.snapshot();
     keys({kCtrlY, '1', '5', '0', kTab, kCtrlY, '4', '0', kEnter});
-    EXPECT_EQ(Edit_Sound(), tui::kKeyEnter);
+    EXPECT_EQ(edit_sound(), tui::kKeyEnter);
     EXPECT_EQ(sound_parameter[0], 0xFF);
     EXPECT_EQ(sound_parameter[1], 2);
     const auto& rows = con.snapshots().at(0);
@@ -156,7 +158,7 @@ TEST_F(SettingsDialogsTest, InterfaceFormShowsTheFormatAndEscGoesBack) {
     keys({kDown, kDown, kSpace, kEnter});
     con.snapshot();  // the RS232 form of a table without a format: 9600, ODD, NO, 8 bits
     keys({kEsc, kUp, kUp, kSpace, kEnter});  // back in the interface form: take AT
-    EXPECT_EQ(Edit_Interface(), tui::kKeyEnter);
+    EXPECT_EQ(edit_interface(), tui::kKeyEnter);
     EXPECT_EQ(interface, (std::array<uint8_t, 2>{0, 0}));
     EXPECT_EQ(modified, 0);
     std::string screen;
@@ -170,28 +172,28 @@ TEST_F(SettingsDialogsTest, InterfaceFormShowsTheFormatAndEscGoesBack) {
 
 TEST_F(SettingsDialogsTest, ModeModelAndLanguageDialogs) {
     keys({kDown, kSpace, kTab, kSpace, kEnter});
-    EXPECT_EQ(EditInputMode(), tui::kKeyEnter);
+    EXPECT_EQ(edit_input_mode(), tui::kKeyEnter);
     EXPECT_EQ(input_mode, 1);
     EXPECT_EQ(expert_mode, 1);
     EXPECT_EQ(modified, 0);
 
     keys({kDown, kDown, kSpace, kEnter});  // from Birch to Dogwood
-    EXPECT_EQ(EditMatrixSize(), tui::kKeyEnter);
+    EXPECT_EQ(edit_matrix_size(), tui::kKeyEnter);
     EXPECT_EQ(matrix_size, 3);
     EXPECT_EQ(modified, 0);
 
     // In expert mode the lock mode is chosen: GR with caps lock.
     keys({kDown, kSpace, kTab, kSpace, kEnter});
-    EXPECT_EQ(EditKeybLanguage(), tui::kKeyEnter);
+    EXPECT_EQ(edit_keyb_language(), tui::kKeyEnter);
     EXPECT_EQ(language, 1);
-    EXPECT_EQ(shiftlock, 0);
+    EXPECT_EQ(shift_lock, 0);
     EXPECT_EQ(modified, 1);
     // Without expert mode the language decides: FR shift lock, UK caps lock.
     expert_mode = 0;
     keys({kDown, kSpace, kEnter});
-    EXPECT_EQ(EditKeybLanguage(), tui::kKeyEnter);
+    EXPECT_EQ(edit_keyb_language(), tui::kKeyEnter);
     EXPECT_EQ(language, 2);
-    EXPECT_EQ(shiftlock, 1);
+    EXPECT_EQ(shift_lock, 1);
 }
 
 TEST_F(SettingsDialogsTest, HotkeyShowsAndTakesTheKeyInTheInputMode) {
@@ -200,7 +202,7 @@ TEST_F(SettingsDialogsTest, HotkeyShowsAndTakesTheKeyInTheInputMode) {
     hotkey = {0x00, 0x04, 0x54, 0x04, 0x04, 0x54};
     con.snapshot();
     keys({kCtrlY, '1', 'e', kEnter});
-    EXPECT_EQ(Edit_Hotkey(1), tui::kKeyEnter);
+    EXPECT_EQ(edit_hotkey(1), tui::kKeyEnter);
     EXPECT_EQ(hotkey, (std::array<uint8_t, 6>{0x00, 0x04, 0x54, 0x04, 0x04, 0x1E}));
     EXPECT_EQ(modified, 1);
     std::string screen;
@@ -209,21 +211,21 @@ TEST_F(SettingsDialogsTest, HotkeyShowsAndTakesTheKeyInTheInputMode) {
     EXPECT_NE(screen.find("54"), std::string::npos) << screen;
     EXPECT_NE(screen.find("  active  "), std::string::npos) << screen;
     keys({kCtrlY, kEnter});
-    EXPECT_EQ(Edit_Hotkey(0), tui::kKeyEnter);
+    EXPECT_EQ(edit_hotkey(0), tui::kKeyEnter);
     EXPECT_EQ(hotkey[2], 0);
-    EXPECT_EQ(Edit_Hotkey(2), 0);
+    EXPECT_EQ(edit_hotkey(2), 0);
 }
 
 TEST_F(SettingsDialogsTest, SlowOutputAndFatFingerAlarm) {
     // Default speed with make codes only stores 80 and shows default again.
     keys({kTab, kSpace, kEnter});
-    EXPECT_EQ(Edit_SlowOutputSpeed(), tui::kKeyEnter);
+    EXPECT_EQ(edit_slow_output_speed(), tui::kKeyEnter);
     EXPECT_EQ(slow_output_speed, 0x80);
     con.snapshot();
     keys({kTab, kTab, kSpace, kEnter});
     default_device_mode |= image::kDevNoFatFingerAlarm;
     modified = 0;
-    EXPECT_EQ(Edit_SlowOutputSpeed(), tui::kKeyEnter);
+    EXPECT_EQ(edit_slow_output_speed(), tui::kKeyEnter);
     EXPECT_EQ(default_device_mode & image::kDevNoFatFingerAlarm, 0);
     EXPECT_EQ(modified, 1);
     std::string screen;

@@ -16,7 +16,7 @@ constexpr int kKeyTextLength = 40;
 
 }  // namespace
 
-int Edit_Hotkey(int which) {
+int edit_hotkey(int which) {
     if (which != 0 && which != 1) return 0;
     static constexpr const char* kLines[] = {
         "        ~Key @k00                      ", "@",
@@ -56,7 +56,7 @@ int Edit_Hotkey(int which) {
     uint8_t value = 0, mask = 0;
     for (int i = 0; i < kHotkeySelectors; ++i) {
         const uint8_t bit = kSelectors[static_cast<size_t>(i)].bit;
-        const int position = knopf(index[i]);
+        const int position = selector_position(index[i]);
         if (position != kSelIgnore) mask |= bit;
         if (position == kSelSet) value |= bit;
     }

@@ -60,7 +60,7 @@ bool edit_rs232_format(uint8_t& format) {
 
 }  // namespace
 
-int Edit_Interface() {
+int edit_interface() {
     static constexpr const char* kLines[] = {
         " @a00 1. ~AT-Interface",   " @x00 2. ~XT-Interface", " @r00 3. ~RS232-Interface", "@",
         " @Enter=OK) @Esc=Cancel]",

@@ -58,7 +58,7 @@ void store(uint8_t& target, uint8_t value) {
 
 }  // namespace
 
-int Edit_Sound() {
+int edit_sound() {
     static constexpr const char* kLines[] = {
         " Keyclick", "   ~Volume    @v00   % ",  "   ~Duration  @d01   ms ",
         " Alarm",    "   V~olume    @o02   % ",  "   D~uration  @u03   ms ",
@@ -94,7 +94,7 @@ int Edit_Sound() {
     return code;
 }
 
-int Edit_RepeatDelay() {
+int edit_repeat_delay() {
     static constexpr const char* kLines[] = {
         " Rate      @ 00 1.    2 cps ",
         "           @ 00 2.   10 cps ",
@@ -118,7 +118,7 @@ int Edit_RepeatDelay() {
     return code;
 }
 
-int Edit_SlowOutputSpeed() {
+int edit_slow_output_speed() {
     static constexpr const char* kLines[] = {
         " Speed     @v00 1. ~very slow ",
         "           @s00 2.      ~slow ",
@@ -151,7 +151,7 @@ int Edit_SlowOutputSpeed() {
     return code;
 }
 
-int Edit_SpecialFlags() {
+int edit_special_flags() {
     // The help file may give the texts in another language (texts 10-13) and the widths of
     // the two tick texts (texts 14 and 15).
     const char* title = "Edit Special Flags";

@@ -44,10 +44,10 @@ void check_ktb_size(int flag) {
     print_free_bytes(size, capacity);
     switch (ktb_size_status(size, capacity, flag == 1)) {
         case SizeStatus::TooLarge:
-            Display_Errormeldung("KTB table too large to fit into the EEPROM.");
+            show_error("KTB table too large to fit into the EEPROM.");
             break;
         case SizeStatus::LowSpace:
-            Display_Warnmeldung("Warning: Less than 40 bytes free.");
+            show_warning("Warning: Less than 40 bytes free.");
             break;
         case SizeStatus::Fits:
             break;

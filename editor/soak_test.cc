@@ -32,7 +32,7 @@ long env_number(const char* name, long fallback) {
 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& example_tables() {
     static const auto tables = [] {
         std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
-        const ktbc::Converter convert{ASCII_to_Scancode, ASCII_String_to_BIN};
+        const ktbc::Converter convert{text_to_scan_codes, ascii_string_to_bin};
         for (const char* name : {"birch_us", "cedar", "hazel", "german", "all_statements"}) {
             std::ifstream in(std::string(KTB_SOURCE_DIR "/examples/") + name + ".kts");
             std::stringstream text;

@@ -90,9 +90,9 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     program_path = args.empty() ? "KTBEDIT" : args[0];
     msdos_mode = 1;
     current_file_name = "*.ktb";
-    Clear_Table();
-    Init_Hotkeys();
-    Init_Sound();
+    clear_table();
+    init_hotkeys();
+    init_sound();
     reset_editor_menu();
     read_configuration();
     const std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(),
@@ -120,9 +120,9 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     apply_menu_rules();
     open_main_screen();
     install_link_output();
-    Display_Info();
+    show_info_box();
     key_wait_seconds = 0;
-    DisplayHelpLine(kFullHelpLine);
+    show_help_line(kFullHelpLine);
     show_file_name();
     check_ktb_size(1);
     show_heap_line();

@@ -64,7 +64,7 @@ TEST_F(StartupTest, ConfigurationFileForms) {
 
 TEST_F(StartupTest, ConfigurationSavedAtomicallyAndReadBack) {
     language = 4;
-    shiftlock = 1;
+    shift_lock = 1;
     input_mode = 1;
     matrix_size = 9;
     defaults_info = {'5', ' ', 'X', 'X', ' ', 'X', ' '};
@@ -75,7 +75,7 @@ TEST_F(StartupTest, ConfigurationSavedAtomicallyAndReadBack) {
     reset_settings();
     ASSERT_TRUE(read_configuration());
     EXPECT_EQ(language, 4);
-    EXPECT_EQ(shiftlock, 1);
+    EXPECT_EQ(shift_lock, 1);
     EXPECT_EQ(input_mode, 1);
     EXPECT_EQ(matrix_size, 9);
     EXPECT_EQ(defaults_info[0], '5');
@@ -87,7 +87,7 @@ TEST_F(StartupTest, ConfigurationSavedAtomicallyAndReadBack) {
 TEST_F(StartupTest, CommandLineOptions) {
     struct Case {
         std::vector<std::string> words;
-        uint8_t language, shiftlock;
+        uint8_t language, shift_lock;
         uint16_t model;
     };
     const Case cases[] = {
@@ -104,7 +104,7 @@ TEST_F(StartupTest, CommandLineOptions) {
         reset_settings();
         EXPECT_EQ(process_command_line(c.words), -1);
         EXPECT_EQ(language, c.language);
-        EXPECT_EQ(shiftlock, c.shiftlock);
+        EXPECT_EQ(shift_lock, c.shift_lock);
         EXPECT_EQ(matrix_size, c.model);
     }
     reset_settings();
@@ -115,8 +115,8 @@ TEST_F(StartupTest, CommandLineOptions) {
     EXPECT_EQ(tui::no_mf_bios, 1);
     EXPECT_EQ(display_mem_info, 1);
     EXPECT_EQ(com_parameter_string, "COM2:9600,E,7,1");
-    EXPECT_EQ(UseInterface.interface, 2);
-    EXPECT_EQ(UseInterface.parity, 'E');
+    EXPECT_EQ(use_interface.interface, 2);
+    EXPECT_EQ(use_interface.parity, 'E');
     tui::no_mf_bios = 0;
 }
 

@@ -21,8 +21,8 @@ int ktb_read();
 bool ktb_read_loaded();
 
 // The "Use ..." dialogs: where the keyboard hangs and its serial format. Returns Enter (1093)
-// when the dialogs ended with Enter: UseInterface then holds the choice and
+// when the dialogs ended with Enter: use_interface then holds the choice and
 // com_parameter_string has been rebuilt from it ("" for the cable, "COM%d:%u,%c,%d,%d", or
 // "COM%d:*" to learn), so the caller need not rebuild it. Any other result (Esc, time-out)
 // leaves both as they were.
-int EditUseInterface();
+int edit_use_interface();

@@ -74,7 +74,7 @@ class TransferBox {
     // The " Ok " button; waits for Enter, Esc, the button or the time-out.
     int wait() {
         set_progress_frame(0);
-        setze_Maus_Taste(handle_, 6, 18, " Ok ", kKeyEsc);
+        add_button(handle_, 6, 18, " Ok ", kKeyEsc);
         return wait_box_answer();
     }
 
@@ -187,8 +187,7 @@ bool verify_writes() {
 // says why (a keyboard not attached, a device without permission), as a serial port does.
 void report_cable() {
     const std::string& why = kblink::cable_error();
-    if (UseInterface.interface == 0 && !why.empty())
-        Display_Errormeldung("Keyboard cable: %s", why.c_str());
+    if (use_interface.interface == 0 && !why.empty()) show_error("Keyboard cable: %s", why.c_str());
 }
 
 }  // namespace
@@ -197,7 +196,7 @@ int ktb_write() {
     TransferBox box("writing ... ");
     const int size = ktb_table_size();
     std::vector<uint8_t> image(static_cast<size_t>(std::max(kWriteBuffer, size)), 0);
-    const int n = ToEEPROM(image) - image::kMagicSize;
+    const int n = build_image(image) - image::kMagicSize;
     const bool verify = verify_writes() && n > 0;
     std::vector<uint8_t> written, old;
     if (verify) {
@@ -285,7 +284,7 @@ int ktb_read() {
         }
     }
     if (result == Upload::Complete) {
-        FromEEPROM(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
+        load_table_from_image(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
         last_read_loaded = true;
     }
     box.print_at(2, kResultColumn, result == Upload::Complete ? "done." : "not possible.");

@@ -44,20 +44,20 @@ class TransferTest : public EditorTest {
             [this](int port) { return std::make_unique<emulator::EmuLine>(*kb, port != 0); });
     }
     void use_port(int port, const char* parameters) {
-        UseInterface.interface = static_cast<uint8_t>(port);
+        use_interface.interface = static_cast<uint8_t>(port);
         com_parameter_string = parameters;
     }
     // A table of a few keys: short entries, chains, a module string.
     static void sample_table() {
         const uint8_t a[] = {0x1E}, hello[] = {0x23, 0x12, 0x26, 0x26, 0x18};
-        Enqueue(belegungstext[3], make_record(0, 0, 0x1B, a));
-        Enqueue(belegungstext[7], make_record(0x8E, 0x00, 0x00, hello));
-        Enqueue(belegungstext[7], make_record(0x8E, 0x02, 0x10, a));
-        Enqueue(belegungstext[130], make_record(0, 0, 0x40, hello));
+        chain_enqueue(key_assignments[3], make_record(0, 0, 0x1B, a));
+        chain_enqueue(key_assignments[7], make_record(0x8E, 0x00, 0x00, hello));
+        chain_enqueue(key_assignments[7], make_record(0x8E, 0x02, 0x10, a));
+        chain_enqueue(key_assignments[130], make_record(0, 0, 0x40, hello));
     }
     static std::vector<uint8_t> image() {
         std::vector<uint8_t> b(static_cast<size_t>(ktb_table_size()), 0);
-        ToEEPROM(b);
+        build_image(b);
         return b;
     }
     // Runs a transfer and returns the screen while its box waits for Enter.
@@ -107,7 +107,7 @@ TEST_P(WriteRead, WriteThenReadBackGivesTheSameImage) {
     EXPECT_TRUE(std::equal(written.begin() + 4, written.end(), kb->eeprom().begin() + 4));
     EXPECT_EQ(modified, 1);  // a write saves nothing
 
-    Clear_Table();
+    clear_table();
     s = run(ktb_read);
     EXPECT_TRUE(ktb_read_loaded());
     EXPECT_EQ(box_row(s, 2).substr(1, 20), " reading ... done.  ");
@@ -344,7 +344,7 @@ TEST_F(TransferTest, LearnedComPortIsFoundByTheNextWrite) {
     EXPECT_TRUE(shows(learn, " Ok "));
     EXPECT_NE(box_row(box, 2).find("writing ... done."), std::string::npos);
     EXPECT_EQ(com_parameter_string, "COM2:19200,N,8,1");
-    EXPECT_EQ(UseInterface.baud, 19200);
+    EXPECT_EQ(use_interface.baud, 19200);
     EXPECT_EQ(kb->downloads(), 1);
 }
 

@@ -43,7 +43,7 @@ std::string step_name(std::string_view name, const TableState& before, const Tab
         if (!std::ranges::equal(a[k], b[k])) changed.push_back(k);
     }
     if (changed.empty() || changed.size() > 2) return out;
-    for (int k : changed) (out += ' ') += NumberToKeyPos(image::kKeyCodeBase + k);
+    for (int k : changed) (out += ' ') += number_to_key_pos(image::kKeyCodeBase + k);
     return out;
 }
 

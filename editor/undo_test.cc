@@ -29,19 +29,19 @@ constexpr int kUndo = tui::kKeyCtrlA + 25, kRedo = tui::kKeyCtrlA + 24;
 constexpr uint16_t kCtrlZWord = 0x2C1A, kCtrlYWord = 0x1519;
 
 void add(int key, uint8_t mask, uint8_t value, uint8_t attributes, std::vector<uint8_t> content) {
-    Enqueue(belegungstext[key], make_record(mask, value, attributes, content));
+    chain_enqueue(key_assignments[key], make_record(mask, value, attributes, content));
 }
 
 // The table the cases start from: Birch, a few keys, a module string, a convert table.
 void base_table() {
-    Clear_Table();
+    clear_table();
     reset_settings();
     add(1, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
     add(1, 0x8E, 0x02, 0x05, {0x30, 0xB0});
     add(2, 0, 0, 0x1B, {0x2E});
     add(130, 0, 0, 0x40, {'M', '2'});
     const uint8_t convert[] = {0x61, 0x01, 0x1E, 0x62, 0x01, 0x30, 0};
-    set_c_string(ASCII_Conversion, reinterpret_cast<const char*>(convert));
+    set_c_string(ascii_conversion_string, reinterpret_cast<const char*>(convert));
 }
 
 // The main screen's frame and keys, without the rest of start-up, so commands run one by one.
@@ -215,7 +215,7 @@ TEST_F(UndoTest, CommandsThatChangeNothingAddNoStep) {
     script({kDown, kSpace, kTab, kSpace, kEnter});  // scan codes, expert mode
     run_command(kCmdInputMode);
     run_command(kKeySave);
-    Clear_Table();
+    clear_table();
     undo_reset();
     run_command(kCmdProtectAll);
     EXPECT_EQ(undo_figures().undo_steps, 0);
@@ -234,11 +234,11 @@ TEST_F(UndoTest, EachLevelStoredIsAStep) {
     ASSERT_EQ(undo_figures().undo_steps, 2);
     run_command(kUndo);
     EXPECT_EQ(status(), "Undone: Edit key A04");
-    EXPECT_TRUE(belegungstext[0]);
-    EXPECT_FALSE(belegungstext[3]);
+    EXPECT_TRUE(key_assignments[0]);
+    EXPECT_FALSE(key_assignments[3]);
     EXPECT_EQ(modified, 1);
     run_command(kUndo);
-    EXPECT_FALSE(belegungstext[0]);
+    EXPECT_FALSE(key_assignments[0]);
     EXPECT_EQ(modified, 0);
 }
 

@@ -138,8 +138,8 @@ int edit_data_format(UseInterfaceRecord& r) {
 
 }  // namespace
 
-int EditUseInterface() {
-    UseInterfaceRecord r = UseInterface;
+int edit_use_interface() {
+    UseInterfaceRecord r = use_interface;
     char port[2] = {static_cast<char>('1' + (r.interface <= 2 ? r.interface : 0)), 0};
     FieldRecord fields[1] = {{port, nullptr, 0, 0, kFieldChoice, 19, 3, 0, 0, 0}};
     FormRecord form = {kUseLines, 2, 2, std::size(kUseLines), kDialogFlags, kHotAttr, 0};
@@ -157,7 +157,7 @@ int EditUseInterface() {
     run_dialog_form(2, nullptr, nullptr, nullptr);
     help_reference = nullptr;
     if (key == kKeyEnter) {
-        UseInterface = r;
+        use_interface = r;
         com_parameter_string = make_com_parameter_string(r);
     }
     return key;

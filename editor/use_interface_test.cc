@@ -20,7 +20,7 @@ class UseInterfaceTest : public EditorTest {
     }
     void start_with(const char* parameters) {
         com_parameter_string = parameters;
-        GetUseInterface(UseInterface, parameters);
+        parse_use_interface(use_interface, parameters);
     }
     void keys(std::initializer_list<uint16_t> words) {
         for (uint16_t w : words) con.key(w);
@@ -42,9 +42,9 @@ TEST_F(UseInterfaceTest, Com2WithLearnBuildsTheLearningString) {
     keys({kUp, kUp, kUp, kUp, kUp, kUp, kSpace});  // from 9600 up to LEARN
     con.snapshot();
     keys({kEnter});
-    EXPECT_EQ(EditUseInterface(), tui::kKeyEnter);
-    EXPECT_EQ(UseInterface.interface, 2);
-    EXPECT_EQ(UseInterface.baud, 0);
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEnter);
+    EXPECT_EQ(use_interface.interface, 2);
+    EXPECT_EQ(use_interface.baud, 0);
     EXPECT_EQ(com_parameter_string, "COM2:*");
     EXPECT_NE(row_with("LEARN").find("(\x07) LEARN"), std::string::npos);
     EXPECT_NE(row_with("9600").find("( )  9600"), std::string::npos);
@@ -58,7 +58,7 @@ TEST_F(UseInterfaceTest, PresetsFromTheRecordAndKeepsAParityItCannotShow) {
     keys({kEnter});  // COM1 is preset
     con.snapshot();
     keys({kEnter});
-    EXPECT_EQ(EditUseInterface(), tui::kKeyEnter);
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEnter);
     EXPECT_NE(row_with("2400").find("(\x07)  2400"), std::string::npos);
     EXPECT_NE(row_with("7  ").find("(\x07) 7"), std::string::npos);
     for (const char* parity : {"NONE", "EVEN", "ODD"})
@@ -72,10 +72,10 @@ TEST_F(UseInterfaceTest, EscInTheFormatGoesBackAndEscThereChangesNothing) {
     keys({kEnter, kDown, kDown, kSpace});  // to the format; NONE
     keys({kEsc});                          // back to the first dialog
     keys({kDown, kSpace, kEsc});           // COM2, then cancel
-    EXPECT_EQ(EditUseInterface(), tui::kKeyEsc);
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEsc);
     EXPECT_EQ(com_parameter_string, "COM1:2400,E,7,2");
-    EXPECT_EQ(UseInterface.interface, 1);
-    EXPECT_EQ(UseInterface.parity, 'E');
+    EXPECT_EQ(use_interface.interface, 1);
+    EXPECT_EQ(use_interface.parity, 'E');
     EXPECT_EQ(con.pending(), 0u);
 }
 
@@ -87,7 +87,7 @@ TEST_F(UseInterfaceTest, F1ShowsTheHelpOfEachDialog) {
     keys({kEsc, kEnter, kF1});
     con.snapshot();
     keys({kEsc, kEsc, kEsc});
-    EXPECT_EQ(EditUseInterface(), tui::kKeyEsc);
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEsc);
     tui::clear_help();
     EXPECT_NE(row_with("Where the keyboard hangs", 0), "");
     EXPECT_NE(row_with("LEARN lets the editor find the format", 1), "");
@@ -96,8 +96,8 @@ TEST_F(UseInterfaceTest, F1ShowsTheHelpOfEachDialog) {
 TEST_F(UseInterfaceTest, CableEndsAfterTheFirstDialog) {
     start_with("COM2:19200,N,8,1");
     keys({kUp, kUp, kSpace, kEnter});
-    EXPECT_EQ(EditUseInterface(), tui::kKeyEnter);
-    EXPECT_EQ(UseInterface.interface, 0);
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEnter);
+    EXPECT_EQ(use_interface.interface, 0);
     EXPECT_EQ(com_parameter_string, "");
 }
 

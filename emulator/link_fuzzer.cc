@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kblink::set_line_opener([](int) { return nullptr; });  // parse only: no port opens
     for (const kblink::Program p : {kblink::Program::editor, kblink::Program::ktbread}) {
         kblink::set_program(p);
-        if (OpenRS232(param.c_str(), 1) != -1) __builtin_trap();
+        if (open_rs232(param.c_str(), 1) != -1) __builtin_trap();
     }
     UseInterfaceRecord r;
-    GetUseInterface(r, param);
+    parse_use_interface(r, param);
     kblink::reset();
 
     platform::vline::Decoder dec;

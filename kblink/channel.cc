@@ -15,7 +15,7 @@
 namespace kblink {
 
 uint8_t msdos_mode = 1;
-uint8_t KbFlag2 = 0;
+uint8_t kb_flag2 = 0;
 uint8_t last_kbd = 0;
 uint8_t bios_kb_flag2 = 0;
 
@@ -110,14 +110,14 @@ void handle_cable_byte(uint8_t b) {
             break;
         case Handler::tool:
             last_kbd = b;
-            KbFlag2 |= b == kAck ? 0x10 : 0x20;
+            kb_flag2 |= b == kAck ? 0x10 : 0x20;
             break;
         case Handler::kbread:
             last_kbd = b;
             if (b == kAck) {
-                KbFlag2 |= 0x10;
+                kb_flag2 |= 0x10;
             } else if (b == kResend) {
-                KbFlag2 |= 0x20;
+                kb_flag2 |= 0x20;
             } else if (b < 0x80) {
                 kbread_byte(b);
             }
@@ -312,10 +312,10 @@ void reset() {
     detail::pass_keys = 0;
     current_program = Program::editor;
     msdos_mode = 1;
-    KbFlag2 = 0;
+    kb_flag2 = 0;
     last_kbd = 0;
     bios_kb_flag2 = 0;
-    UseInterface = UseInterfaceRecord{};
+    use_interface = UseInterfaceRecord{};
     com_parameter_string.clear();
 }
 

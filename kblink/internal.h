@@ -14,7 +14,7 @@ namespace kblink::detail {
 enum class Handler : uint8_t {
     bios,     // the BIOS: FAh/FEh set bios_kb_flag2 bits 4/5, make codes go to the console
     capture,  // the editor's intercept: bytes below FAh go to the capture ring
-    tool,     // the tools' int09: last_kbd, KbFlag2 bit 4 for FAh, bit 5 for anything else
+    tool,     // the tools' int09: last_kbd, kb_flag2 bit 4 for FAh, bit 5 for anything else
     kbread,   // KBREAD's new_int09: make codes to its ring
 };
 extern Handler handler;

@@ -151,7 +151,7 @@ void cable_attempt_result(const platform::Line* line, uint8_t flags) {
 }
 
 int editor_snd_data(uint8_t b) {
-    const bool serial = UseInterface.interface != 0;
+    const bool serial = use_interface.interface != 0;
     // A stopped exchange still puts the byte out once (a close byte must reach the keyboard)
     // but does not wait for it again.
     for (int attempt = 0; attempt < 3 && (attempt == 0 || !output().interrupted()); ++attempt) {
@@ -182,14 +182,14 @@ int tool_snd_data(uint8_t b) {
     const bool serial = serial_open();
     // KTBREAD on the cable watches the BIOS flag byte; every other copy its own.
     const bool bios = !serial && program() == Program::ktbread;
-    uint8_t& flags = bios ? bios_kb_flag2 : KbFlag2;
+    uint8_t& flags = bios ? bios_kb_flag2 : kb_flag2;
     const int64_t window = tool_window();
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (serial) {
-            KbFlag2 &= ~0x30;
+            kb_flag2 &= ~0x30;
             const Answer a = serial_attempt(b, window, true);
-            if (a == Answer::ack) KbFlag2 |= 0x10;
-            if (a == Answer::resend) KbFlag2 |= 0x20;
+            if (a == Answer::ack) kb_flag2 |= 0x10;
+            if (a == Answer::resend) kb_flag2 |= 0x20;
             if (a == Answer::ack) return 0;
             // Sending it again might give the keyboard the byte twice.
             if (a == Answer::damaged) break;
@@ -303,13 +303,13 @@ long failed_sends() {
 
 int snd_data(uint8_t b) {
     const bool tool = is_tool();
-    const bool serial = tool ? serial_open() : UseInterface.interface != 0;
+    const bool serial = tool ? serial_open() : use_interface.interface != 0;
     const bool stray = take_stray_answers(serial);
     attempts = Attempts{};
     int r = tool ? tool_snd_data(b) : editor_snd_data(b);
     const bool ok = r == (tool ? 0 : 1);
     // The flag byte a tool's caller tests (KTBREAD on the cable: the BIOS byte).
-    uint8_t& flags = !tool || (!serial && program() == Program::ktbread) ? bios_kb_flag2 : KbFlag2;
+    uint8_t& flags = !tool || (!serial && program() == Program::ktbread) ? bios_kb_flag2 : kb_flag2;
     const int64_t window = tool ? tool_window() : cs(serial ? 40 : 400);
     if (ok && (stray || (attempts.silent && second_answer(serial, window, flags)))) {
         // Acknowledged, but the keyboard may hold the byte twice: no success.
@@ -322,10 +322,10 @@ int snd_data(uint8_t b) {
 }
 
 uint8_t kbc_write(uint8_t b) {
-    KbFlag2 = 0;
+    kb_flag2 = 0;
     platform::Line* line = cable();
     if (!line) {
-        KbFlag2 |= 0x01;
+        kb_flag2 |= 0x01;
         kbc_status = 0x02;
         if (program() == Program::kbsend) output().text("FE (3)\n");
         return 0xFE;
@@ -333,7 +333,7 @@ uint8_t kbc_write(uint8_t b) {
     last_kbd = 0;
     if (!line->write_byte(b, kControllerWaitUs)) {
         // The byte never left: the controller stayed busy (stage 1).
-        KbFlag2 |= 0x01;
+        kb_flag2 |= 0x01;
         kbc_status = 0x02;
         if (program() == Program::kbsend) output().text("FE (3)\n");
         return 0xFE;
@@ -410,9 +410,9 @@ int test_msdos() {
     return msdos_mode;
 }
 
-int OpenKeyboard() {
+int open_keyboard() {
     static bool registered = false;
-    if (!registered) registered = std::atexit(CloseKeyboard) == 0;
+    if (!registered) registered = std::atexit(close_keyboard) == 0;
     if (!recbuf.exists()) recbuf.buf.assign(kKbreadRing, 0);
     cable();
     drain_cable();
@@ -420,13 +420,13 @@ int OpenKeyboard() {
     return 1;
 }
 
-void CloseKeyboard() {
+void close_keyboard() {
     if (!recbuf.exists()) return;
     handler = Handler::bios;
     recbuf.free();
 }
 
-uint8_t ReadKeyboard() {
+uint8_t read_keyboard_code() {
     drain_cable();
     uint8_t code = 0;
     if (!recbuf.get(code)) return 0;

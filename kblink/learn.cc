@@ -10,7 +10,7 @@
 
 namespace kblink {
 
-UseInterfaceRecord UseInterface;
+UseInterfaceRecord use_interface;
 std::string com_parameter_string;
 
 const std::array<const char*, 25> kEditorCandidates = {
@@ -59,13 +59,13 @@ int learn_com_parameter() {
         if (out.interrupted()) break;
         const std::string test = test_string(com_parameter_string, c);
         out.learn_print("\nChecking " + test);
-        if (OpenRS232(test.c_str(), 1) != 0) break;
+        if (open_rs232(test.c_str(), 1) != 0) break;
         const uint8_t a = probe(0x50), b = probe(0x43), e = probe(kEcho);
-        CloseRS232();
+        close_rs232();
         if (out.interrupted()) break;
         if (a == kResend && b == kResend && e == kEcho) {
             com_parameter_string = test;
-            GetUseInterface(UseInterface, test);
+            parse_use_interface(use_interface, test);
             out.learn_print(" ok          \nCOM parameter set to '" + test + "'");
             found = 1;
             break;
@@ -81,15 +81,15 @@ int learn_com_parameter() {
     return found;
 }
 
-int Learn_RS232_Parameter(std::string& s) {
+int learn_rs232_parameter(std::string& s) {
     if (!wants_learning(s)) return 0;
     Output& out = output();
     for (const char* c : kToolCandidates) {
         const std::string test = test_string(s, c);
         out.text("\nTesting '" + test + "'");
-        if (OpenRS232(test.c_str(), 1) != 0) break;
+        if (open_rs232(test.c_str(), 1) != 0) break;
         const uint8_t e = probe(kEcho);
-        CloseRS232();
+        close_rs232();
         if (e == kEcho) {
             s = test;
             const char* noun = program() == Program::ktbread ? "parameters" : "parameter";
@@ -112,7 +112,7 @@ unsigned long leading_number(std::string_view s, size_t pos) {
 }
 }  // namespace
 
-void GetUseInterface(UseInterfaceRecord& r, std::string_view s) {
+void parse_use_interface(UseInterfaceRecord& r, std::string_view s) {
     auto upper = [](char c) {
         return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     };

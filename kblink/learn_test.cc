@@ -17,7 +17,7 @@ class Learning : public LinkTest {
 TEST_F(Learning, ToolsFindThreeHundredNoneByTheLastCandidate) {
     keyboard("300,N,8,1");
     std::string s = "COM1:?";
-    EXPECT_EQ(elapsed([&] { EXPECT_EQ(Learn_RS232_Parameter(s), 1); }), 23 * 400'000);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(learn_rs232_parameter(s), 1); }), 23 * 400'000);
     EXPECT_EQ(s, "COM1:300,N,8,1");
     EXPECT_EQ(out.texts.substr(0, 40), "\nTesting 'COM1:38400,E,8,1' not ok \nTest");
     const std::string tail =
@@ -27,15 +27,15 @@ TEST_F(Learning, ToolsFindThreeHundredNoneByTheLastCandidate) {
     set_program(Program::ktbread);
     s = "COM1:*";
     out.texts.clear();
-    EXPECT_EQ(Learn_RS232_Parameter(s), 1);
+    EXPECT_EQ(learn_rs232_parameter(s), 1);
     EXPECT_NE(out.texts.find(" ok\nSet COM parameters to 'COM1:300,N,8,1'\n"), std::string::npos);
     std::string complete = "COM1:9600,O,8,1";
-    EXPECT_EQ(Learn_RS232_Parameter(complete), 0);  // nothing to learn
+    EXPECT_EQ(learn_rs232_parameter(complete), 0);  // nothing to learn
 }
 
 TEST_F(Learning, EditorTriesTheDefaultFirstAndUpdatesTheRecord) {
     keyboard("9600,O,8,1");
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     com_parameter_string = "COM1:*";
     EXPECT_EQ(elapsed([&] { EXPECT_EQ(learn_com_parameter(), 1); }), 0);
     EXPECT_EQ(com_parameter_string, "COM1:9600,O,8,1");
@@ -47,14 +47,14 @@ TEST_F(Learning, EditorTriesTheDefaultFirstAndUpdatesTheRecord) {
     com_parameter_string = "COM1:*";
     out.window.clear();
     EXPECT_EQ(elapsed([&] { EXPECT_EQ(learn_com_parameter(), 1); }), 24 * 1'200'000);
-    EXPECT_EQ(UseInterface.baud, 300);
-    EXPECT_EQ(UseInterface.parity, 'N');
+    EXPECT_EQ(use_interface.baud, 300);
+    EXPECT_EQ(use_interface.parity, 'N');
     EXPECT_EQ(out.window.substr(0, 52), "<open>\nChecking COM1:9600,O,8,1 not ok     \nChecking");
 }
 
 TEST_F(Learning, NothingAnswersSoTheExchangeFailsOnItsOpen) {
     keyboard("1200,O,7,2");  // not among the candidates
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     com_parameter_string = "COM1:?";
     const uint8_t chars[] = {'0', '0', 0x40};
     EXPECT_EQ(download(chars, 3), 0);
@@ -62,20 +62,20 @@ TEST_F(Learning, NothingAnswersSoTheExchangeFailsOnItsOpen) {
     EXPECT_EQ(out.window.substr(out.window.size() - 7), "<close>");
     EXPECT_EQ(com_parameter_string, "COM1:?");
     EXPECT_EQ(out.boxes, "Error: Invalid parameter 'COM1:?'.\n");
-    EXPECT_EQ(readKbId(), 0);
+    EXPECT_EQ(read_kb_id(), 0);
 
     // A candidate that cannot be opened ends the search.
     use_fake(true);
     std::string s = "COM2:*";
     out.texts.clear();
-    EXPECT_EQ(Learn_RS232_Parameter(s), 0);
+    EXPECT_EQ(learn_rs232_parameter(s), 0);
     EXPECT_EQ(out.texts, "\nTesting 'COM2:38400,E,8,1'\n");
     EXPECT_EQ(s, "COM2:*");
 }
 
 TEST_F(Learning, StoppedByTheUserEndsWithoutFormatOrOpenError) {
     keyboard("300,N,8,1");  // found only by the last candidate
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     com_parameter_string = "COM1:*";
     out.stop = true;
     EXPECT_EQ(elapsed([&] { EXPECT_EQ(learn_com_parameter(), -1); }), 0);
@@ -87,13 +87,13 @@ TEST_F(Learning, StoppedByTheUserEndsWithoutFormatOrOpenError) {
     const uint8_t chars[] = {'0', '0', 0x40};
     EXPECT_EQ(download(chars, 3), 0);
     EXPECT_EQ(out.boxes, "");
-    EXPECT_EQ(readKbId(), 0);
+    EXPECT_EQ(read_kb_id(), 0);
     EXPECT_EQ(kb->downloads(), 0);
 }
 
 TEST_F(Learning, EmptyStringSendsNothing) {
     auto fake = use_fake();
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     const uint8_t chars[] = {0x40};
     EXPECT_EQ(download(chars, 1), 0);
     EXPECT_EQ(upload(nullptr, 0), 0);
@@ -118,7 +118,7 @@ TEST(UseInterfaceParse, FieldsAsWritten) {
     };
     for (const Case& c : cases) {
         UseInterfaceRecord r = c.before;
-        GetUseInterface(r, c.s);
+        parse_use_interface(r, c.s);
         EXPECT_EQ(r.interface, c.after.interface) << c.s;
         EXPECT_EQ(r.baud, c.after.baud) << c.s;
         EXPECT_EQ(r.parity, c.after.parity) << c.s;

@@ -83,8 +83,8 @@ void reset();
 // the time-out. What arrived need not be what the caller waits for (an FAh, a break code), so
 // a loop with a time-out of its own keeps its deadline and waits for the time that remains:
 //     const int64_t deadline = platform::now_us() + 1'000'000;
-//     while (!(c = ReadKeyboard()) && kblink::wait_input(deadline - platform::now_us())) {}
-// The tools' upload loops wait with it between reads of getcom, ReadKeyboard or console_key.
+//     while (!(c = read_keyboard_code()) && kblink::wait_input(deadline - platform::now_us())) {}
+// The tools' upload loops wait with it between reads of getcom, read_keyboard_code or console_key.
 bool wait_input(int64_t timeout_us);
 // Handles what waits on the open channels without blocking.
 void poll_input();
@@ -130,8 +130,8 @@ const std::string& serial_error();
 extern uint8_t msdos_mode;
 // The tools' flag byte: bits 0-2 controller time-out in stage 1-3 of kbc_write, bit 4 FAh
 // received, bit 5 FEh or any other byte received, bit 7 abort (a byte stayed unacknowledged
-// after three attempts). Callers clear bit 7 with KbFlag2 &= 0x7F when they give up.
-extern uint8_t KbFlag2;
+// after three attempts). Callers clear bit 7 with kb_flag2 &= 0x7F when they give up.
+extern uint8_t kb_flag2;
 // The last byte the keyboard sent (tools; on the serial port too).
 extern uint8_t last_kbd;
 // The BIOS keyboard flag byte 2 (0040:0097) as the BIOS handler keeps it on the cable: bit 4
@@ -141,17 +141,17 @@ extern uint8_t bios_kb_flag2;
 // ---- Operations ----
 
 // Sends one byte to the keyboard, three attempts, on the interface in use: the editor takes
-// the serial port when UseInterface.interface is not 0; a tool when its serial port is open.
+// the serial port when use_interface.interface is not 0; a tool when its serial port is open.
 //   editor:  returns 1 when acknowledged (FAh), 0 after three failed attempts; cable window
 //            4 s per attempt, serial 0.4 s; a resend (FEh) ends the attempt at once.
-//   tools:   returns 0 when accepted, 1 on failure (and sets KbFlag2 bit 7; KTBREAD on the
+//   tools:   returns 0 when accepted, 1 on failure (and sets kb_flag2 bit 7; KTBREAD on the
 //            cable sets bios_kb_flag2 bit 7 instead). Windows per attempt: KBCOPY 0.5 s,
 //            KTBCOPY (both), KBSEND, KTBREAD 0.1 s, KBREAD 65 ms. The cable write is kbc_write
 //            for KBCOPY, KTBCOPY plain and KBSEND, a direct write otherwise.
 int snd_data(uint8_t b);
-// The polled controller write of the tools: KbFlag2 = 0, last_kbd = 0; waits for room
+// The polled controller write of the tools: kb_flag2 = 0, last_kbd = 0; waits for room
 // (bounded, 65 ms), writes. Returns the controller status: 00h after a completed write, FEh
-// when the byte could not be written (KbFlag2 bit 0; KBSEND prints "FE (3)\n" through
+// when the byte could not be written (kb_flag2 bit 0; KBSEND prints "FE (3)\n" through
 // Output::text). The reply is left to snd_data's window.
 uint8_t kbc_write(uint8_t b);
 // Controller command write (port 64h): nothing to do on this platform; returns 0.
@@ -161,7 +161,7 @@ int ship_it(uint8_t b);
 // empties the 17,000-byte ring, sets pass_keys 0 and starts capturing: every received byte below
 // FAh goes to the ring (a full ring drops it). Returns 1, 0 when the ring cannot be had.
 // Tools: starts their own handler on the cable (KBCOPY, KTBCOPY, KBSEND: last_kbd and the
-// KbFlag2 bits) and registers enable_bioskey to run at exit.
+// kb_flag2 bits) and registers enable_bioskey to run at exit.
 int disable_bioskey();
 // Stops capturing and frees the ring (editor); tools: back to the BIOS handler. Returns 1.
 int enable_bioskey();
@@ -175,13 +175,13 @@ int test_msdos();
 // The Windows check: no Windows exists on this platform; sets both outputs 0, returns 0.
 int windows(int& major, int& minor);
 
-// KBREAD's handler: make codes (below 80h) go to a 10,000-byte ring, FAh and FEh set KbFlag2
-// bits 4 and 5, other bytes are dropped; a full ring drops new codes. OpenKeyboard returns 1,
+// KBREAD's handler: make codes (below 80h) go to a 10,000-byte ring, FAh and FEh set kb_flag2
+// bits 4 and 5, other bytes are dropped; a full ring drops new codes. open_keyboard returns 1,
 // 0 when the ring cannot be had (the tool prints "Error: Out of memory.\n", exit 5); it
-// registers CloseKeyboard at exit. ReadKeyboard returns 0 when nothing waits, else the next code
-// as a hex-digit character '0'-'9', 'A'-'F', or 40h for any other code.
-int OpenKeyboard();
-void CloseKeyboard();
-uint8_t ReadKeyboard();
+// registers close_keyboard at exit. read_keyboard_code returns 0 when nothing waits, else the next
+// code as a hex-digit character '0'-'9', 'A'-'F', or 40h for any other code.
+int open_keyboard();
+void close_keyboard();
+uint8_t read_keyboard_code();
 
 }  // namespace kblink

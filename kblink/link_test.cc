@@ -13,9 +13,9 @@ TEST_F(Channel, EditorSilentKeyboardCostsThreeFullWindows) {
     for (const Case c : {Case{0, 3 * 4'000'000}, Case{1, 3 * 400'000}}) {
         kblink::reset();
         auto fake = use_fake();
-        UseInterface.interface = static_cast<uint8_t>(c.interface);
+        use_interface.interface = static_cast<uint8_t>(c.interface);
         if (c.interface) {
-            ASSERT_EQ(OpenRS232("COM1", 1), 0);
+            ASSERT_EQ(open_rs232("COM1", 1), 0);
         }
         EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0x41), 0); }), c.us) << c.interface;
         EXPECT_EQ(fake->written, "AAA");
@@ -27,8 +27,8 @@ TEST_F(Channel, ResendEndsTheAttemptAtOnce) {
         kblink::reset();
         auto fake = use_fake();
         if (serial) {
-            UseInterface.interface = 1;
-            ASSERT_EQ(OpenRS232("COM1", 1), 0);
+            use_interface.interface = 1;
+            ASSERT_EQ(open_rs232("COM1", 1), 0);
         }
         int calls = 0;
         fake->answer = [&](uint8_t) { return ++calls < 3 ? "\xFE" : "\xFA"; };
@@ -101,7 +101,7 @@ TEST_F(Channel, ToolWindowsAndFailureBits) {
         auto fake = use_fake();
         set_program(c.p);
         if (c.p == Program::kbread) {
-            OpenKeyboard();
+            open_keyboard();
         } else if (c.p != Program::ktbread) {
             disable_bioskey();
         }
@@ -109,11 +109,11 @@ TEST_F(Channel, ToolWindowsAndFailureBits) {
             << static_cast<int>(c.p);
         EXPECT_EQ(fake->written, "\xEF\xEF\xEF");
         EXPECT_EQ((bios_kb_flag2 & 0x80) != 0, c.bios_bit);
-        EXPECT_EQ((KbFlag2 & 0x80) != 0, !c.bios_bit);
+        EXPECT_EQ((kb_flag2 & 0x80) != 0, !c.bios_bit);
         fake->answer = [](uint8_t) { return "\xFA"; };
-        KbFlag2 &= 0x7F;
+        kb_flag2 &= 0x7F;
         EXPECT_EQ(snd_data(0xEF), 0);
-        EXPECT_EQ(KbFlag2 & 0x80, 0);
+        EXPECT_EQ(kb_flag2 & 0x80, 0);
     }
 }
 
@@ -135,17 +135,17 @@ TEST_F(Channel, EndlessBytesDoNotStretchTheWindow) {
         fake->flood = c.flood;
         set_program(c.p);
         if (c.serial) {
-            ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 0), 0);
+            ASSERT_EQ(open_rs232("COM1:9600,O,8,1", 0), 0);
         } else if (c.p == Program::kbread) {
-            OpenKeyboard();
+            open_keyboard();
         } else if (c.p != Program::ktbread && c.p != Program::editor) {
             disable_bioskey();
         }
         const int64_t t = elapsed([&] { snd_data(0xEF); });
         // Three attempts of at most 4 s each, and the time the bytes themselves take.
         EXPECT_LE(t, 30'000'000) << static_cast<int>(c.p) << (c.serial ? " serial" : "");
-        EXPECT_FALSE(KbFlag2 & 0x10) << static_cast<int>(c.p);
-        if (c.serial) CloseRS232();
+        EXPECT_FALSE(kb_flag2 & 0x10) << static_cast<int>(c.p);
+        if (c.serial) close_rs232();
     }
 }
 
@@ -156,9 +156,9 @@ TEST_F(Channel, ControllerWriteTimeOutIsNoAcknowledgement) {
         set_program(p);
         out.texts.clear();
         EXPECT_EQ(kbc_write(0x41), 0xFE);
-        EXPECT_EQ(KbFlag2, 0x01);
+        EXPECT_EQ(kb_flag2, 0x01);
         EXPECT_EQ(snd_data(0x41), 1);
-        EXPECT_EQ(KbFlag2 & 0x80, 0x80);
+        EXPECT_EQ(kb_flag2 & 0x80, 0x80);
         EXPECT_EQ(out.texts, p == Program::kbsend ? "FE (3)\nFE (3)\nFE (3)\nFE (3)\n" : "");
     }
     fake->refuse_write = false;
@@ -169,22 +169,22 @@ TEST_F(Channel, ControllerWriteTimeOutIsNoAcknowledgement) {
     EXPECT_EQ(last_kbd, 0);  // cleared before the write, set by the handler on the reply
     poll_input();
     EXPECT_EQ(last_kbd, 0x33);
-    EXPECT_EQ(KbFlag2 & 0x30, 0x30);
+    EXPECT_EQ(kb_flag2 & 0x30, 0x30);
 }
 
 TEST_F(Channel, KbreadKeepsMakeCodesOnly) {
     auto fake = use_fake();
     set_program(Program::kbread);
-    EXPECT_EQ(ReadKeyboard(), 0);
-    ASSERT_EQ(OpenKeyboard(), 1);
+    EXPECT_EQ(read_keyboard_code(), 0);
+    ASSERT_EQ(open_keyboard(), 1);
     inject(*fake, "\x02\x82\x0B\x8B\xFA\x1E\x21\xEC\x1F");
     const char expect[] = {'1', '0', 'A', 'F', 0x40};
-    for (char e : expect) EXPECT_EQ(ReadKeyboard(), static_cast<uint8_t>(e));
-    EXPECT_EQ(ReadKeyboard(), 0);
-    EXPECT_EQ(KbFlag2 & 0x10, 0x10);
-    CloseKeyboard();
-    CloseKeyboard();  // nothing when already closed
-    EXPECT_EQ(ReadKeyboard(), 0);
+    for (char e : expect) EXPECT_EQ(read_keyboard_code(), static_cast<uint8_t>(e));
+    EXPECT_EQ(read_keyboard_code(), 0);
+    EXPECT_EQ(kb_flag2 & 0x10, 0x10);
+    close_keyboard();
+    close_keyboard();  // nothing when already closed
+    EXPECT_EQ(read_keyboard_code(), 0);
 }
 
 TEST_F(Channel, NoWindowsHere) {
@@ -201,7 +201,7 @@ TEST_F(Channel, MissingCableFailsWithoutWaiting) {
     EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0xEF), 0); }), 0);
     set_program(Program::kbcopy);
     EXPECT_EQ(snd_data(0xEF), 1);
-    EXPECT_EQ(KbFlag2 & 0x80, 0x80);
+    EXPECT_EQ(kb_flag2 & 0x80, 0x80);
 }
 
 // The editor runs for hours: a keyboard attached only after the start, or unplugged and
@@ -234,7 +234,7 @@ TEST_F(Channel, EditorFindsAKeyboardAttachedAgainAtTheNextExchange) {
 TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
     auto fake = use_fake();
     set_program(Program::ktbread);
-    ASSERT_EQ(OpenRS232("COM1", 1), 0);
+    ASSERT_EQ(open_rs232("COM1", 1), 0);
     inject(*fake, "\x0B");
     poll_input();
     fake->gone = true;
@@ -243,7 +243,7 @@ TEST_F(Channel, SerialLineGoneStaysOnTheSerialPort) {
     EXPECT_EQ(elapsed([&] { EXPECT_FALSE(wait_input(1'000'000)); }), 1'000'000);
     EXPECT_EQ(elapsed([&] { EXPECT_EQ(snd_data(0xEF), 1); }), 0);
     EXPECT_EQ(fake->opens[0], 0);
-    CloseRS232();
+    close_rs232();
 }
 
 // Answers that say the keyboard heard a byte, but not whether it took it once: an answer with a
@@ -291,8 +291,8 @@ TEST_F(Channel, AnswersThatMayMeanTheByteWasTakenTwice) {
                 return std::string();
             };
             if (v.serial) {
-                UseInterface.interface = 1;
-                ASSERT_EQ(OpenRS232("COM1", 1), 0);
+                use_interface.interface = 1;
+                ASSERT_EQ(open_rs232("COM1", 1), 0);
             } else if (is_tool()) {
                 disable_bioskey();
             }
@@ -308,7 +308,7 @@ TEST_F(Channel, AnswersThatMayMeanTheByteWasTakenTwice) {
             EXPECT_EQ(last_sent(), want) << what;
             EXPECT_EQ(ok, want == Sent::acknowledged) << what;
             EXPECT_EQ(fake->written, std::string(c.writes, '5')) << what;
-            CloseRS232();
+            close_rs232();
         }
     }
 }

@@ -41,7 +41,7 @@ uint8_t wait_code(bool serial, int64_t timeout_us) {
 // An exchange's set-up and tear-down: the serial port or the capture, removed on every path.
 class Exchange {
   public:
-    Exchange() : serial_(UseInterface.interface != 0) {
+    Exchange() : serial_(use_interface.interface != 0) {
         if (!serial_) detail::retry_cable();
     }
     ~Exchange() { end(); }
@@ -54,7 +54,7 @@ class Exchange {
             learn_com_parameter() < 0)
             return false;
         if (com_parameter_string.empty()) return false;
-        const int rc = OpenRS232(com_parameter_string.c_str(), 1);
+        const int rc = open_rs232(com_parameter_string.c_str(), 1);
         if (rc == -2) output().error_box("Error: No memory for receive buffer.");
         if (rc == -1)
             output().error_box("Error: Invalid parameter '" + com_parameter_string + "'.");
@@ -66,7 +66,7 @@ class Exchange {
         return capture_;
     }
     void end() {
-        if (port_) CloseRS232();
+        if (port_) close_rs232();
         if (capture_) enable_bioskey();
         port_ = capture_ = false;
     }
@@ -84,7 +84,7 @@ int progress_step(int count) {
 }  // namespace
 
 int tool_open_download() {
-    KbFlag2 = 0;
+    kb_flag2 = 0;
     const bool serial = serial_open();
     switch (program()) {
         case Program::ktbcopy: {
@@ -118,7 +118,7 @@ int tool_open_download() {
 int snd_data2(uint8_t b) {
     switch (program()) {
         case Program::editor:
-            if (msdos_mode == 1 || UseInterface.interface != 0) return snd_data(b);
+            if (msdos_mode == 1 || use_interface.interface != 0) return snd_data(b);
             return snd_led(b);
         case Program::kbcopy:
             if (msdos_mode == 1 || serial_open()) return snd_data(b);
@@ -135,7 +135,7 @@ int snd_data2(uint8_t b) {
     }
 }
 
-uint16_t readKbId() {
+uint16_t read_kb_id() {
     Exchange ex;
     if (ex.serial()) {
         if (!ex.open_port()) return 0;
@@ -169,7 +169,7 @@ uint16_t readKbId() {
 }
 
 int init_key_table() {
-    if (msdos_mode == 1 || UseInterface.interface != 0) {
+    if (msdos_mode == 1 || use_interface.interface != 0) {
         if (!snd_data2(kOpen)) {
             snd_data2(kClose);
             return 0;

@@ -28,11 +28,11 @@ int snd_led(uint8_t b);
 //                then not FAh (an ordinary keyboard only acknowledges LED commands).
 // Then the download byte 02h with the carrier (KTBCOPY plain: last_kbd must be FAh).
 // Returns 1 when the exchange is open and the keyboard takes data, 0 on failure (the caller
-// sends close, clears the abort bit and reports). Clears KbFlag2 first.
+// sends close, clears the abort bit and reports). Clears kb_flag2 first.
 int tool_open_download();
 
 // Sends one protocol byte with the program's carrier:
-//   editor:      plain when msdos_mode is 1 or UseInterface.interface is not 0, else LED;
+//   editor:      plain when msdos_mode is 1 or use_interface.interface is not 0, else LED;
 //                1 when every part was acknowledged, 0 at the first failure.
 //   KBCOPY:      plain when msdos_mode is 1 or the serial port is open, else LED; 0 accepted,
 //                1 failed.
@@ -43,7 +43,7 @@ int snd_data2(uint8_t b);
 
 // Editor: the firmware number of the keyboard (16 bits), 0 when it did not answer. Opens the
 // serial port or the capture itself and closes it on every path.
-uint16_t readKbId();
+uint16_t read_kb_id();
 // Editor: sends the open byte when msdos_mode is 1 or the serial interface is chosen, then
 // clear (03h). 1 when accepted, else close is sent and 0 returned. Opens nothing itself.
 int init_key_table();

@@ -86,7 +86,7 @@ TEST_P(EditorRoutes, DownloadThenUploadReturnsTheImageAndIdentifies) {
     cfg.firmware = 0x1234;
     cfg.model = 0x56;
     keyboard();
-    UseInterface.interface = static_cast<uint8_t>(GetParam().interface);
+    use_interface.interface = static_cast<uint8_t>(GetParam().interface);
     com_parameter_string = GetParam().interface ? "COM1:9600,O,8,1" : "";
     msdos_mode = GetParam().msdos;
 
@@ -112,7 +112,7 @@ TEST_P(EditorRoutes, DownloadThenUploadReturnsTheImageAndIdentifies) {
     EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), eeprom.begin() + 4));
     EXPECT_EQ(eeprom[2], kb->eeprom()[2]);
 
-    EXPECT_EQ(readKbId(), 0x1234);
+    EXPECT_EQ(read_kb_id(), 0x1234);
     // Nothing stays installed between exchanges.
     EXPECT_FALSE(serial_open());
     EXPECT_EQ(clear_kb_buffer(0), 0);
@@ -150,18 +150,18 @@ TEST_F(Exchanges, NoKeyboardCostsThreeTimesFourSecondsOnTheCable) {
     // Open fails after 3 x 4 s, then close is tried 3 x 4 s.
     EXPECT_EQ(t, 24'000'000);
     EXPECT_EQ(fake->written, "\xEF\xEF\xEF\xF4\xF4\xF4");
-    EXPECT_EQ(readKbId(), 0);
+    EXPECT_EQ(read_kb_id(), 0);
 }
 
 TEST_F(Exchanges, IdentificationWithoutKeyboardEndsAtOnceOrWhenTheUserStopsIt) {
     // No cable device: nothing to ask, no time spent.
     use_fake(true);
-    EXPECT_EQ(elapsed([&] { EXPECT_EQ(readKbId(), 0); }), 0);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(read_kb_id(), 0); }), 0);
 
     // A keyboard that never answers, and a key typed: each byte goes out once, close included.
     auto fake = use_fake();
     out.stop = true;
-    EXPECT_EQ(elapsed([&] { EXPECT_EQ(readKbId(), 0); }), 0);
+    EXPECT_EQ(elapsed([&] { EXPECT_EQ(read_kb_id(), 0); }), 0);
     EXPECT_EQ(fake->written, "\xEF\x0E\xF4");
 }
 
@@ -202,7 +202,7 @@ TEST_F(Exchanges, SilenceInAnUploadEndsItAndLosesTheOddHalf) {
 TEST_F(Exchanges, GarbledDigits) {
     cfg.faults.garble_every = 3;
     keyboard();
-    EXPECT_EQ(readKbId(), 0);  // the third digit is no digit
+    EXPECT_EQ(read_kb_id(), 0);  // the third digit is no digit
     // An upload keeps the code; it counts as 0 when decoded.
     int codes = 0;
     const auto bytes = editor_read(&codes);
@@ -219,9 +219,9 @@ TEST_F(Exchanges, HeldOffKeyboardWaitsAndNothingIsLost) {
         line = l.get();
         return l;
     });
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     com_parameter_string = "COM1:9600,O,8,1";
-    ASSERT_EQ(OpenRS232(com_parameter_string.c_str(), 1), 0);
+    ASSERT_EQ(open_rs232(com_parameter_string.c_str(), 1), 0);
     ASSERT_EQ(snd_data(kUploadEeprom), 1);
     poll_input();  // fills the buffer up to its store limit; the rest waits in the keyboard
     EXPECT_EQ(serial_waiting(), 19998 - 1);  // the acknowledgement was read
@@ -237,7 +237,7 @@ TEST_F(Exchanges, HeldOffKeyboardWaitsAndNothingIsLost) {
     ASSERT_EQ(codes.size(), 2 * 16384u + 1);
     const auto bytes = upload_bytes(codes);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), kb->eeprom().begin()));
-    CloseRS232();
+    close_rs232();
 }
 
 TEST_F(Exchanges, ChecksumEndIsCheckedByTheKeyboard) {
@@ -267,7 +267,7 @@ TEST_F(Exchanges, ChecksumEndIsCheckedByTheKeyboard) {
     snd_data2('0');
     snd_data2('0');
     EXPECT_EQ(snd_data2(kEndChecksum), 1);
-    EXPECT_TRUE(KbFlag2 & 0x80);
+    EXPECT_TRUE(kb_flag2 & 0x80);
 }
 
 struct ToolCase {
@@ -314,14 +314,14 @@ TEST_F(Exchanges, ToolUploadsOverTheLedCarrierAndTheSerialPort) {
 
     // KBREAD: ED 11 ED 20 from scratch, make codes into its ring.
     set_program(Program::kbread);
-    ASSERT_EQ(OpenKeyboard(), 1);
+    ASSERT_EQ(open_keyboard(), 1);
     EXPECT_EQ(snd_data(0xED), 0);
     EXPECT_EQ(snd_data(0x11), 0);
     snd_data(0xED);
     snd_data(0x20);
     std::string digits;
     for (;;) {
-        const uint8_t c = ReadKeyboard();
+        const uint8_t c = read_keyboard_code();
         if (!c) {
             if (!wait_input(1'000'000)) break;
             continue;
@@ -331,13 +331,13 @@ TEST_F(Exchanges, ToolUploadsOverTheLedCarrierAndTheSerialPort) {
     }
     EXPECT_EQ(digits.size(), 2 * 596u);      // ECh never reaches KBREAD's ring
     EXPECT_EQ(digits.substr(0, 4), "1F26");  // bytes 4 and 5 of the image
-    CloseKeyboard();
+    close_keyboard();
 
     // KTBREAD on the serial port: EF, 01, then the digits and ECh.
     kblink::reset();
     use_keyboard(*kb);
     set_program(Program::ktbread);
-    ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 0), 0);
+    ASSERT_EQ(open_rs232("COM1:9600,O,8,1", 0), 0);
     EXPECT_EQ(snd_data(kOpen), 0);
     EXPECT_EQ(snd_data(kUploadTable), 0);
     int n = 0, end = 0;

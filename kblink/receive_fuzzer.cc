@@ -93,7 +93,7 @@ class QuietOutput : public kblink::Output {
 };
 
 void serial(const char* param) {
-    UseInterface.interface = 1;
+    use_interface.interface = 1;
     com_parameter_string = param;
 }
 
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (op & 0x80) msdos_mode = 0;  // the LED carrier
     switch (op & 0x0F) {
         case 0:
-            readKbId();
+            read_kb_id();
             break;
         case 1:
             if (disable_bioskey() == 1) {
@@ -154,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7: {
             kblink::set_program(kblink::Program::kbread);
-            if (OpenKeyboard() == 1) {
+            if (open_keyboard() == 1) {
                 snd_data2(kblink::kOpen);
                 snd_data2(kblink::kUploadTable);
-                drain(ReadKeyboard);
-                CloseKeyboard();
+                drain(read_keyboard_code);
+                close_keyboard();
             }
             break;
         }
@@ -175,12 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 10: {
             kblink::set_program(kblink::Program::ktbread);
             std::string param = "COM1:?";
-            Learn_RS232_Parameter(param);
-            if (OpenRS232(param.c_str(), 1) == 0) {
+            learn_rs232_parameter(param);
+            if (open_rs232(param.c_str(), 1) == 0) {
                 snd_data2(kblink::kOpen);
                 snd_data2(kblink::kUploadAll);
                 drain(getcom);
-                CloseRS232();
+                close_rs232();
             }
             break;
         }

@@ -15,7 +15,7 @@ namespace kblink {
 
 uint16_t baudrate = 9600;
 char parity = 'O';
-uint16_t datenbits = 8;
+uint16_t databits = 8;
 uint16_t stopbits = 1;
 
 namespace detail {
@@ -176,10 +176,10 @@ void drain_serial() {
 }
 
 void reset_serial() {
-    CloseRS232();
+    close_rs232();
     baudrate = 9600;
     parity = 'O';
-    datenbits = 8;
+    databits = 8;
     stopbits = 1;
     line_rate = 9600;
     damaged = 0;
@@ -202,13 +202,13 @@ bool serial_held_off() {
     return rb.xofflag;
 }
 
-int OpenRS232(const char* s, int flag) {
-    CloseRS232();
+int open_rs232(const char* s, int flag) {
+    close_rs232();
     const size_t size = kblink::program() == kblink::Program::ktbcopy ||
                                 kblink::program() == kblink::Program::ktbcopy_led
                             ? 40000
                             : 20000;
-    Parsed p{0, baudrate, parity, datenbits, stopbits};
+    Parsed p{0, baudrate, parity, databits, stopbits};
     forget_serial_error();
     if (!parse(s, p)) return -1;
     line = open_port_line(p.port);
@@ -226,7 +226,7 @@ int OpenRS232(const char* s, int flag) {
     line_rate = rate;
     baudrate = static_cast<uint16_t>(p.rate);
     parity = p.parity;
-    datenbits = p.data_bits;
+    databits = p.data_bits;
     stopbits = p.stop_bits;
     rb.buf.assign(size, 0);
     rb.r = rb.w = 0;
@@ -237,12 +237,12 @@ int OpenRS232(const char* s, int flag) {
     set_modem(true);
     if (flag == 0) {
         static bool registered = false;
-        if (!registered) registered = std::atexit(CloseRS232) == 0;
+        if (!registered) registered = std::atexit(close_rs232) == 0;
     }
     return 0;
 }
 
-void CloseRS232() {
+void close_rs232() {
     if (rb.buf.empty()) return;
     set_modem(true);
     line.reset();
@@ -267,7 +267,7 @@ uint8_t getcom() {
         rb.xofflag = true;
         set_modem(false);
     }
-    return datenbits == 7 ? b & 0x7F : b;
+    return databits == 7 ? b & 0x7F : b;
 }
 
 uint8_t putcom(uint8_t b) {

@@ -16,10 +16,10 @@ struct Row {
 
 void run_rows(const std::vector<Row>& rows, FakeLine::Shared& fake) {
     for (const Row& r : rows) {
-        EXPECT_EQ(OpenRS232(r.s, 1), r.rc) << r.s;
+        EXPECT_EQ(open_rs232(r.s, 1), r.rc) << r.s;
         EXPECT_EQ(baudrate, r.baud) << r.s;
         EXPECT_EQ(parity, r.parity) << r.s;
-        EXPECT_EQ(datenbits, r.data) << r.s;
+        EXPECT_EQ(databits, r.data) << r.s;
         EXPECT_EQ(stopbits, r.stop) << r.s;
         if (r.rc == 0) {
             EXPECT_EQ(fake.format,
@@ -27,7 +27,7 @@ void run_rows(const std::vector<Row>& rows, FakeLine::Shared& fake) {
                                               static_cast<uint8_t>(r.stop)}))
                 << r.s;
         }
-        CloseRS232();
+        close_rs232();
     }
 }
 
@@ -49,37 +49,37 @@ TEST_F(Serial, EditorParameterStrings) {
               {"COM1:", 0, 300, 'S', 8, 2},
               {"COM1:38400,M,8,1", 0, 38400, 'M', 8, 1}},
              *fake);
-    EXPECT_EQ(OpenRS232(nullptr, 1), -1);
+    EXPECT_EQ(open_rs232(nullptr, 1), -1);
 }
 
 TEST_F(Serial, ToolDriversTakeAnyRateButProgramOnlyTheEight) {
     auto fake = use_fake();
     set_program(Program::ktbcopy);
-    ASSERT_EQ(OpenRS232("COM1:4800,N,8,1", 1), 0);
-    CloseRS232();
-    ASSERT_EQ(OpenRS232("COM1:1000,E", 1), 0);
+    ASSERT_EQ(open_rs232("COM1:4800,N,8,1", 1), 0);
+    close_rs232();
+    ASSERT_EQ(open_rs232("COM1:1000,E", 1), 0);
     EXPECT_EQ(baudrate, 1000);
     EXPECT_EQ(fake->format.rate, 4800u);  // the line keeps its rate
     EXPECT_EQ(fake->format.parity, 'E');
-    CloseRS232();
-    EXPECT_EQ(OpenRS232("COM1:9600,S", 1), -1);
-    EXPECT_EQ(OpenRS232("COM1:200", 1), -1);
-    EXPECT_EQ(OpenRS232("COM1:40000", 1), -1);
+    close_rs232();
+    EXPECT_EQ(open_rs232("COM1:9600,S", 1), -1);
+    EXPECT_EQ(open_rs232("COM1:200", 1), -1);
+    EXPECT_EQ(open_rs232("COM1:40000", 1), -1);
 }
 
 TEST_F(Serial, MissingPortOrRefusedFormatIsInvalid) {
     use_fake(true);
-    EXPECT_EQ(OpenRS232("COM1", 1), -1);
+    EXPECT_EQ(open_rs232("COM1", 1), -1);
     EXPECT_FALSE(serial_open());
     auto fake = use_fake();
     fake->refuse_format = true;
-    EXPECT_EQ(OpenRS232("COM2", 1), -1);
+    EXPECT_EQ(open_rs232("COM2", 1), -1);
     EXPECT_FALSE(serial_open());
 }
 
 TEST_F(Serial, SevenBitsMaskAndLineErrors) {
     auto fake = use_fake();
-    ASSERT_EQ(OpenRS232("COM1:9600,E,7,1", 1), 0);
+    ASSERT_EQ(open_rs232("COM1:9600,E,7,1", 1), 0);
     inject(*fake, "\xC1");
     inject(*fake, "\x42", true);  // a parity error: the editor's driver drops it
     inject(*fake, "\x43");
@@ -87,14 +87,14 @@ TEST_F(Serial, SevenBitsMaskAndLineErrors) {
     EXPECT_EQ(getcom(), 0x43);
     EXPECT_EQ(getcom(), 0);
     EXPECT_EQ(serial_damaged(), 1);  // dropped, but counted
-    CloseRS232();
+    close_rs232();
 
     set_program(Program::ktbread);  // keeps bytes with errors
-    ASSERT_EQ(OpenRS232("COM1:9600,E,8,1", 1), 0);
+    ASSERT_EQ(open_rs232("COM1:9600,E,8,1", 1), 0);
     inject(*fake, "\xC1", true);
     EXPECT_EQ(getcom(), 0xC1);
     EXPECT_EQ(serial_damaged(), 2);
-    CloseRS232();
+    close_rs232();
     EXPECT_EQ(getcom(), 0);  // closed: nothing
     EXPECT_EQ(putcom(0x55), 0x55);
 }
@@ -108,7 +108,7 @@ TEST_F(Serial, HoldOffAtTheHighWaterMarkLosesNothing) {
         kblink::reset();
         auto fake = use_fake();
         set_program(c.p);
-        ASSERT_EQ(OpenRS232("COM1", 1), 0);
+        ASSERT_EQ(open_rs232("COM1", 1), 0);
         EXPECT_TRUE(fake->dtr && fake->rts);
         std::string sent;
         for (size_t i = 0; i < c.size + 5000; ++i) sent.push_back(static_cast<char>(i * 31 + 1));
@@ -126,15 +126,15 @@ TEST_F(Serial, HoldOffAtTheHighWaterMarkLosesNothing) {
         EXPECT_EQ(got, sent);
         EXPECT_TRUE(fake->dtr && fake->rts);
         EXPECT_EQ(fake->holdoffs, 1);  // the flag stays set: no second hold-off
-        CloseRS232();
+        close_rs232();
     }
 }
 
 TEST_F(Serial, CloseLeavesDtrAndRtsOn) {
     auto fake = use_fake();
-    ASSERT_EQ(OpenRS232("COM1", 0), 0);
-    CloseRS232();
-    CloseRS232();  // nothing when closed
+    ASSERT_EQ(open_rs232("COM1", 0), 0);
+    close_rs232();
+    close_rs232();  // nothing when closed
     EXPECT_TRUE(fake->dtr && fake->rts);
 }
 

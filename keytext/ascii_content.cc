@@ -12,7 +12,7 @@ uint8_t upper(uint8_t c) {
 
 }  // namespace
 
-void ASCII_byte_to_BIN(AsciiOutput& output, uint8_t ch, int mode) {
+void ascii_byte_to_bin(AsciiOutput& output, uint8_t ch, int mode) {
     if (mode == 1)
         ch = upper(ch);
     else if (mode == 2)
@@ -22,7 +22,7 @@ void ASCII_byte_to_BIN(AsciiOutput& output, uint8_t ch, int mode) {
     output.out[output.len] = 0;
 }
 
-int ASCII_String_to_BIN(uint8_t* out, std::string_view text, int out_size) {
+int ascii_string_to_bin(uint8_t* out, std::string_view text, int out_size) {
     AsciiOutput output{out, out == nullptr ? 0 : out_size};
     if (output.size > 0) out[0] = 0;
     const size_t n = text.size();
@@ -30,12 +30,12 @@ int ASCII_String_to_BIN(uint8_t* out, std::string_view text, int out_size) {
     while (i < n) {
         const uint8_t c = static_cast<uint8_t>(text[i]);
         if (c != '{') {
-            ASCII_byte_to_BIN(output, c, 0);
+            ascii_byte_to_bin(output, c, 0);
             ++i;
             continue;
         }
         if (i + 1 < n && text[i + 1] == '{') {
-            ASCII_byte_to_BIN(output, '{', 0);
+            ascii_byte_to_bin(output, '{', 0);
             i += 2;
             continue;
         }
@@ -47,19 +47,19 @@ int ASCII_String_to_BIN(uint8_t* out, std::string_view text, int out_size) {
         if (name == "SHIFT" || name == "CTRL") {
             // SHIFT+c} or CTRL+c}: exactly one character between '+' and '}'.
             if (end + 2 >= n || text[end] != '+' || text[end + 2] != '}') break;
-            ASCII_byte_to_BIN(output, static_cast<uint8_t>(text[end + 1]), name == "SHIFT" ? 1 : 2);
+            ascii_byte_to_bin(output, static_cast<uint8_t>(text[end + 1]), name == "SHIFT" ? 1 : 2);
             i = end + 3;
             continue;
         }
         const int byte = keytext::find_ascii_name(name);
         if (byte < 0 || end >= n || text[end] != '}') break;
-        ASCII_byte_to_BIN(output, static_cast<uint8_t>(byte), 0);
+        ascii_byte_to_bin(output, static_cast<uint8_t>(byte), 0);
         i = end + 1;
     }
     return static_cast<int>(i);
 }
 
-std::string BIN_to_ASCII_String(std::span<const uint8_t> content) {
+std::string bin_to_ascii_string(std::span<const uint8_t> content) {
     std::string text;
     for (uint8_t b : content) {
         if (b == 0) break;

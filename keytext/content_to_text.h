@@ -1,7 +1,7 @@
-// Key content to text: scan-code content shown in the text notation that ASCII_to_Scancode
+// Key content to text: scan-code content shown in the text notation that text_to_scan_codes
 // reads. scan2ascii interprets bytes like a PC keyboard driver, vbin2ascii joins its pieces,
 // bin2ascii checks the text by converting it back and falls back to byte notation. The
-// language and lock mode come from the globals `language` and `shiftlock`.
+// language and lock mode come from the globals `language` and `shift_lock`.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     language = data[0] & 7;
-    shiftlock = (data[0] >> 3) & 1;
+    shift_lock = (data[0] >> 3) & 1;
     const uint8_t flags = data[1];
     const uint8_t* end = std::find(data + 2, data + std::min<size_t>(size, 2 + 240), 0);
     const std::vector<uint8_t> content(data + 2, end);

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 void set_language(int lang, int lock = -1) {
     language = static_cast<uint8_t>(lang);
-    shiftlock = lock < 0 ? default_shiftlock(lang) : static_cast<uint8_t>(lock);
+    shift_lock = lock < 0 ? default_shiftlock(lang) : static_cast<uint8_t>(lock);
 }
 
 TEST(KeyDisplay, StringsPerLanguageAndLevel) {

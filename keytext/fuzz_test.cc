@@ -34,12 +34,12 @@ TEST(Fuzz, RandomTextsStayInsideTheOutput) {
     std::vector<uint8_t> buf(300);
     for (int round = 0; round < 4000; ++round) {
         language = static_cast<uint8_t>(rng() % 8);
-        shiftlock = static_cast<uint8_t>(rng() % 2);
+        shift_lock = static_cast<uint8_t>(rng() % 2);
         const std::string text = random_text(rng);
         const int size = static_cast<int>(rng() % 260);
         std::fill(buf.begin(), buf.end(), kGuard);
         const int n =
-            ASCII_to_Scancode(buf.data(), text, size, static_cast<uint8_t>(rng()), rng() % 4 == 0);
+            text_to_scan_codes(buf.data(), text, size, static_cast<uint8_t>(rng()), rng() % 4 == 0);
         ASSERT_GE(n, 0);
         ASSERT_LE(n, static_cast<int>(text.size()));
         for (size_t i = static_cast<size_t>(size); i < buf.size(); ++i) ASSERT_EQ(buf[i], kGuard);
@@ -49,7 +49,7 @@ TEST(Fuzz, RandomTextsStayInsideTheOutput) {
             ASSERT_TRUE(terminated);
         }
         std::fill(buf.begin(), buf.end(), kGuard);
-        const int m = ASCII_String_to_BIN(buf.data(), text, size);
+        const int m = ascii_string_to_bin(buf.data(), text, size);
         ASSERT_GE(m, 0);
         ASSERT_LE(m, static_cast<int>(text.size()));
         for (size_t i = static_cast<size_t>(size); i < buf.size(); ++i) ASSERT_EQ(buf[i], kGuard);
@@ -62,16 +62,16 @@ TEST(Fuzz, RandomContentsGiveTextsThatConvert) {
                                       0xB8, 0x3A, 0xBA, 0x45, 0x46, 0x0D, 0x1A, 0x28, 0xFF};
     for (int round = 0; round < 3000; ++round) {
         language = static_cast<uint8_t>(rng() % 8);
-        shiftlock = static_cast<uint8_t>(rng() % 2);
+        shift_lock = static_cast<uint8_t>(rng() % 2);
         std::vector<uint8_t> content(rng() % 260);
         for (uint8_t& b : content)
             b = rng() % 3 == 0 ? kCommon[rng() % sizeof kCommon] : static_cast<uint8_t>(rng());
         const uint8_t flags = static_cast<uint8_t>(rng());
         const std::string text = bin2ascii(content, flags);
         ASSERT_FALSE(text.empty());
-        BIN_to_ASCII_String(content);
+        bin_to_ascii_string(content);
         uint8_t out[240];
-        ASCII_to_Scancode(out, text, sizeof out, flags, false);
+        text_to_scan_codes(out, text, sizeof out, flags, false);
     }
 }
 

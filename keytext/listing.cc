@@ -81,7 +81,7 @@ struct Header {
 bool hotkey_text_reads_back(const std::string& text, uint8_t value, uint8_t mask, uint8_t code) {
     uint8_t out[image::kMaxContent + 1];
     const uint8_t held = static_cast<uint8_t>(value & mask & 0x7E);
-    if (ASCII_to_Scancode(out, text, sizeof out, held, false) != static_cast<int>(text.size()))
+    if (text_to_scan_codes(out, text, sizeof out, held, false) != static_cast<int>(text.size()))
         return false;
     uint8_t added = 0;
     for (const uint8_t* p = out; *p; ++p) {
@@ -251,8 +251,8 @@ void rate_line(Header& h) {
 }
 
 void port_line(Header& h) {
-    const std::string_view init = c_string(intInitString);
-    const std::string_view ext = c_string(extInitString);
+    const std::string_view init = c_string(barcode_params_string);
+    const std::string_view ext = c_string(barcode_init_string);
     if (init.empty()) {
         if (!ext.empty()) h.lost("a bar-code init string without interface parameters");
         h.line(" ");
@@ -284,7 +284,7 @@ void msr_line(Header& h) {
     if (dm & image::kDevSentinelsOff) line += " NSE,";
     if (dm & image::kDevMsrChecksum) line += " LRC,";
     if (dm & image::kDevMsr3Fix) line += " M3,";
-    std::string text(c_string(MSR_BadReadString));
+    std::string text(c_string(msr_bad_read_string));
     // The string is taken between the quotes as written: a quote or a control character in
     // it, or a backslash before the closing quote, would change it.
     const bool unquotable =
@@ -423,7 +423,7 @@ std::string record_line(std::string_view position, const LevelRecord& record, in
     // Too long for a source line: the text the key dialog shows.
     const std::span<const uint8_t> content = content_of(record);
     const std::string text = (record.attributes & image::kAttrCharacters)
-                                 ? BIN_to_ASCII_String(content)
+                                 ? bin_to_ascii_string(content)
                                  : bin2ascii(content, record.value);
     std::string line = head + "\"" + escape_quotes(text) + "\"";
     if (line.size() > kListingLineMax) line.resize(kListingLineMax);
@@ -438,7 +438,7 @@ Header header(std::string_view name) {
     h.line("!\n! Keyboard setup:\n!");
     // The lock mode goes with the language, so that a lock other than the language's usual
     // one reads back.
-    h.line("LANGUAGE " + std::string(language_name(language)) + (shiftlock ? ",S" : ",C"));
+    h.line("LANGUAGE " + std::string(language_name(language)) + (shift_lock ? ",S" : ",C"));
     const int model = matrix_size & 0xFF;
     if (model == kLastModel)
         h.lost("model 9 (Larch), which has no TYPE of its own; it comes back as model 7");
@@ -451,7 +451,7 @@ Header header(std::string_view name) {
     rate_line(h);
     port_line(h);
     msr_line(h);
-    if (ASCII_Conversion[0] != 0)
+    if (ascii_conversion_string[0] != 0)
         h.lost(
             "the ASCII convert table, which a source cannot state (Edit, "
             "ASCII-Convert-Table, Alt+S saves it as a text file)");
@@ -474,7 +474,7 @@ KtsListing kts_listing(std::string_view name, int input_mode) {
     const int type = keypos::type_of_model(model <= kLastModel ? model : 1);
     std::vector<int> elsewhere;  // keys this type has no position name for
     for (int key = 0; key < image::kKeyCount; ++key) {
-        const Chain& chain = belegungstext[static_cast<size_t>(key)];
+        const Chain& chain = key_assignments[static_cast<size_t>(key)];
         if (!chain) continue;
         const keypos::Name position = keypos::name_of(type, key);
         if (position[0] == '\0') {
@@ -490,7 +490,7 @@ KtsListing kts_listing(std::string_view name, int input_mode) {
                 "\n";
     for (int key : elsewhere) {
         const keypos::Name position = keypos::name_of(kEveryPositionType, key);
-        const Chain& chain = belegungstext[static_cast<size_t>(key)];
+        const Chain& chain = key_assignments[static_cast<size_t>(key)];
         for (const LevelRecord* r = chain.get(); r; r = r->next.get())
             record_lines(position.data(), *r, chain, input_mode, out);
     }

@@ -67,14 +67,15 @@ TEST_F(ListingTest, RecordLinesShowSignsAndContent) {
 
 // What the signs cannot state, what no line holds, and the count of both.
 TEST_F(ListingTest, KtsListingCommentsWhatItCannotState) {
-    belegungstext[0] = record(0x8E, 0x00, 0x41, {'a'});  // ASCII without attribute 10h
-    Enqueue(belegungstext[1], record(0x0E, 0x82, 0x00, {0x1E, 0x9E}));  // value outside mask
+    key_assignments[0] = record(0x8E, 0x00, 0x41, {'a'});  // ASCII without attribute 10h
+    chain_enqueue(key_assignments[1],
+                  record(0x0E, 0x82, 0x00, {0x1E, 0x9E}));  // value outside mask
     std::vector<uint8_t> raw;
     for (int i = 0; i < 60; ++i) raw.push_back(static_cast<uint8_t>(0x80 | (i % 0x50)));
-    Enqueue(belegungstext[2], record(0x8E, 0x00, 0x00, raw));  // 60 raw bytes fit one line
-    std::vector<uint8_t> full;                                 // 240 bytes fit as text
+    chain_enqueue(key_assignments[2], record(0x8E, 0x00, 0x00, raw));  // 60 raw bytes fit one line
+    std::vector<uint8_t> full;                                         // 240 bytes fit as text
     for (int i = 0; i < 120; ++i) full.insert(full.end(), {0x1E, 0x9E});
-    Enqueue(belegungstext[3], record(0x8E, 0x00, 0x00, full));
+    chain_enqueue(key_assignments[3], record(0x8E, 0x00, 0x00, full));
     const keytext::KtsListing l = keytext::kts_listing("T", 0);
     EXPECT_NE(l.text.find("! not listed exactly: A01: ASCII content without attribute 10h; /C "
                           "brings it back with it\nA01-S-C-A/K/C: \"a\"\n"),
@@ -102,8 +103,8 @@ TEST_F(ListingTest, FullContentsAreOneLine) {
 }
 
 TEST_F(ListingTest, SetupHeaderStatesEverySetting) {
-    language = 1;   // GR
-    shiftlock = 0;  // not GR's usual lock
+    language = 1;    // GR
+    shift_lock = 0;  // not GR's usual lock
     matrix_size = 7;
     interface = {2, 0xCA};  // RS232, 9600 baud, even parity, 7 data bits, CTS
     sound_parameter = {0x55, 0x02, 0xFF, 0x14};
@@ -115,9 +116,9 @@ TEST_F(ListingTest, SetupHeaderStatesEverySetting) {
         "\x01"
         "19200,N,8,1"
         "\x04\x13";
-    std::memcpy(intInitString.data(), init, sizeof init);
-    std::memcpy(extInitString.data(), "A^\"\x1b", 5);
-    std::memcpy(MSR_BadReadString.data(), "Error \\#", 9);
+    std::memcpy(barcode_params_string.data(), init, sizeof init);
+    std::memcpy(barcode_init_string.data(), "A^\"\x1b", 5);
+    std::memcpy(msr_bad_read_string.data(), "Error \\#", 9);
     int lines = 0;
     EXPECT_EQ(keytext::setup_header("TABLE.KTB", lines),
               "! TABLE.KTB\n"

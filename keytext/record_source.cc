@@ -40,7 +40,7 @@ std::vector<uint8_t> convert_scan_codes(std::string_view text, uint8_t modifiers
                                         bool& whole) {
     std::array<uint8_t, 2 * image::kMaxContent> out{};
     const int n =
-        ASCII_to_Scancode(out.data(), text, static_cast<int>(out.size()), modifiers, make_only);
+        text_to_scan_codes(out.data(), text, static_cast<int>(out.size()), modifiers, make_only);
     whole = n == static_cast<int>(text.size());
     const size_t len = ::strnlen(reinterpret_cast<const char*>(out.data()), out.size());
     return {out.begin(), out.begin() + len};
@@ -48,7 +48,7 @@ std::vector<uint8_t> convert_scan_codes(std::string_view text, uint8_t modifiers
 
 std::vector<uint8_t> convert_characters(std::string_view text, bool& whole) {
     std::array<uint8_t, 2 * image::kMaxContent> out{};
-    const int n = ASCII_String_to_BIN(out.data(), text, static_cast<int>(out.size()));
+    const int n = ascii_string_to_bin(out.data(), text, static_cast<int>(out.size()));
     whole = n == static_cast<int>(text.size());
     const size_t len = ::strnlen(reinterpret_cast<const char*>(out.data()), out.size());
     return {out.begin(), out.begin() + len};
@@ -143,7 +143,7 @@ std::string character_text(Bytes content) {
 // for the current language and lock mode.
 const std::map<std::vector<uint8_t>, std::string>& make_only_texts() {
     static std::map<std::pair<int, int>, std::map<std::vector<uint8_t>, std::string>> cache;
-    auto& texts = cache[{language, shiftlock}];
+    auto& texts = cache[{language, shift_lock}];
     if (!texts.empty()) return texts;
     auto offer = [&](const std::string& text) {
         bool whole = false;

@@ -27,7 +27,7 @@ enum class KeyStringForm {
 };
 
 // Key strings that compile into `content` for a record with this level and these attributes,
-// in the current language and lock mode (globals `language`, `shiftlock`): every candidate is
+// in the current language and lock mode (globals `language`, `shift_lock`): every candidate is
 // converted as the compiler converts a key line (from value AND mask, make-only for make/break
 // records, as characters for ASCII records). Candidates whose stored length exceeds `budget`
 // characters are passed over; returns false when none fits.

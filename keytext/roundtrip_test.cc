@@ -1,4 +1,4 @@
-// Round trip over a generated corpus: every content that ASCII_to_Scancode produces is shown
+// Round trip over a generated corpus: every content that text_to_scan_codes produces is shown
 // by bin2ascii as a text that converts back to bytes beginning with that content, except in
 // the classes of cases named below, where the rules make it impossible.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ void check_content(const std::string& source, uint8_t flags, Tally& tally) {
         std::snprintf(buf, sizeof buf, "%02X ", b);
         hex += buf;
     }
-    ADD_FAILURE() << "language " << int(language) << " shift lock " << int(shiftlock) << " flags "
+    ADD_FAILURE() << "language " << int(language) << " shift lock " << int(shift_lock) << " flags "
                   << int(flags) << ": source '" << source << "' content " << hex << "shown as '"
                   << text << "'";
 }
@@ -64,7 +64,7 @@ TEST(RoundTrip, EveryCharacterOfEveryLanguage) {
     for (int lang = 0; lang < keytext::kLanguageCount; ++lang) {
         for (int lock = 0; lock < 2; ++lock) {
             language = static_cast<uint8_t>(lang);
-            shiftlock = static_cast<uint8_t>(lock);
+            shift_lock = static_cast<uint8_t>(lock);
             for (uint8_t flags : {0x00, 0x02}) {
                 for (int ch = 0; ch < 256; ++ch) {
                     std::string source;
@@ -95,7 +95,7 @@ TEST(RoundTrip, RandomBraceGroupTexts) {
     Tally tally;
     for (int round = 0; round < 12000; ++round) {
         language = static_cast<uint8_t>(pick(8));
-        shiftlock = static_cast<uint8_t>(pick(2));
+        shift_lock = static_cast<uint8_t>(pick(2));
         const uint8_t flags = pick(3) == 0 ? 0x02 : 0x00;
         std::string text;
         for (int items = 1 + pick(4); items > 0; --items) {
@@ -143,7 +143,7 @@ namespace {
 // named, and the key dialog offers such a level only for keeping.
 TEST(RoundTrip, ModifierMakesInByteNotationAreNamed) {
     language = 1;
-    shiftlock = 0;
+    shift_lock = 0;
     const Bytes content = convert("{Ctrl+-}{Shift+{MakeShift}", 0);
     ASSERT_EQ(content, (Bytes{0x1D, 0x35, 0xB5, 0x9D, 0x2A}));
     const std::string text = bin2ascii(content, 0);

@@ -162,7 +162,7 @@ std::string lock_key(bool brk, uint16_t lock, uint16_t held, const char* make_pi
     }
     if (keyb.state & kStCtrl) return {};
     keyb.state |= held;
-    if (lock == kStCapsOn && shiftlock)
+    if (lock == kStCapsOn && shift_lock)
         keyb.state |= lock;
     else
         keyb.state ^= lock;
@@ -340,7 +340,7 @@ std::string scan2ascii(uint8_t b) {
             keyb.state &= ~bit;
             return "}";
         }
-        if (shiftlock && (bit == kStLShift || bit == kStRShift)) keyb.state &= ~kStCapsOn;
+        if (shift_lock && (bit == kStLShift || bit == kStRShift)) keyb.state &= ~kStCapsOn;
         keyb.state |= bit;
         return piece;
     };
@@ -362,9 +362,9 @@ std::string scan2ascii(uint8_t b) {
             keyb.state |= kStAlt;
             return "{Alt+";
         case 0x3A:
-            return shiftlock ? lock_key(brk, kStCapsOn, kStCapsHeld, "{MakeSHIFTLOCK}",
-                                        "{BreakSHIFTLOCK}")
-                             : lock_key(brk, kStCapsOn, kStCapsHeld, "{MakeCAPS}", "{BreakCAPS}");
+            return shift_lock ? lock_key(brk, kStCapsOn, kStCapsHeld, "{MakeSHIFTLOCK}",
+                                         "{BreakSHIFTLOCK}")
+                              : lock_key(brk, kStCapsOn, kStCapsHeld, "{MakeCAPS}", "{BreakCAPS}");
         case 0x45:
             return lock_key(brk, kStNumOn, kStNumHeld, "{MakeNUM}", "{BreakNUM}");
         case 0x46:

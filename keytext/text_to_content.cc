@@ -51,7 +51,7 @@ class Converter {
     Converter(uint8_t* out, int out_size, uint8_t initial, bool make_only)
         : out_(out), size_(out_size), make_only_(make_only) {
         lang_ = language;
-        shift_lock_ = shiftlock != 0;
+        shift_lock_ = shift_lock != 0;
         m_ = initial & 0x7F;
         if (size_ > 0) out_[0] = 0;
     }
@@ -505,8 +505,8 @@ int Converter::run(std::string_view text) {
 
 }  // namespace
 
-int ASCII_to_Scancode(uint8_t* out, std::string_view text, int out_size, uint8_t initial_modifiers,
-                      bool make_only) {
+int text_to_scan_codes(uint8_t* out, std::string_view text, int out_size, uint8_t initial_modifiers,
+                       bool make_only) {
     if (out == nullptr) out_size = 0;
     Converter conv(out, out_size, initial_modifiers, make_only);
     return conv.run(text);

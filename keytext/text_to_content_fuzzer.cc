@@ -33,7 +33,7 @@ void check_output(const std::array<uint8_t, 260>& buf, int size, int consumed, s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     language = data[0] & 7;
-    shiftlock = (data[0] >> 3) & 1;
+    shift_lock = (data[0] >> 3) & 1;
     const bool make_only = (data[0] & 0x10) != 0;
     const int out_size = kSizes[data[0] >> 5];
     const uint8_t flags = data[1];
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::array<uint8_t, 260> buf;
     buf.fill(kGuard);
-    const int n = ASCII_to_Scancode(buf.data(), text, out_size, flags, make_only);
+    const int n = text_to_scan_codes(buf.data(), text, out_size, flags, make_only);
     check_output(buf, out_size, n, text.size());
     // A content that came near the end of the output may have been cut there (the strokes
     // that restore the level come last): no text stands for it.
@@ -54,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     buf.fill(kGuard);
-    const int m = ASCII_String_to_BIN(buf.data(), text, out_size);
+    const int m = ascii_string_to_bin(buf.data(), text, out_size);
     check_output(buf, out_size, m, text.size());
     const std::vector<uint8_t> chars(buf.begin(), std::find(buf.begin(), buf.end(), 0));
     // Control bytes FBh-FFh and '{' are shown in forms the ASCII conversion does not read.
     if (std::any_of(chars.begin(), chars.end(), [](uint8_t c) { return c >= 0xFB || c == '{'; }))
         return 0;
-    const std::string shown = BIN_to_ASCII_String(chars);
+    const std::string shown = bin_to_ascii_string(chars);
     std::array<uint8_t, 260> again;
     again.fill(kGuard);
-    ASCII_String_to_BIN(again.data(), shown, 240);
+    ascii_string_to_bin(again.data(), shown, 240);
     if (!std::equal(chars.begin(), chars.end(), again.begin()) || again[chars.size()] != 0)
         __builtin_trap();
     return 0;

@@ -22,9 +22,9 @@ struct Result {
 Result convert(std::string_view text, int lang = keytext::US, uint8_t m = 0, bool make_only = false,
                int lock = -1) {
     language = static_cast<uint8_t>(lang);
-    shiftlock = lock < 0 ? keytext::default_shiftlock(lang) : static_cast<uint8_t>(lock);
+    shift_lock = lock < 0 ? keytext::default_shiftlock(lang) : static_cast<uint8_t>(lock);
     uint8_t out[240];
-    const int n = ASCII_to_Scancode(out, text, sizeof out, m, make_only);
+    const int n = text_to_scan_codes(out, text, sizeof out, m, make_only);
     Result r{{}, n};
     for (int i = 0; out[i] != 0; ++i) r.bytes.push_back(out[i]);
     return r;
@@ -214,16 +214,16 @@ TEST(TextToContent, StopsAtFaults) {
 
 TEST(TextToContent, OutputLimitIsRespected) {
     language = US;
-    shiftlock = 0;
+    shift_lock = 0;
     uint8_t out[8];
     std::fill(std::begin(out), std::end(out), 0xCC);
     // Four characters need 16 bytes; only out_size - 1 fit, and the rest is dropped.
-    EXPECT_EQ(ASCII_to_Scancode(out, "AAAA", 5, 0, false), 4);
+    EXPECT_EQ(text_to_scan_codes(out, "AAAA", 5, 0, false), 4);
     EXPECT_EQ(Bytes(out, out + 5), (Bytes{0x2A, 0x1E, 0x9E, 0x1E, 0}));
     EXPECT_EQ(out[5], 0xCC);
-    EXPECT_EQ(ASCII_to_Scancode(out, "a", 1, 0, false), 1);
+    EXPECT_EQ(text_to_scan_codes(out, "a", 1, 0, false), 1);
     EXPECT_EQ(out[0], 0);
-    EXPECT_EQ(ASCII_to_Scancode(out, "a", 0, 0, false), 1);
+    EXPECT_EQ(text_to_scan_codes(out, "a", 0, 0, false), 1);
     EXPECT_EQ(out[0], 0);
 }
 
@@ -251,26 +251,26 @@ TEST(AsciiContent, TextToCharacters) {
     };
     for (const AsciiCase& c : cases) {
         uint8_t out[64];
-        const int n = ASCII_String_to_BIN(out, c.text, sizeof out);
+        const int n = ascii_string_to_bin(out, c.text, sizeof out);
         EXPECT_EQ(n, c.consumed) << c.text;
         EXPECT_EQ(Bytes(out, out + strlen(reinterpret_cast<char*>(out))), c.want) << c.text;
     }
     uint8_t small[3];
-    EXPECT_EQ(ASCII_String_to_BIN(small, "abcdef", 3), 6);
+    EXPECT_EQ(ascii_string_to_bin(small, "abcdef", 3), 6);
     EXPECT_EQ(Bytes(small, small + 3), (Bytes{'a', 'b', 0}));
 }
 
 TEST(AsciiContent, CharactersToText) {
     const Bytes content = {0xFE, 0xFF, 0xFB, 0xFC, 0xFD, 0x08, 0x09, 0x0A, 0x0D,
                            0x7F, 0x01, 0x1B, 'a',  '{',  0x82, 0,    'z'};
-    EXPECT_EQ(BIN_to_ASCII_String(content),
+    EXPECT_EQ(bin_to_ascii_string(content),
               "{Delay}{Delay}{NO_DATA}{LED_ON}{LED_OFF}{BS}{Tab}{LF}{CR}{Del}{Ctrl+A}{Ctrl+[}a{{"
               "\x82");
     // Display text of characters converts back to the same characters.
     const Bytes chars = {'x', '{', 0x01, 0x0D, 0x09, 0x7F, 0x1B, 'Q', 0xE1};
-    const std::string text = BIN_to_ASCII_String(chars);
+    const std::string text = bin_to_ascii_string(chars);
     uint8_t out[64];
-    EXPECT_EQ(ASCII_String_to_BIN(out, text, sizeof out), static_cast<int>(text.size()));
+    EXPECT_EQ(ascii_string_to_bin(out, text, sizeof out), static_cast<int>(text.size()));
     EXPECT_EQ(Bytes(out, out + chars.size() + 1),
               (Bytes{'x', '{', 1, 0x0D, 9, 0x7F, 0x1B, 'Q', 0xE1, 0}));
 }

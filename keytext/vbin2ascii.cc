@@ -316,7 +316,8 @@ std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
 bool converts_to(const std::string& text, std::span<const uint8_t> content, uint8_t flags,
                  bool& complete) {
     std::array<uint8_t, kCheckSize> back{};
-    const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
+    const int n =
+        text_to_scan_codes(back.data(), text, static_cast<int>(back.size()), flags, false);
     complete = n == static_cast<int>(text.size());
     size_t len = 0;
     while (back[len] != 0) ++len;
@@ -338,7 +339,8 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
 
     std::string text = vbin2ascii(content, flags);
     std::array<uint8_t, kCheckSize> back{};
-    const int n = ASCII_to_Scancode(back.data(), text, static_cast<int>(back.size()), flags, false);
+    const int n =
+        text_to_scan_codes(back.data(), text, static_cast<int>(back.size()), flags, false);
     if (n != static_cast<int>(text.size())) return text;
     if (text == "{Shift}" || text == "{Ctrl}" || text == "{RShift}" || text == "{RCtrl}")
         return text;

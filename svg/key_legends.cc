@@ -28,13 +28,13 @@ constexpr uint8_t kLocks = image::kLevelScroll | image::kLevelNumLock | image::k
 // and put the caller's back afterwards.
 class TableLanguage {
   public:
-    explicit TableLanguage(const Snapshot& t) : language_(language), shiftlock_(shiftlock) {
+    explicit TableLanguage(const Snapshot& t) : language_(language), shiftlock_(shift_lock) {
         language = t.language < keytext::kLanguageCount ? t.language : 0;
-        shiftlock = t.shiftlock;
+        shift_lock = t.shift_lock;
     }
     ~TableLanguage() {
         language = language_;
-        shiftlock = shiftlock_;
+        shift_lock = shiftlock_;
     }
     TableLanguage(const TableLanguage&) = delete;
     TableLanguage& operator=(const TableLanguage&) = delete;
@@ -45,7 +45,7 @@ class TableLanguage {
 
 std::string text_of(const Record& r) {
     if (r.attributes & image::kAttrCharacters)
-        return utf8_from_cp437(BIN_to_ASCII_String(r.content));
+        return utf8_from_cp437(bin_to_ascii_string(r.content));
     return utf8_from_cp437(bin2ascii(r.content, r.value & r.mask & kModifierBits));
 }
 
@@ -142,7 +142,7 @@ std::string hotkey_text(const Snapshot& table, int n) {
 std::string language_text(const Snapshot& table) {
     std::string name(keytext::language_name(table.language));
     if (name.empty()) name = number(table.language);
-    return name + (table.shiftlock ? ", shift lock" : ", caps lock");
+    return name + (table.shift_lock ? ", shift lock" : ", caps lock");
 }
 
 }  // namespace svg

@@ -70,11 +70,11 @@ TEST(KeyLegends, TextsInTheTablesLanguageAndTheCallersKept) {
     t.language = 1;
     t.keys[1] = {{0x8E, 0x00, image::kAttrCharacters, {'<', 0xE1, '&'}}};
     language = 0;
-    shiftlock = 1;
+    shift_lock = 1;
     EXPECT_EQ(svg::key_legends(t, 0).normal, "\xC3\xA9");
     EXPECT_EQ(svg::key_legends(t, 1).normal, "<\xC3\x9F&");
     EXPECT_EQ(language, 0);
-    EXPECT_EQ(shiftlock, 1);
+    EXPECT_EQ(shift_lock, 1);
     EXPECT_EQ(svg::language_text(t), "GR, caps lock");
 }
 

@@ -41,7 +41,7 @@ constexpr uint16_t kF10 = 0x4400;
 // The image the current table gives.
 inline std::vector<uint8_t> current_image() {
     std::array<uint8_t, image::kMaxImageSize> buffer{};
-    const int size = ToEEPROM(buffer);
+    const int size = build_image(buffer);
     return {buffer.begin(), buffer.begin() + size};
 }
 
@@ -78,7 +78,7 @@ class EditorTest : public ::testing::Test {
         platform::set_console(&con);
         tui::reset_library();
         kblink::reset();
-        Clear_Table();
+        clear_table();
         reset_settings();
         reset_editor_state();
         modified = 0;

@@ -379,7 +379,7 @@ inline std::string check_written(const std::string& name, const std::vector<uint
                "\"";
     }
     if (ext == ".KTS") {
-        const ktbc::Converter convert{ASCII_to_Scancode, ASCII_String_to_BIN};
+        const ktbc::Converter convert{text_to_scan_codes, ascii_string_to_bin};
         const auto compiled = ktbc::compile_text(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), convert);
         if (compiled.errors != 0) return "listing does not compile:\n" + compiled.diagnostics;
@@ -414,7 +414,7 @@ inline std::string& confined_dir() {
 // walk the requester anywhere, but the run writes only beside the example tables.
 inline const char* confined_chooser(const char* pattern, const char* title, const char* action) {
     static std::string chosen;
-    chosen = DateiRequester(pattern, title, action);
+    chosen = file_requester(pattern, title, action);
     if (chosen.empty()) return "";
     const size_t slash = chosen.find_last_of("/\\");
     if (slash != std::string::npos) chosen.erase(0, slash + 1);

@@ -38,7 +38,7 @@ class SpineTest : public EditorTest {
         file_chooser = fake_chooser;
     }
     void TearDown() override {
-        file_chooser = DateiRequester;
+        file_chooser = file_requester;
         kblink::set_line_opener(nullptr);
         unsetenv("KTBCFG");
         EditorTest::TearDown();

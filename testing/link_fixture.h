@@ -99,8 +99,8 @@ class FakeLine : public platform::Line {
 // port), the upload command `cmd` with the carrier, then every code until ECh or 1 s of
 // silence. Returns the codes, ECh included; the port or the capture is removed again.
 inline std::string raw_upload(uint8_t cmd) {
-    const bool serial = UseInterface.interface != 0;
-    if (serial ? OpenRS232(com_parameter_string.c_str(), 1) != 0 : disable_bioskey() != 1)
+    const bool serial = use_interface.interface != 0;
+    if (serial ? open_rs232(com_parameter_string.c_str(), 1) != 0 : disable_bioskey() != 1)
         return "";
     std::string codes;
     if (msdos_mode == 1 || serial) snd_data2(kOpen);
@@ -116,7 +116,7 @@ inline std::string raw_upload(uint8_t cmd) {
         }
     }
     if (serial) {
-        CloseRS232();
+        close_rs232();
     } else {
         enable_bioskey();
     }

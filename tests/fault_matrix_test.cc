@@ -375,7 +375,7 @@ void attach_editor(const Route& route, const std::string& line) {
     setenv("KTBCOM1", line.c_str(), 1);
     kblink::reset();
     if (route.serial) {
-        UseInterface.interface = 1;
+        use_interface.interface = 1;
         com_parameter_string = "COM1:9600,O,8,1";
     }
     if (route.led) msdos_mode = 0;
@@ -383,7 +383,7 @@ void attach_editor(const Route& route, const std::string& line) {
 
 Claim FaultMatrix::editor_write(const Route& route, const std::string& line, Bytes& written,
                                 std::string& said) {
-    FromEEPROM(new_.data(), static_cast<int>(new_.size()), kReadAll);
+    load_table_from_image(new_.data(), static_cast<int>(new_.size()), kReadAll);
     written = editor_test::current_image();
     attach_editor(route, line);
     const auto screen = editor_transfer(ktb_write);
@@ -457,7 +457,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
                 break;
             }
             case Kind::editor_read: {
-                FromEEPROM(previous.data(), static_cast<int>(previous.size()), kReadAll);
+                load_table_from_image(previous.data(), static_cast<int>(previous.size()), kReadAll);
                 const Bytes before = editor_test::current_image();
                 attach_editor(route, line);
                 const auto screen = editor_transfer(ktb_read);
@@ -465,8 +465,8 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
                 const Bytes loaded = editor_test::current_image();
                 read_done = shows(screen, "reading ... done.");
                 if (read_done) {
-                    Clear_Table();
-                    FromEEPROM(old_.data(), static_cast<int>(old_.size()), kReadAll);
+                    clear_table();
+                    load_table_from_image(old_.data(), static_cast<int>(old_.size()), kReadAll);
                     EXPECT_EQ(loaded, editor_test::current_image())
                         << "a read said done with another table\n"
                         << said;

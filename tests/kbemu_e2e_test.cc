@@ -89,7 +89,7 @@ class Kbemu : public ::testing::Test {
         const auto eeprom = kblink::testing::upload_bytes(kblink::testing::raw_upload(0x06));
         ASSERT_EQ(eeprom.size(), 8192u);
         EXPECT_TRUE(std::equal(img.begin() + 4, img.end(), eeprom.begin() + 4));
-        EXPECT_EQ(readKbId(), 0x4711);
+        EXPECT_EQ(read_kb_id(), 0x4711);
     }
     Quiet quiet_;
     std::string dir_ = [] {
@@ -127,7 +127,7 @@ TEST_P(KbemuRoutes, EditorExchanges) {
     KbemuProcess kb(KbemuProcess::bin_dir(), args);
     ASSERT_FALSE(kb.path().empty());
     setenv(c.interface ? "KTBCOM1" : "KTBKBD", kb.path().c_str(), 1);
-    UseInterface.interface = static_cast<uint8_t>(c.interface);
+    use_interface.interface = static_cast<uint8_t>(c.interface);
     com_parameter_string = c.interface ? "COM1:9600,O,8,1" : "";
     msdos_mode = c.msdos;
     editor_round_trip();
@@ -148,12 +148,12 @@ TEST_F(Kbemu, SerialFormatMustMatchAndLearningFindsIt) {
     // Silence costs its full windows here: real time for the mismatch, twice it for the
     // learning's candidates.
     slow_.set_scale(1);
-    ASSERT_EQ(OpenRS232("COM1:19200,E,8,1", 1), 0);  // even where none is set: no answer
+    ASSERT_EQ(open_rs232("COM1:19200,E,8,1", 1), 0);  // even where none is set: no answer
     EXPECT_EQ(snd_data(0xEF), 1);
-    CloseRS232();
+    close_rs232();
     slow_.set_scale(2);
     std::string s = "COM1:?";
-    EXPECT_EQ(Learn_RS232_Parameter(s), 1);
+    EXPECT_EQ(learn_rs232_parameter(s), 1);
     EXPECT_EQ(s, "COM1:19200,N,8,1");
 }
 
@@ -176,7 +176,7 @@ TEST_F(Kbemu, HoldOffStopsTheKeyboardAndLosesNothing) {
     setenv("KTBCOM1", kb.path().c_str(), 1);
     kblink::set_program(kblink::Program::ktbread);  // its 20,000-byte buffer
     slow_.set_scale(1);  // no window of the link is used: the waits here are real time
-    ASSERT_EQ(OpenRS232("COM1:9600,O,8,1", 1), 0);
+    ASSERT_EQ(open_rs232("COM1:9600,O,8,1", 1), 0);
     ASSERT_TRUE(acknowledged(0xEF));
     ASSERT_TRUE(acknowledged(0x06));  // the whole EEPROM
     // Let the buffer fill without reading: the keyboard must stop at the hold-off.

@@ -33,7 +33,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const ktbc::Converter kConverter = {ASCII_to_Scancode, ASCII_String_to_BIN};
+const ktbc::Converter kConverter = {text_to_scan_codes, ascii_string_to_bin};
 
 // The comment word that names each setting KTBDIFF reports.
 const std::map<std::string, std::vector<std::string>> kSettingComments = {
@@ -67,7 +67,7 @@ struct RoundTrip {
     // Returns what went wrong, empty when every difference is commented.
     std::vector<std::string> check(const std::string& label, int input_mode) {
         std::vector<uint8_t> image(static_cast<size_t>(ktb_table_size()), 0);
-        ToEEPROM(image);
+        build_image(image);
         const int model = matrix_size & 0xFF;
         const keytext::KtsListing listing = keytext::kts_listing(label, input_mode);
         const table::Snapshot before = table::read_snapshot(image);
@@ -141,8 +141,8 @@ struct RoundTrip {
 
 void load(const Bytes& image) {
     reset_settings();
-    Clear_Table();
-    ASSERT_EQ(FromEEPROM(image.data(), static_cast<int>(image.size()), kReadAll), 1);
+    clear_table();
+    ASSERT_EQ(load_table_from_image(image.data(), static_cast<int>(image.size()), kReadAll), 1);
 }
 
 TEST(ListingRoundTrip, EveryExampleAndEveryNewTable) {
@@ -164,9 +164,9 @@ TEST(ListingRoundTrip, EveryExampleAndEveryNewTable) {
     for (int model = 0; model < 10; ++model) {
         for (int mode : {0, 1}) {
             reset_settings();
-            Clear_Table();
+            clear_table();
             matrix_size = static_cast<uint16_t>(model);
-            GetDefaults(0);
+            load_defaults(0);
             for (const std::string& f : rt.check("New, model " + std::to_string(model), mode))
                 failures.push_back(f);
         }
@@ -184,10 +184,10 @@ class Generator {
 
     void table() {
         reset_settings();
-        Clear_Table();
+        clear_table();
         matrix_size = static_cast<uint16_t>(pick(10));
         language = static_cast<uint8_t>(pick(8));
-        shiftlock = static_cast<uint8_t>(pick(2));
+        shift_lock = static_cast<uint8_t>(pick(2));
         interface[0] = static_cast<uint8_t>(pick(8) == 0 ? 3 + pick(4) : pick(3));
         interface[1] = static_cast<uint8_t>(pick(6) == 0 ? pick(256) : 0x80 | pick(128));
         for (int tone = 0; tone < 2; ++tone) {
@@ -220,13 +220,13 @@ class Generator {
             init += std::string(",") + "EONX"[pick(4)] + "," + "78"[pick(2)] + "," + "21"[pick(2)];
             init += '\x04';
             init += pick(2) ? '\x13' : '\x11';
-            set(intInitString, init);
-            set(extInitString, text("AZaz09 ^\\\"\x1b\r\xe9", 12));
+            set(barcode_params_string, init);
+            set(barcode_init_string, text("AZaz09 ^\\\"\x1b\r\xe9", 12));
         } else if (pick(10) == 0) {
-            set(extInitString, text("abc", 3));
+            set(barcode_init_string, text("abc", 3));
         }
-        set(MSR_BadReadString, text("Error \\#!,x\"", 16) + (pick(2) ? "_" : ""));
-        if (pick(10) == 0) set(ASCII_Conversion, "\x41\x2A\x1E");
+        set(msr_bad_read_string, text("Error \\#!,x\"", 16) + (pick(2) ? "_" : ""));
+        if (pick(10) == 0) set(ascii_conversion_string, "\x41\x2A\x1E");
         const int keys = 1 + static_cast<int>(pick(10));
         budget = matrix_size == 5 || matrix_size == 6 ? 5000 : 6500;
         for (int i = 0; i < keys; ++i) key();
@@ -262,7 +262,7 @@ class Generator {
             {0x0E, 0x00, 0x00}, {0xF0, 0x30, 0x04}, {0x8E, 0x0A, 0x10}, {0x8E, 0x06, 0x20},
             {0x0E, 0x82, 0x00}, {0xCE, 0x42, 0x18},
         };
-        Chain& chain = belegungstext[static_cast<size_t>(key)];
+        Chain& chain = key_assignments[static_cast<size_t>(key)];
         const int records = 1 + static_cast<int>(pick(3));
         for (int r = 0; r < records; ++r) {
             Level level = kLevels[pick(std::size(kLevels))];
@@ -272,9 +272,9 @@ class Generator {
             const Bytes content = make_content(level);
             if (static_cast<int>(content.size()) + 6 > budget) return;
             budget -= static_cast<int>(content.size()) + 6;
-            if (chain && Find(chain, level.mask, level.value)) continue;
-            if (!chain) NewList(chain);
-            Enqueue(chain, make_record(level.mask, level.value, level.attributes, content));
+            if (chain && chain_find(chain, level.mask, level.value)) continue;
+            if (!chain) clear_chain(chain);
+            chain_enqueue(chain, make_record(level.mask, level.value, level.attributes, content));
         }
     }
     // A content of up to 240 bytes: texts typed on the record's level, or any bytes.
@@ -298,9 +298,9 @@ class Generator {
             uint8_t out[481] = {};
             const std::string t = kPieces[pick(std::size(kPieces))];
             if (characters) {
-                ASCII_String_to_BIN(out, t, sizeof out);
+                ascii_string_to_bin(out, t, sizeof out);
             } else {
-                ASCII_to_Scancode(out, t, sizeof out, b.empty() ? modifiers : 0, make_only);
+                text_to_scan_codes(out, t, sizeof out, b.empty() ? modifiers : 0, make_only);
             }
             // Whole texts, as the key dialog stores them; the last one cut only at 240 bytes.
             for (int i = 0; out[i] != 0 && b.size() < image::kMaxContent; ++i) b.push_back(out[i]);

@@ -97,11 +97,11 @@ int parse(Program p, int argc, char** argv, Options& o) {
 // Close (F4h) with the plain send, abort bit cleared.
 void close_exchange() {
     snd_data(kblink::kClose);
-    KbFlag2 &= 0x7F;
+    kb_flag2 &= 0x7F;
 }
 
 bool aborted() {
-    return (KbFlag2 & 0x80) != 0;
+    return (kb_flag2 & 0x80) != 0;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ bool aborted() {
 DownloadOutcome download(Program p, FILE* f, long size, bool checksum_test, bool serial) {
     long counter = 4;
     Progress progress("Downloading");
-    KbFlag2 = 0;
+    kb_flag2 = 0;
     // Nothing is sent on a line that cannot be opened.
     if (!kblink::channel_ready()) {
         progress.end("not possible.\n");

@@ -42,7 +42,7 @@ uint8_t next_char(bool trailing) {
     tools::TickTimeout second;
     const int64_t until = platform::now_us() + tools::kTrailingWaitUs;
     for (;;) {
-        if (const uint8_t c = ReadKeyboard()) return c;
+        if (const uint8_t c = read_keyboard_code()) return c;
         // The keyboard's end byte, which the handler does not keep.
         if (trailing && last_kbd == kblink::kUploadEnd) return 0;
         if ((trailing ? platform::now_us() >= until : second.expired()) || tools::interrupted())
@@ -61,7 +61,7 @@ int digit_value(uint8_t c) {
 // Fails the upload at its start: close, abort bit cleared, the message.
 void not_possible(tools::Progress& progress, const char* text) {
     snd_data(kblink::kClose);
-    KbFlag2 &= 0x7F;
+    kb_flag2 &= 0x7F;
     progress.end(text);
     tools::report_cable_reason();
 }
@@ -69,13 +69,13 @@ void not_possible(tools::Progress& progress, const char* text) {
 // One upload exchange; the caller ends the progress line unless the command was not taken.
 tools::Upload upload_once(tools::Progress& progress) {
     if (!keyboard_open) {
-        if (!OpenKeyboard()) {
+        if (!open_keyboard()) {
             err("Error: Out of memory.\n");
             std::exit(kExitIncomplete);
         }
         keyboard_open = true;
     }
-    KbFlag2 &= 0x7F;
+    kb_flag2 &= 0x7F;
     // Nothing is sent to a cable that cannot be opened.
     if (!kblink::channel_ready()) {
         progress.end("not possible. 1\n");

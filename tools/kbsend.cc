@@ -70,7 +70,7 @@ uint8_t send_byte(uint8_t b, LedCarrier& led) {
 // Close (F4h) on the plain send before an error exit, so the keyboard leaves the exchange.
 void close_exchange() {
     snd_data(kblink::kClose);
-    KbFlag2 &= 0x7F;
+    kb_flag2 &= 0x7F;
 }
 
 // The exchange's texts (learning the serial format, the port's errors) go to the error
@@ -99,7 +99,7 @@ int firmware(int argc, char** argv) {
             continue;
         }
         UseInterfaceRecord port;
-        if (c == 'C' && com.empty()) GetUseInterface(port, w.text);
+        if (c == 'C' && com.empty()) parse_use_interface(port, w.text);
         if (port.interface == 0) {
             err("Parameter fehlerhaft.\n");
             return kExitBadOption;
@@ -112,8 +112,8 @@ int firmware(int argc, char** argv) {
     // The editor's /W: the cable's bytes travel in LED commands.
     if (led) msdos_mode = 0;
     com_parameter_string = com;
-    GetUseInterface(UseInterface, com);
-    const uint16_t id = readKbId();
+    parse_use_interface(use_interface, com);
+    const uint16_t id = read_kb_id();
     kblink::set_output(nullptr);
     if (id == 0) {
         err("No identification from the keyboard.\n");
@@ -173,7 +173,7 @@ int run(int argc, char** argv) {
             bytes.push_back(static_cast<char>(value));
         }
         for (char ch : bytes) {
-            KbFlag2 = 0;
+            kb_flag2 = 0;
             if (send_byte(static_cast<uint8_t>(ch), led) != kblink::kAck) {
                 close_exchange();
                 out(from_s_word ? "not possible.(1)\n" : "not possible.(2)\n");

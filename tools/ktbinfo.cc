@@ -82,14 +82,14 @@ int load(std::string_view name, int& size) {
         std::memcmp(bytes.data(), image::kMagic.data(), image::kMagicSize) != 0)
         return file_error(name, "not a key-table file");
     size = static_cast<int>(bytes.size());
-    FromEEPROM(bytes.data(), size, kReadAll);
+    load_table_from_image(bytes.data(), size, kReadAll);
     return 0;
 }
 
 // Saves the current table as the editor's Save does; `input` is the file it was loaded from.
 int save(std::string_view name, std::string_view input = {}) {
     std::vector<uint8_t> out(ktb_table_size(), 0);
-    ToEEPROM(out);
+    build_image(out);
     if (int err = platform::write_file_atomic(name, out, input)) return file_error(name, err);
     return 0;
 }
@@ -207,7 +207,7 @@ void show(int size) {
     std::printf("size %d\n", size);
     std::printf("language %d %.*s %s\n", language,
                 static_cast<int>(image::kLanguageNames[language & 7].size()),
-                image::kLanguageNames[language & 7].data(), shiftlock ? "shift" : "caps");
+                image::kLanguageNames[language & 7].data(), shift_lock ? "shift" : "caps");
     std::printf("interface %d\n", interface[0]);
     std::printf("serial %02X\n", interface[1]);
     const KeyboardModel& model = current_model();
@@ -220,17 +220,17 @@ void show(int size) {
     std::printf("device-mode %04X\n", default_device_mode);
     std::printf("slow-output %02X\n", slow_output_speed & 0xFF);
     std::printf("typematic %02X\n", default_repeat);
-    print_bytes("intinit", string_bytes(intInitString));
-    print_bytes("extinit", string_bytes(extInitString));
-    print_bytes("badread", string_bytes(MSR_BadReadString));
-    print_bytes("ascii-conversion", string_bytes(ASCII_Conversion));
+    print_bytes("intinit", string_bytes(barcode_params_string));
+    print_bytes("extinit", string_bytes(barcode_init_string));
+    print_bytes("badread", string_bytes(msr_bad_read_string));
+    print_bytes("ascii-conversion", string_bytes(ascii_conversion_string));
     for (int k = 0; k < image::kKeyCount; ++k) {
-        for (const LevelRecord* r = belegungstext[k].get(); r; r = r->next.get()) {
+        for (const LevelRecord* r = key_assignments[k].get(); r; r = r->next.get()) {
             std::printf("key %d %02X %02X %02X", k, r->value, r->mask, r->attributes);
             const auto content = content_of(*r);
             for (uint8_t b : content) std::printf(" %02X", b);
             // The content as the editor shows it, in the loaded language and lock mode.
-            const std::string text = (r->attributes & 0x40) ? BIN_to_ASCII_String(content)
+            const std::string text = (r->attributes & 0x40) ? bin_to_ascii_string(content)
                                                             : bin2ascii(content, r->value);
             std::printf(" | %s\n", text.c_str());
         }
@@ -246,7 +246,7 @@ int run(int argc, char** argv) {
     if (!args.empty() && args[0] == "--svg") return draw(args);
     if (!args.empty() && args[0] == "--legends") return legends(args);
     reset_settings();
-    Clear_Table();
+    clear_table();
     if (args.size() == 1 && (args[0] == "-h" || args[0] == "/?")) {
         std::fputs(kUsage, stderr);
         return 0;
@@ -268,7 +268,7 @@ int run(int argc, char** argv) {
     if (args.size() == 3 && option_is(args[0], 'n') && args[1].size() == 1 && args[1][0] >= '0' &&
         args[1][0] <= '9') {
         matrix_size = static_cast<uint16_t>(args[1][0] - '0');
-        GetDefaults(0);
+        load_defaults(0);
         return save(args[2]);
     }
     return usage();

@@ -35,7 +35,7 @@ std::optional<tools::Progress> progress;  // the line of the upload under way
 // The abort bit of the path in use: the own flag byte on the serial port, the BIOS byte on
 // the cable.
 uint8_t& abort_flags() {
-    return use_rs232 ? KbFlag2 : bios_kb_flag2;
+    return use_rs232 ? kb_flag2 : bios_kb_flag2;
 }
 
 // Sends a command byte; false (after close) when it stayed unacknowledged.

@@ -45,7 +45,7 @@ int next_digit(bool serial, bool trailing) {
             if (trailing && code == kblink::kUploadEnd) return kSilent;
             if (code != 0) c = kblink::make_code_char(code) ? kblink::make_code_char(code) : 0x40;
         } else {
-            c = ReadKeyboard();
+            c = read_keyboard_code();
             if (trailing && c == 0 && last_kbd == kblink::kUploadEnd) return kSilent;
         }
         if (c >= '0' && c <= '9') return c - '0';
@@ -67,8 +67,8 @@ bool same_table(const Image& got, const Image& want) {
 // One upload of the keyboard's table with the tool's carrier, on a progress line of its own.
 Upload upload_once(Program p, bool serial, const char* what) {
     Progress progress(what);
-    if (!serial) OpenKeyboard();
-    KbFlag2 = 0;
+    if (!serial) open_keyboard();
+    kb_flag2 = 0;
     last_kbd = 0;
     if (!kblink::channel_ready()) {
         progress.end("not possible.\n");
@@ -79,11 +79,11 @@ Upload upload_once(Program p, bool serial, const char* what) {
         kblink::snd_led(kblink::kUploadTable);
     } else {
         snd_data(kblink::kOpen);
-        if (!(KbFlag2 & 0x80)) snd_data(kblink::kUploadTable);
+        if (!(kb_flag2 & 0x80)) snd_data(kblink::kUploadTable);
     }
-    if (KbFlag2 & 0x80) {
+    if (kb_flag2 & 0x80) {
         snd_data(kblink::kClose);
-        KbFlag2 &= 0x7F;
+        kb_flag2 &= 0x7F;
         progress.end("not possible.\n");
         return not_taken();
     }

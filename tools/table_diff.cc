@@ -54,7 +54,7 @@ std::string escaped(const std::string& s) {
 std::string language_text(const Snapshot& s) {
     std::string name(keytext::language_name(s.language));
     if (name.empty()) name = format("%d", s.language);
-    return name + (s.shiftlock ? " shift lock" : " caps lock");
+    return name + (s.shift_lock ? " shift lock" : " caps lock");
 }
 
 // The model by the name every program gives it, in capitals as the source language writes
@@ -119,17 +119,17 @@ std::string attribute_text(uint8_t a) {
 // The content as the text the key line would hold, in the table's language.
 std::string content_text(const Snapshot& s, const Record& r) {
     language = s.language < keytext::kLanguageCount ? s.language : 0;
-    shiftlock = s.shiftlock;
+    shift_lock = s.shift_lock;
     if (r.content.empty()) return "\"\"";
     if (r.attributes & image::kAttrCharacters)
-        return keytext::quote_text(BIN_to_ASCII_String(r.content));
+        return keytext::quote_text(bin_to_ascii_string(r.content));
     return keytext::quote_text(bin2ascii(r.content, r.value & r.mask & 0x7E));
 }
 
 std::string hotkey_text(const Snapshot& s, int n) {
     const uint8_t* h = s.hotkeys.data() + 3 * n;
     language = s.language < keytext::kLanguageCount ? s.language : 0;
-    shiftlock = s.shiftlock;
+    shift_lock = s.shift_lock;
     const uint8_t code[1] = {h[2]};
     return level_text(h[1] | image::kLevelBreak, h[0]) + " " +
            keytext::quote_text(bin2ascii(code, 0));

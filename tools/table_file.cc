@@ -50,7 +50,7 @@ bool load_table(const std::string& path, table::Snapshot& snapshot, std::vector<
     } else {
         const ktbc::CompiledText c = ktbc::compile_text(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-            {ASCII_to_Scancode, ASCII_String_to_BIN});
+            {text_to_scan_codes, ascii_string_to_bin});
         if (c.errors != 0 || !c.fits) {
             error = "'" + path + "' does not compile:\n" + c.diagnostics +
                     (c.fits ? "" : "FATAL: ktb-file to long\n");

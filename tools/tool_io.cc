@@ -121,10 +121,10 @@ void report_channel_reason() {
 }
 
 int open_serial(std::string& com, std::string_view label) {
-    Learn_RS232_Parameter(com);
+    learn_rs232_parameter(com);
     // Why the learning could not open the port, shown when its string stays unusable.
     const std::string learn_reason = kblink::serial_error();
-    const int rc = OpenRS232(com.c_str(), 0);
+    const int rc = open_rs232(com.c_str(), 0);
     if (rc == -2) {
         err("Error: No memory for receive buffer.\n");
         return 5;

@@ -20,7 +20,7 @@ constexpr std::string_view kUpperAccents = "\x8E\x99\x9A\x80\x90\x8F\x92\xA5";
 
 bool default_key_text_check(const std::string& text) {
     uint8_t out[241];
-    return ASCII_to_Scancode(out, text, sizeof out, 0, false) == static_cast<int>(text.size());
+    return text_to_scan_codes(out, text, sizeof out, 0, false) == static_cast<int>(text.size());
 }
 
 bool is_digit(char c) {
