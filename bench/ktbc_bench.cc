@@ -22,6 +22,8 @@
 #include "compiler/image_writer.h"
 #include "keytext/text_to_content.h"
 
+using namespace keytext;
+
 extern char** environ;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "compiler/check_source.h"
 #include "keytext/text_to_content.h"
 
+using namespace keytext;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view source(reinterpret_cast<const char*>(data), size);
     ktbc::Converter convert;

@@ -11,6 +11,8 @@
 #include "core/key_position.h"
 #include "keytext/text_to_content.h"
 
+using namespace keytext;
+
 namespace ktbc::check {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "keytext/text_to_content.h"
 
+using namespace keytext;
+
 namespace {
 
 // The table the reader makes of `image`, as the editor saves it.

@@ -10,6 +10,8 @@
 #include "keytext/text_to_content.h"
 #include "platform/program_cli.h"
 
+using namespace keytext;
+
 namespace {
 
 constexpr const char* kHelp =

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace keytext;
+
 namespace {
 
 TEST(BarcodeStrings, ParameterStringBuiltAndReadBack) {

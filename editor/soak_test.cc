@@ -18,6 +18,8 @@
 #include "testing/editor_fixture.h"
 #include "testing/editor_soak.h"
 
+using namespace keytext;
+
 namespace editor_test {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "keytext/key_names.h"
 #include "keytext/text_to_content.h"
 
+namespace keytext {
+
 namespace {
 
 uint8_t upper(uint8_t c) {
@@ -108,3 +110,5 @@ std::string bin_to_ascii_string(std::span<const uint8_t> content) {
     }
     return text;
 }
+
+}  // namespace keytext

@@ -1,6 +1,8 @@
 // Caret notation of control characters.
 #include "keytext/caret.h"
 
+namespace keytext {
+
 std::string to_caret(std::string_view text) {
     std::string s;
     for (char ch : text) {
@@ -38,3 +40,5 @@ std::string from_caret(std::string_view text) {
     }
     return s;
 }
+
+}  // namespace keytext

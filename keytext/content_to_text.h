@@ -56,8 +56,6 @@ extern KeybState keyb;
 // True while Ctrl or Alt is held in the interpreter state.
 bool keyb_ctrl_or_alt();
 
-}  // namespace keytext
-
 // Clears the interpreter state and sets its modifier bits 01-40 from `flags` (the level value
 // of the record being shown).
 void init_keyb(uint8_t flags);
@@ -72,3 +70,5 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags);
 // Display text for `content` on a level with value `flags`: the vbin2ascii text when it
 // converts back to the content, else the byte notation "{\xNN}...".
 std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags);
+
+}  // namespace keytext

@@ -10,6 +10,7 @@
 #include "keytext/layout.h"
 
 namespace keytext {
+
 namespace {
 
 struct FixedKey {
@@ -107,8 +108,6 @@ uint8_t altgr_char(int language, uint8_t code) {
     return display(language).altgr[code];
 }
 
-}  // namespace keytext
-
 std::string_view name_of(int key, int level) {
     if (key == 61 && (level != 0 || keytext::keyb_ctrl_or_alt())) return "{Space}";
     return keytext::key_display(language, key, level);
@@ -117,3 +116,5 @@ std::string_view name_of(int key, int level) {
 std::string_view get_key_name(uint8_t code) {
     return name_of(keytext::key_number(code), 0);
 }
+
+}  // namespace keytext

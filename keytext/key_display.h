@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace keytext {
+
 // Display string of key number `key` on `level` (0 normal, 1 Shift, 2 lock) in the current
 // language (global `language`). Key 61 (Space) reads "{Space}" instead of a blank when the
 // level is not 0 or when Ctrl or Alt is held in the state of scan2ascii.
@@ -12,8 +14,6 @@ std::string_view name_of(int key, int level);
 
 // name_of on level 0 for the key of make code `code` (without E0 prefix).
 std::string_view get_key_name(uint8_t code);
-
-namespace keytext {
 
 // Display string of `key` on `level` in `language`, without the Space rule of name_of.
 std::string_view key_display(int language, int key, int level);

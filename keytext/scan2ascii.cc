@@ -214,9 +214,6 @@ bool dead_pattern(uint8_t b, std::string& out) {
 }
 
 }  // namespace
-}  // namespace keytext
-
-using namespace keytext;
 
 void init_keyb(uint8_t flags) {
     keyb = KeybState{};
@@ -386,3 +383,5 @@ std::string scan2ascii(uint8_t b) {
     if (keyb.dead != kDeadIdle && !piece.empty()) piece = compose(piece);
     return piece;
 }
+
+}  // namespace keytext

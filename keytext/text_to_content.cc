@@ -10,6 +10,8 @@
 #include "keytext/key_names.h"
 #include "keytext/layout.h"
 
+namespace keytext {
+
 namespace {
 
 using keytext::KeyEntry;
@@ -511,3 +513,5 @@ int text_to_scan_codes(uint8_t* out, std::string_view text, int out_size, uint8_
     Converter conv(out, out_size, initial_modifiers, make_only);
     return conv.run(text);
 }
+
+}  // namespace keytext

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace keytext {
+
 // Converts `text` (CP437 bytes) to scan codes in `out`, which holds at most out_size - 1 bytes
 // and is always zero-terminated (nothing is written when out_size < 1). `initial_modifiers`
 // is the modifier state the level holds (01 right Shift, 02 left Shift, 04 Ctrl, 08 Alt,
@@ -35,3 +37,5 @@ void ascii_byte_to_bin(AsciiOutput& output, uint8_t ch, int mode);
 
 // Display text of ASCII content; the content ends at its first zero byte.
 std::string bin_to_ascii_string(std::span<const uint8_t> content);
+
+}  // namespace keytext

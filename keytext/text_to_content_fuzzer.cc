@@ -14,6 +14,8 @@
 #include "keytext/roundtrip_rules.h"
 #include "keytext/text_to_content.h"
 
+using namespace keytext;
+
 namespace {
 
 // Output sizes to try: the limits that matter, the full content buffer last.

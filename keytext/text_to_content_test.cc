@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "keytext/layout.h"
 
+using namespace keytext;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -11,7 +11,7 @@
 #include "keytext/layout.h"
 #include "keytext/text_to_content.h"
 
-using namespace keytext;
+namespace keytext {
 
 namespace {
 
@@ -373,3 +373,5 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     const std::string all = byte_notation(content, false);
     return all;
 }
+
+}  // namespace keytext

@@ -27,8 +27,8 @@ inline Compiled compile(std::string source) {
     size_t diag_size = 0;
     ktbc::Compiler c;
     c.out = open_memstream(&diag, &diag_size);
-    c.convert.scan_codes = text_to_scan_codes;
-    c.convert.characters = ascii_string_to_bin;
+    c.convert.scan_codes = keytext::text_to_scan_codes;
+    c.convert.characters = keytext::ascii_string_to_bin;
     ktbc::reset_compiler(c);
     FILE* in = fmemopen(source.data(), source.size(), "r");
     ktbc::compile_source(c, in);

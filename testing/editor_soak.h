@@ -379,7 +379,7 @@ inline std::string check_written(const std::string& name, const std::vector<uint
                "\"";
     }
     if (ext == ".KTS") {
-        const ktbc::Converter convert{text_to_scan_codes, ascii_string_to_bin};
+        const ktbc::Converter convert{keytext::text_to_scan_codes, keytext::ascii_string_to_bin};
         const auto compiled = ktbc::compile_text(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), convert);
         if (compiled.errors != 0) return "listing does not compile:\n" + compiled.diagnostics;

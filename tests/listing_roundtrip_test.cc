@@ -29,6 +29,8 @@
 #include "keytext/text_to_content.h"
 #include "tools/table_diff.h"
 
+using namespace keytext;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -14,7 +14,7 @@
 
 namespace {
 
-const ktbc::Converter kConverter = {text_to_scan_codes, ascii_string_to_bin};
+const ktbc::Converter kConverter = {keytext::text_to_scan_codes, keytext::ascii_string_to_bin};
 
 void expect_same_image(const std::string& cp437, const std::string& label) {
     const std::string utf8 = platform::system_from_cp437(cp437);

@@ -27,6 +27,8 @@
 #include "tools/help_texts.h"
 #include "tools/table_file.h"
 
+using namespace keytext;
+
 namespace {
 
 constexpr int kExitFile = 1;

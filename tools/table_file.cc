@@ -12,6 +12,8 @@
 #include "keytext/text_to_content.h"
 #include "platform/files.h"
 
+using namespace keytext;
+
 namespace tools {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "tui/frame.h"
 #include "tui/help.h"
 
+using namespace keytext;
+
 namespace tui {
 
 namespace {
