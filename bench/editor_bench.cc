@@ -7,7 +7,7 @@
 #include "bench/counting_console.h"
 #include "core/key_table.h"
 #include "core/settings.h"
-#include "editor/key_dialog.h"
+#include "editor/keys/key_dialog.h"
 #include "platform/clock.h"
 #include "tui/frame.h"
 #include "tui/keys.h"

@@ -9,7 +9,7 @@
 #include "core/image_layout.h"
 #include "core/models.h"
 #include "core/settings.h"
-#include "editor/file_commands.h"
+#include "editor/files/file_commands.h"
 #include "editor/menu_bar.h"
 #include "editor/state.h"
 #include "kblink/learn.h"

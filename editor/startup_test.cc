@@ -10,7 +10,7 @@
 #include "core/models.h"
 #include "core/settings.h"
 #include "editor/command_line.h"
-#include "editor/config_file.h"
+#include "editor/settings/config_file.h"
 #include "kblink/learn.h"
 #include "platform/files.h"
 #include "testing/editor_spine.h"

@@ -9,7 +9,7 @@
 #include "core/image_layout.h"
 #include "core/settings.h"
 #include "core/table_state.h"
-#include "editor/picture.h"
+#include "editor/picture/picture.h"
 
 namespace {
 

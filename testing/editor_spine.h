@@ -13,9 +13,9 @@
 
 #include "core/image_layout.h"
 #include "core/image_writer.h"
-#include "editor/file_commands.h"
+#include "editor/files/file_commands.h"
+#include "editor/files/requester.h"
 #include "editor/menu_bar.h"
-#include "editor/requester.h"
 #include "kblink/link.h"
 #include "platform/files.h"
 #include "testing/editor_fixture.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/image_reader.h"
-#include "editor/transfer.h"
+#include "editor/transfer/transfer.h"
 #include "kblink/kblink.h"
 #include "line_relay.h"
 #include "testing/editor_fixture.h"
