@@ -133,8 +133,11 @@ void Report::diagnostic(const std::string& file, const Diagnostic& d) {
     const Severity severity = shown_severity(d.severity, werror_);
     switch (format_) {
         case Format::kText:
-            text_line(f_, file, d.at, severity_word(severity), d.message, rule);
-            for (const Note& n : d.notes) text_line(f_, file, n.at, "note", n.message, rule);
+            // Messages quote source text, code page 437: UTF-8 in a UTF-8 locale.
+            text_line(f_, file, d.at, severity_word(severity), platform::for_people(d.message),
+                      rule);
+            for (const Note& n : d.notes)
+                text_line(f_, file, n.at, "note", platform::for_people(n.message), rule);
             return;
         case Format::kJson:
             json_line(f_, file, d.at, severity, rule, d.message);

@@ -6,6 +6,7 @@
 
 #include "compiler/check_log.h"
 #include "compiler/messages.h"
+#include "platform/cp437.h"
 
 namespace ktbc {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 void report(Compiler& c, bool error, const char* format, va_list args) {
     if (c.out != nullptr)
         std::fprintf(c.out, error ? msg::kErrorPrefix : msg::kWarningPrefix, c.line_number);
-    if (c.log == nullptr) {
+    if (c.log == nullptr && !c.utf8_messages) {
         std::vfprintf(c.out, format, args);
         return;
     }
@@ -31,7 +32,10 @@ void report(Compiler& c, bool error, const char* format, va_list args) {
         text.assign(n > 0 ? static_cast<size_t>(n) : 0, '\0');
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
-    if (c.out != nullptr) std::fputs(text.c_str(), c.out);
+    if (c.out != nullptr)
+        std::fputs(c.utf8_messages ? platform::system_from_cp437(text).c_str() : text.c_str(),
+                   c.out);
+    if (c.log == nullptr) return;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     c.log->diagnostics.push_back(
         {error, format, std::move(text), c.line.place(c.line.word()), c.line.place(c.field)});

@@ -27,6 +27,7 @@ struct Compiler {
     FILE* out = stdout;  // banner, diagnostics, results; none when null (the checker's log)
     Converter convert;
     Encoding encoding = Encoding::kAuto;  // how sources are read
+    bool utf8_messages = false;           // messages quote source text in UTF-8
     SourceLine line;
     char* scan = nullptr;   // where the next operand is read
     char* field = nullptr;  // start of the operand field examined last

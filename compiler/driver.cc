@@ -15,6 +15,7 @@
 #include "compiler/statements.h"
 #include "core/image_layout.h"
 #include "keytext/vocabulary.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace ktbc {
@@ -139,6 +140,7 @@ int run_ktbc(int argc, const char* const* argv, FILE* out, FILE* err, const Conv
     c->out = out;
     c->convert = convert;
     c->encoding = encoding;
+    c->utf8_messages = platform::locale_is_utf8();
     reset_compiler(*c);
 
     std::unique_ptr<FILE, int (*)(FILE*)> source = open_source(name);

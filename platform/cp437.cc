@@ -1,6 +1,11 @@
 // The one CP437 to Unicode table, with the glyphs of the control range, and UTF-8 encoding.
 #include "platform/cp437.h"
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
+
 #include <array>
 
 namespace platform {
@@ -118,6 +123,20 @@ std::string system_from_cp437(std::string_view text) {
         }
     }
     return out;
+}
+
+bool locale_is_utf8() {
+    static const bool utf8 = [] {
+        const char* set = std::setlocale(LC_CTYPE, "");
+        const bool yes = set != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        std::setlocale(LC_CTYPE, "C");  // number formats and the rest stay as they were
+        return yes;
+    }();
+    return utf8;
+}
+
+std::string for_people(std::string_view cp437) {
+    return locale_is_utf8() ? system_from_cp437(cp437) : std::string(cp437);
 }
 
 }  // namespace platform

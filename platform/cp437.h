@@ -16,6 +16,11 @@ void append_utf8(std::string& out, char32_t cp);
 // The UTF-8 form of a CP437 byte.
 std::string cp437_utf8(uint8_t byte);
 
+// Whether the locale (LC_CTYPE from the environment) writes UTF-8.
+bool locale_is_utf8();
+// Code page 437 text as a person reads it: UTF-8 in a UTF-8 locale, else the bytes unchanged.
+std::string for_people(std::string_view cp437);
+
 // File names are the system's bytes, read as UTF-8 as the terminal's input is: a name as code
 // page 437 for the screen, where a character the code page lacks, and bytes that form no UTF-8
 // character, show as "?"; and code page 437 text typed on the screen back as UTF-8, the bytes

@@ -268,6 +268,19 @@ TEST(KtbcMessages, LongLines) {
     EXPECT_EQ(records(img, 0)[0].content, Bytes(240, 'x'));
 }
 
+// Messages quote source text, code page 437, in UTF-8 where the locale says UTF-8.
+TEST(KtbcMessages, QuotedTextInTheLocalesCharacters) {
+    const std::string source = "A01: \"\xE1{XYZ}\"";
+    ScratchDir dir;
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    RunResult r = compile(dir, source);
+    EXPECT_EQ(r.out, output("ERROR (line 1): '\xC3\x9F{XYZ}' stringconversion\n", 1));
+    ::setenv("LC_ALL", "C", 1);
+    r = compile(dir, source);
+    EXPECT_EQ(r.out, output("ERROR (line 1): '\xE1{XYZ}' stringconversion\n", 1));
+    ::unsetenv("LC_ALL");
+}
+
 TEST(KtbcMessages, CountsBeyondSixteenBits) {
     std::string source;
     for (int i = 0; i < 65536; ++i) source += "FOO\n";

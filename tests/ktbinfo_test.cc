@@ -66,6 +66,7 @@ TEST(Ktbinfo, ShowsContentsAsTextInTheLoadedLanguage) {
         const char* want;
     } cases[] = {{0x00, "key 2 00 8E 01 0D 8D 12 92 | =e\n"},
                  {0x10, "key 2 00 8E 01 0D 8D 12 92 | \x82\n"}};
+    ::setenv("LC_ALL", "C", 1);  // the code page's own bytes (UTF-8 in a UTF-8 locale)
     for (const Case& c : cases) {
         TestImage img;
         img.b[4] = c.config;
@@ -78,6 +79,14 @@ TEST(Ktbinfo, ShowsContentsAsTextInTheLoadedLanguage) {
         EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("key 7 00 8E 40 78 0D 7B | x{CR}{{\n"), std::string::npos) << r.out;
     }
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    e2e::TempDir dir;
+    TestImage img;
+    img.b[4] = 0x10;
+    img.entry(2, img.record(0, 0x00, 0x8E, 0x01, {0x0D, 0x8D, 0x12, 0x92}));
+    e2e::write_bytes(dir.file("t.ktb"), img.b);
+    EXPECT_NE(run("KTBINFO", {dir.file("t.ktb")}).out.find("| \xC3\xA9\n"), std::string::npos);
+    ::unsetenv("LC_ALL");
 }
 
 TEST(Ktbinfo, ReadsAtMost8192Bytes) {

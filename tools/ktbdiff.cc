@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/table_snapshot.h"
+#include "platform/cp437.h"
 #include "platform/file_writer.h"
 #include "platform/program_cli.h"
 #include "svg/keyboard_svg.h"
@@ -89,7 +90,7 @@ int run(int argc, char** argv) {
     const std::vector<std::string> lines = tools::table_differences(tables[0], tables[1]);
     if (!quiet) {
         if (!lines.empty()) std::printf("--- %s\n+++ %s\n", files[0].c_str(), files[1].c_str());
-        for (const std::string& l : lines) std::printf("%s\n", l.c_str());
+        for (const std::string& l : lines) std::printf("%s\n", platform::for_people(l).c_str());
         if (lines.empty() && images[0] != images[1])
             std::printf("Same table; the images differ in their layout.\n");
     }

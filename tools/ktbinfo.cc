@@ -19,6 +19,7 @@
 #include "keytext/content_to_text.h"
 #include "keytext/listing.h"
 #include "keytext/text_to_content.h"
+#include "platform/cp437.h"
 #include "platform/file_writer.h"
 #include "platform/files.h"
 #include "platform/program_cli.h"
@@ -234,7 +235,7 @@ void show(int size) {
             // The content as the editor shows it, in the loaded language and lock mode.
             const std::string text = (r->attributes & 0x40) ? bin_to_ascii_string(content)
                                                             : bin2ascii(content, r->value);
-            std::printf(" | %s\n", text.c_str());
+            std::printf(" | %s\n", platform::for_people(text).c_str());
         }
     }
 }
