@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,12 +32,12 @@ Diagnostic compiler_message(const LoggedDiagnostic& d) {
 using FirstPlaces = std::map<std::tuple<int, uint8_t, uint8_t>, SourcePos>;
 
 void duplicate(const LoggedRecord& record, FirstPlaces& first, std::vector<Diagnostic>& out) {
-    const Rule* r = find_rule(rule::kDuplicateLevel);
+    static const Rule* const r = find_rule(rule::kDuplicateLevel);
     const auto [at, inserted] =
         first.try_emplace({record.key, record.level.mask, record.level.value}, record.at);
     if (inserted || !record.replaced) return;
-    std::string text(msg::kMultipleAssignment);
-    text.pop_back();
+    static const std::string text(msg::kMultipleAssignment,
+                                  std::strlen(msg::kMultipleAssignment) - 1);
     out.push_back({record.at,
                    r->severity,
                    r,

@@ -135,7 +135,9 @@ void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diag
     language = image.language;
     shift_lock = image.shift_lock;
     const uint8_t modifiers = modifiers_of(r.level);
-    if (bin2ascii(r.content, modifiers) == vbin2ascii(r.content, modifiers)) return;
+    // The text is made once: the key dialog shows it unless its check falls back to bytes.
+    const std::string text = vbin2ascii(r.content, modifiers);
+    if (bin2ascii_of(text, r.content, modifiers) == text) return;
     out.push_back(make(r.items, rule::kBytesOnly,
                        "the key dialog can show this content only as bytes: no text gives it "
                        "back"));

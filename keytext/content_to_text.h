@@ -70,5 +70,15 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags);
 // Display text for `content` on a level with value `flags`: the vbin2ascii text when it
 // converts back to the content, else the byte notation "{\xNN}...".
 std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags);
+// The same from `text`, the vbin2ascii text of `content` already made (so that one record's
+// text is made once for all that look at it).
+std::string bin2ascii_of(std::string text, std::span<const uint8_t> content, uint8_t flags);
+
+// Appends the two upper-case hexadecimal digits of `b`: byte notation without printf.
+inline void append_hex(std::string& out, uint8_t b) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0x0F];
+}
 
 }  // namespace keytext

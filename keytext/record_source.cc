@@ -84,9 +84,9 @@ std::string render(const std::vector<Piece>& pieces) {
     for (const Piece& p : pieces) {
         if (!out.empty()) out += ' ';
         if (p.raw) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "%%%02XH", p.byte);
-            out += buf;
+            out += '%';
+            append_hex(out, p.byte);
+            out += 'H';
         } else {
             out += quote_text(p.text);
         }
@@ -180,9 +180,9 @@ std::vector<Piece> make_only_pieces(Bytes content) {
             found = true;
         }
         if (!found) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "{\\x%02X}", content[i++]);
-            text += buf;
+            text += "{\\x";
+            append_hex(text, content[i++]);
+            text += '}';
         }
     }
     return {{false, 0, text}};
@@ -385,8 +385,11 @@ bool key_strings_for(Bytes content, uint8_t value, uint8_t mask, uint8_t attribu
         return accept({{false, 0, character_text(content)}}, 0, false, true) ||
                accept(raw_pieces(content), 0, false, true);
     }
-    return accept({{false, 0, vbin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
-           accept({{false, 0, bin2ascii(content, modifiers)}}, modifiers, make_only, false) ||
+    // The content's text is made once; the displayed one follows from it.
+    std::string text = vbin2ascii(content, modifiers);
+    if (accept({{false, 0, text}}, modifiers, make_only, false)) return true;
+    text = bin2ascii_of(std::move(text), content, modifiers);
+    return accept({{false, 0, text}}, modifiers, make_only, false) ||
            (make_only && accept(make_only_pieces(content), modifiers, make_only, false)) ||
            accept(mixed_pieces(content, modifiers, make_only, budget), modifiers, make_only,
                   false) ||

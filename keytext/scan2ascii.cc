@@ -47,10 +47,13 @@ bool shift_down() {
     return (keyb.state & (kStRShift | kStLShift)) != 0;
 }
 
-std::string hex_piece(const char* format, uint8_t b) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, format, b);
-    return buf;
+// "{\x1E}", or after a prefix "{\xE0+\x1E}".
+std::string hex_piece(const char* prefix, uint8_t b) {
+    std::string piece = prefix;
+    piece += "\\x";
+    append_hex(piece, b);
+    piece += '}';
+    return piece;
 }
 
 // A make code whose piece comes from the display tables (character keys and the rest).
@@ -311,7 +314,7 @@ std::string scan2ascii(uint8_t b) {
             case 0x53:
                 return std::string(name_of(key_number(c, true), 0));
             default:
-                return hex_piece("{\\xE0+\\x%02X}", b);
+                return hex_piece("{\\xE0+", b);
         }
     }
 
@@ -319,7 +322,7 @@ std::string scan2ascii(uint8_t b) {
         if (c == 0x2A || c == 0x36 || c == 0x1D || c == 0x38) return {};
         keyb.extra &= ~kExE1;
         if (c == 0x45) return brk ? std::string() : std::string("{Pause}");
-        return hex_piece("{\\xE1+\\x%02X}", b);
+        return hex_piece("{\\xE1+", b);
     }
 
     if (!brk) {
@@ -377,7 +380,7 @@ std::string scan2ascii(uint8_t b) {
     }
 
     if (brk) return {};
-    if (c == 0x55 || c > 0x58 || c == 0) return hex_piece("{\\x%02X}", b);
+    if (c == 0x55 || c > 0x58 || c == 0) return hex_piece("{", b);
 
     std::string piece = character_piece(c);
     if (keyb.dead != kDeadIdle && !piece.empty()) piece = compose(piece);

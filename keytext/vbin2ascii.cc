@@ -298,13 +298,12 @@ constexpr int kCheckSize = 241;
 std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
     std::string text;
     for (size_t i = 0; i < bytes.size() && text.size() <= 234; ++i) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\x%02X", bytes[i]);
         if (!one_group)
             text += '{';
         else
             text += i == 0 ? '{' : '+';
-        text += buf;
+        text += "\\x";
+        append_hex(text, bytes[i]);
         if (!one_group) text += '}';
     }
     if (one_group && !text.empty()) text += '}';
@@ -333,11 +332,14 @@ bool reproduces(const std::string& text, std::span<const uint8_t> content, uint8
 }  // namespace
 
 std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags) {
+    return bin2ascii_of(vbin2ascii(content, flags), content, flags);
+}
+
+std::string bin2ascii_of(std::string text, std::span<const uint8_t> content, uint8_t flags) {
     size_t len = 0;
     while (len < content.size() && content[len] != 0) ++len;
     content = content.first(len);
 
-    std::string text = vbin2ascii(content, flags);
     std::array<uint8_t, kCheckSize> back{};
     const int n =
         text_to_scan_codes(back.data(), text, static_cast<int>(back.size()), flags, false);

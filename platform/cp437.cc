@@ -3,6 +3,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -136,7 +137,10 @@ bool locale_is_utf8() {
 }
 
 std::string for_people(std::string_view cp437) {
-    return locale_is_utf8() ? system_from_cp437(cp437) : std::string(cp437);
+    // Most texts are ASCII, which both forms share.
+    const bool ascii = std::all_of(cp437.begin(), cp437.end(),
+                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+    return ascii || !locale_is_utf8() ? std::string(cp437) : system_from_cp437(cp437);
 }
 
 }  // namespace platform
