@@ -30,16 +30,6 @@ namespace {
 
 constexpr int kNoSizeCheck = -1;
 
-// Runs `change` and sets `modified` when the table's image came out different.
-template <typename F>
-void mark_if_changed(F change) {
-    std::array<uint8_t, image::kMaxImageSize> before{}, after{};
-    const int size_before = build_image(before);
-    change();
-    const int size_after = build_image(after);
-    if (size_before != size_after || before != after) modified = 1;
-}
-
 constexpr uint16_t kKeyUndo = tui::kKeyCtrlA + 'Z' - 'A';  // Ctrl+Z
 constexpr uint16_t kKeyRedo = tui::kKeyCtrlA + 'Y' - 'A';  // Ctrl+Y
 
@@ -57,10 +47,10 @@ struct Command {
 };
 
 void add_defaults() {
-    if (current_model().own_defaults) mark_if_changed([] { load_defaults(1); });
+    if (current_model().own_defaults) load_defaults(1);
 }
 void copy_or_swap(int copy) {
-    if (copy_keys_command(copy)) modified = 1;
+    copy_keys_command(copy);
 }
 
 constexpr Command kCommands[] = {
@@ -81,10 +71,9 @@ constexpr Command kCommands[] = {
     {kCmdRepeatDelay, [] { edit_repeat_delay(); }, 0, "Repeat/Delay"},
     {kCmdSlowOutput, [] { edit_slow_output_speed(); }, 0, "SlowOutputSpeed"},
     {kCmdConvertTable, show_convert_table, 0, "ASCII-Convert-Table"},
-    // The model, the language and the lock mode are stored in the image.
-    {kCmdInputMode, [] { mark_if_changed(edit_input_mode); }, kNoSizeCheck, "Input mode"},
-    {kCmdMatrixSize, [] { mark_if_changed(edit_matrix_size); }, kNoSizeCheck, "Matrix size"},
-    {kCmdKeybLanguage, [] { mark_if_changed(edit_keyb_language); }, kNoSizeCheck, "KEYB language"},
+    {kCmdInputMode, [] { edit_input_mode(); }, kNoSizeCheck, "Input mode"},
+    {kCmdMatrixSize, [] { edit_matrix_size(); }, kNoSizeCheck, "Matrix size"},
+    {kCmdKeybLanguage, [] { edit_keyb_language(); }, kNoSizeCheck, "KEYB language"},
     {kCmdSaveConfig, command_save_configuration, kNoSizeCheck, "Save Configuration"},
     {kKeyList, show_listing, kNoSizeCheck, "List", true},
     {kCmdListPrinter, [] { print_listing(current_file_name.c_str()); }, kNoSizeCheck,
@@ -93,8 +82,8 @@ constexpr Command kCommands[] = {
     {kCmdListPicture, [] { write_picture_file(current_file_name.c_str()); }, kNoSizeCheck,
      "SVG picture"},
     {kCmdAddDefaults, add_defaults, 1, "Add default key assignment"},
-    {kCmdProtectAll, [] { mark_if_changed(protect_all_keys); }, 0, "Protect all keys"},
-    {kCmdUnprotectAll, [] { mark_if_changed(unprotect_all_keys); }, 0, "Unprotect all keys"},
+    {kCmdProtectAll, [] { protect_all_keys(); }, 0, "Protect all keys"},
+    {kCmdUnprotectAll, [] { unprotect_all_keys(); }, 0, "Unprotect all keys"},
     {kCmdCopyKey, [] { copy_or_swap(1); }, 0, "Copy key", true},
     {kCmdSwapKeys, [] { copy_or_swap(0); }, 0, "Swap keys", true},
     {kCmdHelpIndex, tui::show_help_index, kNoSizeCheck, "Help Index"},
@@ -113,6 +102,7 @@ int dispatch(int code) {
             undo_begin(c.name, c.names_keys);
             c.run();
             undo_end();
+            follow_file_state();
             return c.size_flag;
         }
     }

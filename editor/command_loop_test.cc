@@ -51,18 +51,19 @@ TEST_F(CommandLoopTest, UtilitiesMarkTheTableModifiedOnlyWhenItChanged) {
     run_command(kCmdProtectAll);  // nothing to protect
     EXPECT_EQ(modified, 0);
     chain_add_tail(key_assignments[3], make_record(0x8E, 0x02, 0x00, std::vector<uint8_t>{0x1E}));
+    undo_note_saved();
     run_command(kCmdUnprotectAll);  // nothing protected yet
     EXPECT_EQ(modified, 0);
     run_command(kCmdProtectAll);
     EXPECT_EQ(modified, 1);
-    modified = 0;
+    undo_note_saved();
     run_command(kCmdProtectAll);
     EXPECT_EQ(modified, 0);
 
     matrix_size = kModelHazel;
     run_command(kCmdAddDefaults);
     EXPECT_EQ(modified, 1);
-    modified = 0;
+    undo_note_saved();
     run_command(kCmdAddDefaults);  // every key is assigned now
     EXPECT_EQ(modified, 0);
 }

@@ -47,12 +47,6 @@ std::string step_name(std::string_view name, const TableState& before, const Tab
     return out;
 }
 
-// After an undo or redo: the table is unmodified exactly when it is the saved one again.
-void follow_saved_state() {
-    const History& h = history();
-    modified = h.saved && *h.saved == h.current ? 0 : 1;
-}
-
 size_t step_bytes(const Step& s) {
     return sizeof(Step) + s.state.capacity() + s.name.capacity();
 }
@@ -70,7 +64,7 @@ std::string move_step(From& from, To& to, const char* done, const char* none) {
     std::string message = done + step.name;
     to.push_back({std::move(step.name), std::move(h.current)});
     h.current = std::move(step.state);
-    follow_saved_state();
+    follow_file_state();
     return message;
 }
 
@@ -81,12 +75,17 @@ void undo_reset() {
     h.undo.clear();
     h.redo.clear();
     h.current = save_table_state();
-    h.saved.reset();
-    if (!modified) h.saved = h.current;
+    h.saved = h.current;
+    modified = 0;
 }
 
 void undo_note_saved() {
     history().saved = save_table_state();
+}
+
+void follow_file_state() {
+    const History& h = history();
+    modified = h.saved && *h.saved == save_table_state() ? 0 : 1;
 }
 
 void undo_begin(std::string_view name, bool names_keys) {

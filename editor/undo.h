@@ -12,11 +12,15 @@
 // Steps kept; the oldest one goes when a new step would pass it.
 inline constexpr int kUndoLimit = 200;
 
-// Starts a new history on the current table (start-up, a file loaded, New). The table is the
-// saved state unless `modified` is set.
+// Starts a new history on the current table (start-up, a file loaded, New), which is then
+// what the file holds.
 void undo_reset();
-// The current table is what the file holds now (a save, a read from the keyboard).
+// The current table is what the file holds now (a save).
 void undo_note_saved();
+// Sets `modified`, the mark beside the free bytes, from one comparison: the table and its
+// settings against the file's content as the last load, save or New left it. Commands never
+// set the mark themselves; the command loop and the size display call this.
+void follow_file_state();
 
 // A command begins: the current table is the state before it. `name` names its steps
 // ("Sound"); with `names_keys` a step that changed one or two keys adds their positions.

@@ -278,14 +278,14 @@ TEST_F(UndoTest, TheModifiedMarkFollowsTheSavedState) {
     const TableState before = save_table_state();
     script({kEnter});  // the transfer box
     run_command(kCmdReadKeytable);
-    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(modified, 1);  // the keyboard's table is not the file's
     ASSERT_NE(save_table_state(), before);
     run_command(kUndo);
     EXPECT_EQ(status(), "Undone: Read keytable");
     EXPECT_EQ(save_table_state(), before);
-    EXPECT_EQ(modified, 1);
-    run_command(kRedo);
     EXPECT_EQ(modified, 0);
+    run_command(kRedo);
+    EXPECT_EQ(modified, 1);
 
     // New starts over: nothing to undo, and the new table is the saved one.
     run_command(kCmdNew);

@@ -71,6 +71,12 @@ struct ScratchDir {
     std::string path;
 };
 
+// The modified mark as the command loop leaves it after a command.
+inline bool marked() {
+    follow_file_state();
+    return modified != 0;
+}
+
 class EditorTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tui/dialog_engine_internal.h"
 #include "tui/field_editor.h"
@@ -265,6 +266,46 @@ Nav navigate(Dialog& d, int code) {
     return Nav::kMoved;
 }
 
+// True when `code`, which ended the input in the current field, goes somewhere else: not a
+// cancel, help, a bare mouse event or a click on the field itself.
+bool leaves_field(const Dialog& d, int code) {
+    if (code == kKeyEsc || code == kKeyF12 || code == kKeyTimeout || code == kKeyF1 ||
+        code == kKeyAltDown || code == kKeyAltUp || code == 1005 || (code >= 990 && code <= 999))
+        return false;
+    if (code >= kDlgField && code < kDlgButton) return (code - kDlgField) / 10 != d.field;
+    return true;
+}
+
+// Moves the dialog's cursor where `code` leads (a field click, a hot letter, a navigation
+// key) without acting on the field there; a button's code becomes the button's key.
+void go_where_left(Dialog& d, int code) {
+    FormRecord& form = *d.form;
+    if (code >= kDlgField && code < kDlgButton) {
+        const int field = (code - kDlgField) / 10;
+        if (field < d.count) {
+            d.field = field;
+            d.option = (code - kDlgField) % 10;
+        }
+        return;
+    }
+    if (code >= kDlgButton && code <= kDlgButton + 6) {
+        form.left_by = kButtonKey[code - kDlgButton];
+        return;
+    }
+    if ((parameter & kParHotLetters) &&
+        ((code > 0 && code < 512) || (code >= 1201 && code <= 1230) ||
+         (code >= 1301 && code <= 1310))) {
+        const int slot = hot_slot_of_code(code);
+        const int target = slot < 40 ? d.hot[slot] : 0;
+        if (target != 0) {
+            d.field = (target - kDlgField) / 10;
+            d.option = (target - kDlgField) % 10;
+        }
+        return;
+    }
+    navigate(d, code);
+}
+
 // True when `code` is the Alt hot key of a title of the frame's menu bar (menu forms).
 bool menu_bar_alt_key(const MenuTitle* menu, int code) {
     if (!menu) return false;
@@ -293,10 +334,17 @@ int run(Dialog& d) {
             if (form.flags & kFormNoCtrl) cf->flags |= kFlNoCtrl;
             if (form.flags & kFormNoFKeys) cf->flags |= kFlNoFKeys;
             if (form.flags & kFormNoEsc) cf->flags |= kFlNoEsc;
+            const std::string before = cf->followed && cf->value ? cf->value : "";
             code = edit_field(cf);
             cf->flags = saved;
             draw_field_line(d, d.field);
             from_mouse = code >= 990 && code <= 998;
+            if (cf->followed && cf->value && before != cf->value && leaves_field(d, code)) {
+                form.left_by = code;
+                go_where_left(d, code);
+                form.current = static_cast<uint8_t>(d.field);
+                return kDlgLeft;
+            }
         } else {
             code = wait_key(mode, &rec);
             from_mouse = rec.code != 0 || rec.row == 0xFF;

@@ -19,6 +19,7 @@ struct FormRecord {
     uint8_t flags = 0;     // FormFlag bits
     uint8_t hot_attr = 0;  // attribute of hot letters
     uint8_t current = 0;   // field that gets the cursor first; on return the last one
+    int left_by = 0;       // after kDlgLeft: the key that left the field
 };
 
 enum FormFlag : uint8_t {
@@ -36,6 +37,9 @@ enum FormFlag : uint8_t {
 enum DialogCode : int {
     kDlgField = 4000,   // + 10 x field + option: mouse press on a field
     kDlgButton = 5000,  // + button number: mouse press on a button
+    // A followed input field was left with a changed text; `current` is the field the key
+    // went to and `left_by` the key (a button's key for a button pressed).
+    kDlgLeft = 5050,
 };
 
 // Runs a dialog. Mode 0 opens a frame from `descriptor` and runs the dialog in it (-1 when

@@ -19,6 +19,9 @@ struct FieldRecord {
     uint8_t position = 0;  // input: first visible; 20: option under the cursor; 23: offset
     uint16_t flags = 0;    // FieldFlag bits
     uint8_t single = 0;    // input: decimals of types 1, 2; type 20: option count (1 = single)
+    // Input fields in a dialog: leaving the field with another text than it had ends the
+    // dialog (kDlgLeft), so that the caller can show what the new text stands for.
+    bool followed = false;
 };
 
 enum FieldType : uint8_t {

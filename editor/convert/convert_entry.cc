@@ -84,7 +84,6 @@ int edit_convert_table(int index) {
         for (int k = 0; k < count; ++k)
             e[static_cast<size_t>(k + 1)] = list[static_cast<size_t>(k)];
         pack_convert_table();
-        modified = 1;
         check_ktb_size(0);
     }
     if (code >= 0) tui::run_dialog_form(2, nullptr, nullptr, nullptr);

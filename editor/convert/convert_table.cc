@@ -79,12 +79,11 @@ void show_convert_table() {
             case kKeyDel:
                 if (w.current() < count) {
                     delete_convert_entry(w.current());
-                    modified = 1;
                     reload();
                 }
                 break;
             case kKeyLoad:
-                if (load_convert_file()) modified = 1;
+                load_convert_file();
                 reload();
                 break;
             case kKeySave:

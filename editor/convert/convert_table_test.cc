@@ -199,7 +199,7 @@ TEST_F(ConvertTableTest, ListWindowEditsDeletesLoadsAndSaves) {
     const auto& second = con.snapshots()[1];
     EXPECT_EQ(second[2].substr(1, 18), " ASCII(42H) = 0x11");
     EXPECT_EQ(unpack_convert_table(), 19);
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     EXPECT_EQ(tui::top_frame, 0);
 
     // Save, then a file with a bad line leaves the table alone, then a good file replaces it.

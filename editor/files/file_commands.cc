@@ -238,12 +238,7 @@ void command_read_keytable() {
     set_help(1500);
     ktb_read();
     enable_saving();
-    // A read that did not bring a whole table leaves it, and whether it is saved, as it was.
-    // The table read can be undone; unmodified is the keyboard's table now.
-    if (ktb_read_loaded()) {
-        modified = 0;
-        undo_note_saved();
-    }
+    // The table read can be undone; it counts as modified when it differs from the file's.
 }
 
 void command_write_keytable() {

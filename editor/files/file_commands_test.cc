@@ -146,6 +146,8 @@ TEST_F(FileCommandsTest, OpenAsksToSaveFirstAndStopsWhenThatFails) {
     add_one_key();
     const std::string other = write_table("OTHER.KTB");
     clear_table();
+    undo_note_saved();
+    add_one_key();
     modified = 1;
     // Yes to saving, but the requester is left without a name: the changes stay.
     con.key(kEnter);

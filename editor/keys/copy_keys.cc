@@ -84,7 +84,6 @@ int copy_keys_command(int copy) {
         }
         result =
             !same_chain(before_a, key_assignments[a]) || !same_chain(before_b, key_assignments[b]);
-        if (result) modified = 1;
         break;
     }
     if (mode == 1) run_dialog_form(2, nullptr, nullptr, nullptr);

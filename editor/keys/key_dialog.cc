@@ -92,7 +92,8 @@ struct KeyDialog {
     KeyDialog() {
         FieldRecord assignment{form.assignment,   nullptr,          0, 0, kFieldKeyText,
                                kAssignmentLength, kAssignmentWidth, 0, 0, 0};
-        FieldRecord position{form.position, nullptr, 0, 0, kFieldAny, 3, 3, 0, kFlUpper, 0};
+        // Leaving the position field with another name moves the dialog to that key.
+        FieldRecord position{form.position, nullptr, 0, 0, kFieldAny, 3, 3, 0, kFlUpper, 0, true};
         expert[0] = simple[0] = assignment;
         expert[1] = simple[1] = position;
         for (int i = 0; i < kTickCount; ++i) {
@@ -197,6 +198,26 @@ int edit_key(int key, int place) {
         open = true;
         open_expert = expert;
         const int named = key_of_name({form.position, sizeof form.position});
+        if (code == kDlgLeft) {
+            // The position field was left with another name: the dialog moves to that key's
+            // first level before anything is stored, so that it shows what Enter acts on.
+            code = fr.left_by;
+            if (named >= 0 && named != key) {
+                key = named;
+                place = 0;
+                continue;
+            }
+            if (named < 0 && code == kKeyEnter) break;  // names no key: leave without storing
+            if (named < 0) {
+                std::snprintf(form.position, sizeof form.position, "%s",
+                              number_to_key_pos(image::kKeyCodeBase + key));
+            }
+            if (code != kKeyEnter && code != kKeyPgDn && code != kKeyPgUp && code != kKeyCtrlPgDn &&
+                code != kKeyCtrlPgUp) {
+                keep_values = true;
+                continue;
+            }
+        }
         if (code == kKeyEnter) {
             if (named < 0) break;  // a position that names no key: leave without storing
             if (!may_store_assignment(form)) {
@@ -211,7 +232,6 @@ int edit_key(int key, int place) {
             undo_record();  // what the command changed before keeps a step of its own
             const StoreResult r = store_level(named, std::move(level), named == key ? place : 0);
             if (r.changed) {
-                modified = 1;
                 check_ktb_size(1);
                 undo_record("Edit key", true);
             }

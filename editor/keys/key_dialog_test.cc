@@ -1,6 +1,7 @@
 // The Edit Key dialog on a headless console: the forms, the level line, paging and storing.
 #include "editor/keys/key_dialog.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ TEST_F(KeyDialogTest, EmptyAssignmentsDeleteLevelsAndLeaveUnassignedKeysAlone) {
     EXPECT_NE(row_with("New level"), "");
 
     add(6, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+    undo_note_saved();  // the level is in the file
     con.key(kCtrlY);
     con.key(kEnter);
     con.snapshot();
@@ -115,7 +117,7 @@ TEST_F(KeyDialogTest, EmptyAssignmentsDeleteLevelsAndLeaveUnassignedKeysAlone) {
     EXPECT_NE(row_with("New level", 1), "");
 }
 
-TEST_F(KeyDialogTest, ThePositionFieldMovesOrCopiesToAnotherKey) {
+TEST_F(KeyDialogTest, ThePositionFieldMovesToAnotherKeyBeforeAnythingIsStored) {
     add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
     add(1, 0x8E, 0x02, 0x01, {0x30, 0xB0});
     // PgDn with another name shows that key's first level.
@@ -124,22 +126,90 @@ TEST_F(KeyDialogTest, ThePositionFieldMovesOrCopiesToAnotherKey) {
     type("A02");
     con.key(kPgDn);
     con.snapshot();
-    // Enter with a third name stores the level shown there: a copy onto A03.
+    // Enter with a third name shows that key and stores nothing: A03 has no levels.
     con.key(kCtrlY);  // the cursor stays on the position field
     type("A03");
     con.key(kEnter);
     con.snapshot();
     // A name that names no key leaves without storing.
-    con.key(kCtrlY);  // the cursor stays on the position field
+    con.key(kCtrlY);
     type("Z99");
     con.key(kEnter);
     EXPECT_EQ(edit_key(0), tui::kKeyEnter);
     EXPECT_NE(row_with("Keyposition   A02", 0), "");
+    EXPECT_NE(row_with("Level 1 of 1", 0), "");
     EXPECT_NE(row_with("Keyposition   A03", 1), "");
-    EXPECT_EQ(content(2), (std::vector<uint8_t>{0x30, 0xB0}));
-    EXPECT_EQ(key_assignments[2]->value, 0x02);
+    EXPECT_NE(row_with("New level", 1), "");
+    EXPECT_EQ(key_assignments[2], nullptr);
     EXPECT_EQ(count_levels(key_assignments[1]), 1);
+    EXPECT_EQ(modified, 0);
     EXPECT_EQ(tui::top_frame, 0);
+}
+
+// Every field of the Edit Key dialog, typed into and left by each key: the dialog shows the
+// value it took, and the Enter after it stores exactly what it shows.
+TEST_F(KeyDialogTest, EachFieldLeftByEachKeyShowsAndStoresWhatWasTyped) {
+    constexpr uint16_t kShiftTab = 0x0F00, kAltL = 0x2600, kAltI = 0x1700;
+    struct Field {
+        const char* name;
+        std::vector<uint16_t> typed;  // from the assignment field, where the dialog starts
+        const char* shown;            // a text the screen shows after the field was left
+        // The levels of A01 and A02 stored by the Enter after it: mask, value, attributes,
+        // first content byte of each.
+        std::vector<std::array<int, 4>> a01, a02;
+    };
+    const uint16_t x = 'x';
+    const std::vector<Field> fields = {
+        {"assignment",
+         {kCtrlY, x},
+         "Assignment:   x",
+         {{0x8E, 0x00, 0x01, 0x2D}},
+         {{0x8E, 0x02, 0x01, 0x30}}},
+        {"position",
+         {kAltK, kCtrlY, 'A', '0', '2'},
+         "Keyposition   A02",
+         {{0x8E, 0x00, 0x01, 0x1E}},
+         {{0x8E, 0x02, 0x01, 0x30}}},
+        {"keyclick",
+         {kAltL},
+         "[ ] Keyclick",
+         {{0x8E, 0x00, 0x00, 0x1E}},
+         {{0x8E, 0x02, 0x01, 0x30}}},
+        {"level",
+         {kAltS},
+         "(\x07) SHIFT level",
+         {{0x8E, 0x02, 0x01, 0x1E}, {0x8E, 0x00, 0x01, 0x1E}},
+         {{0x8E, 0x02, 0x01, 0x30}}},
+    };
+    const std::vector<std::pair<const char*, uint16_t>> leaving = {
+        {"Tab", kTab}, {"Shift+Tab", kShiftTab}, {"Down", kDown},
+        {"Up", kUp},   {"Enter", kEnter},        {"Alt+I", kAltI}};
+    auto levels = [](int key) {
+        std::vector<std::array<int, 4>> out;
+        for (const LevelRecord* r = key_assignments[key].get(); r; r = r->next.get()) {
+            const auto c = content_of(*r);
+            out.push_back({r->mask, r->value, r->attributes, c.empty() ? -1 : c[0]});
+        }
+        return out;
+    };
+    for (const Field& f : fields) {
+        for (const auto& [leave_name, leave] : leaving) {
+            SCOPED_TRACE(std::string(f.name) + " left by " + leave_name);
+            clear_table();
+            add(0, 0x8E, 0x00, 0x01, {0x1E, 0x9E});
+            add(1, 0x8E, 0x02, 0x01, {0x30, 0xB0});
+            const size_t shot = con.snapshots().size();
+            for (uint16_t k : f.typed) con.key(k);
+            con.key(leave);
+            con.snapshot();
+            con.key(kEnter);
+            con.key(kEsc);
+            edit_key(0);
+            EXPECT_NE(row_with(f.shown, shot), "");
+            EXPECT_EQ(levels(0), f.a01);
+            EXPECT_EQ(levels(1), f.a02);
+        }
+    }
 }
 
 TEST_F(KeyDialogTest, StandardKeyInTheSimpleForm) {

@@ -171,7 +171,6 @@ int get_module_pos() {
         }
         if (code == kKeyEnter) {
             const uint16_t stored = m.store(default_device_mode);
-            if (stored != default_device_mode) modified = 1;
             default_device_mode = stored;
             result = kKeyCloseBox;
             break;

@@ -34,7 +34,7 @@ TEST_F(ModuleDialogTest, EnterWritesTheSwitchesBackAndMarksOnlyChanges) {
     con.key(kEnter);
     EXPECT_EQ(get_module_pos(), tui::kKeyCloseBox);
     EXPECT_EQ(default_device_mode, 0x00BF | 0x0140 | 0x0800);
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     // BA1 clears both again.
     con.key('a');
     con.key(kEnter);
@@ -74,7 +74,7 @@ TEST_F(ModuleDialogTest, BarcodeSetupBuildsBothStrings) {
     EXPECT_EQ(std::string(c_string(barcode_params_string)), std::string("\x01"
                                                                         "19200,O,8,1\x04\x13"));
     EXPECT_EQ(std::string(c_string(barcode_init_string)), "\x0D\x0A");
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
 
     // Read back as the same choices; unticking "use it" empties the parameter string.
     con.snapshot();
@@ -97,15 +97,15 @@ TEST_F(ModuleDialogTest, BadReadStringAsCharacters) {
     con.key(kEsc);
     EXPECT_EQ(edit_msr_bad_read_string(), tui::kKeyEsc);
     EXPECT_EQ(std::string(c_string(msr_bad_read_string)), "Err \x0D");
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     // Emptying it.
-    modified = 0;
+    undo_note_saved();
     con.key(0x1900 | 0x19, 0x04);  // Ctrl-Y blanks the field
     con.key(kEnter);
     con.key(kEsc);
     edit_msr_bad_read_string();
     EXPECT_EQ(c_string(msr_bad_read_string), "");
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
 }
 
 }  // namespace

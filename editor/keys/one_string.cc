@@ -120,7 +120,6 @@ int edit_one_string(int key, int level) {
             s.record->value = record->value;
         }
         if (store_level(key, std::move(s), level).changed) {
-            modified = 1;
             check_ktb_size(1);
             undo_record("Modify key", true);
         }

@@ -8,6 +8,7 @@
 #include "editor/screen/messages.h"
 #include "editor/state.h"
 #include "editor/transfer/transfer.h"
+#include "editor/undo.h"
 #include "tui/frame.h"
 #include "tui/print.h"
 
@@ -19,6 +20,7 @@ constexpr int kFreeColumn = 68, kStatusColour = 23;
 
 namespace {
 void print_free_bytes(int size, int capacity) {
+    follow_file_state();
     if (main_frame_handle == 0 || !frame_open(main_frame_handle)) return;
     const int row = frame_descriptors[main_frame_handle].height;
     const uint32_t cursor = locate(main_frame_handle, row, kFreeColumn);

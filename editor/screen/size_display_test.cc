@@ -3,6 +3,7 @@
 #include "core/image_writer.h"
 #include "core/key_table.h"
 #include "editor/transfer/transfer.h"
+#include "editor/undo.h"
 #include "testing/editor_fill_table.h"
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
@@ -34,8 +35,9 @@ TEST_P(SizeDisplay, ShowsTheFreeBytesAndWarnsOrReports) {
     d.flags = tui::kCentre;
     const int dialog = tui::_frame(tui::kOpOpen, &d, 0);  // the size check runs under a dialog too
     matrix_size = static_cast<uint16_t>(c.model);
-    modified = c.modified;
     fill_to(c.size);
+    undo_reset();
+    if (c.modified) shift_lock ^= 1;  // a change that keeps the size
     ASSERT_EQ(ktb_table_size(), c.size);
 
     con.snapshot();

@@ -88,7 +88,6 @@ int edit_barcode_interface() {
         std::array<uint8_t, 42> init = barcode_init_string;
         const std::string typed = field_text(b.init);
         if (typed != b.shown) set_c_string(init, from_caret(typed));
-        if (params != barcode_params_string || init != barcode_init_string) modified = 1;
         barcode_params_string = params;
         barcode_init_string = init;
         b.load();

@@ -66,7 +66,6 @@ int edit_msr_bad_read_string() {
                 ascii_string_to_bin(out.data(), typed, static_cast<int>(out.size()));
             if (out != msr_bad_read_string) {
                 msr_bad_read_string = out;
-                modified = 1;
                 check_ktb_size(1);
             }
         }

@@ -93,7 +93,6 @@ int edit_keyb_language() {
         const auto new_language = static_cast<uint8_t>(lang.index());
         const uint8_t new_lock = expert_mode ? static_cast<uint8_t>(lock.index())
                                              : (image::usual_shift_lock(new_language) ? 1 : 0);
-        if (new_language != language || new_lock != shift_lock) modified = 1;
         language = new_language;
         shift_lock = new_lock;
     }

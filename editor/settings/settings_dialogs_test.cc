@@ -109,10 +109,11 @@ TEST_F(SettingsDialogsTest, DialogsChangeTheImageAsTheCompilerDoes) {
         load(c.statement);
         const Bytes expected = current_image();
         load("");
+        undo_note_saved();
         keys(c.keys);
         EXPECT_EQ(c.dialog(), tui::kKeyEnter) << c.statement;
         EXPECT_EQ(differences(current_image(), expected), "") << c.statement;
-        EXPECT_EQ(modified, 1) << c.statement;
+        EXPECT_TRUE(marked()) << c.statement;
         EXPECT_EQ(tui::top_frame, 0) << c.statement;
         EXPECT_EQ(tui::help_reference, nullptr);
     }
@@ -140,7 +141,7 @@ TEST_F(SettingsDialogsTest, SoundEdgeCases) {
     keys({kTab, kCtrlY, '1', '0', kEnter});
     EXPECT_EQ(edit_sound(), tui::kKeyEnter);
     EXPECT_EQ(sound_parameter, (std::array<uint8_t, 4>{0x00, 0x02, 0xFF, 0x14}));
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     // Above 100 % counts as 100 %; the form shows what is stored.
     modified = 0;
     con.snapshot();
@@ -187,7 +188,7 @@ TEST_F(SettingsDialogsTest, ModeModelAndLanguageDialogs) {
     EXPECT_EQ(edit_keyb_language(), tui::kKeyEnter);
     EXPECT_EQ(language, 1);
     EXPECT_EQ(shift_lock, 0);
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     // Without expert mode the language decides: FR shift lock, UK caps lock.
     expert_mode = 0;
     keys({kDown, kSpace, kEnter});
@@ -204,7 +205,7 @@ TEST_F(SettingsDialogsTest, HotkeyShowsAndTakesTheKeyInTheInputMode) {
     keys({kCtrlY, '1', 'e', kEnter});
     EXPECT_EQ(edit_hotkey(1), tui::kKeyEnter);
     EXPECT_EQ(hotkey, (std::array<uint8_t, 6>{0x00, 0x04, 0x54, 0x04, 0x04, 0x1E}));
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     std::string screen;
     for (const std::string& row : con.snapshots().at(0)) screen += row + "\n";
     EXPECT_NE(screen.find("Hotkey for standard keys"), std::string::npos);
@@ -227,7 +228,7 @@ TEST_F(SettingsDialogsTest, SlowOutputAndFatFingerAlarm) {
     modified = 0;
     EXPECT_EQ(edit_slow_output_speed(), tui::kKeyEnter);
     EXPECT_EQ(default_device_mode & image::kDevNoFatFingerAlarm, 0);
-    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(marked());
     std::string screen;
     for (const std::string& row : con.snapshots().at(0)) screen += row + "\n";
     std::erase(screen, ' ');

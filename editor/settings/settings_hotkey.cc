@@ -70,6 +70,5 @@ int edit_hotkey(int which) {
     key[0] = value;
     key[1] = mask;
     key[2] = scan;
-    modified = 1;
     return code;
 }

@@ -79,7 +79,6 @@ int edit_interface() {
         format = interface[1];  // Esc there goes back to the interface form, format unchanged
     }
     const auto new_type = static_cast<uint8_t>(type.index());
-    if (new_type != interface[0] || format != interface[1]) modified = 1;
     interface[0] = new_type;
     interface[1] = format;
     return code;

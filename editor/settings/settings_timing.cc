@@ -52,7 +52,6 @@ tui::FieldRecord number_field(NumberText& n) {
 }
 
 void store(uint8_t& target, uint8_t value) {
-    if (target != value) modified = 1;
     target = value;
 }
 
@@ -142,11 +141,9 @@ int edit_slow_output_speed() {
     if (code != tui::kKeyEnter) return code;
     uint8_t byte = speed.index() == 4 ? 0 : static_cast<uint8_t>(kRateCodes[speed.index()] + 0x20);
     if (make_only.ticked()) byte |= image::kSlowOutputMakeOnly;
-    if (byte != slow) modified = 1;
     slow_output_speed = byte;
     const uint16_t mode = no_alarm.ticked() ? default_device_mode | image::kDevNoFatFingerAlarm
                                             : default_device_mode & ~image::kDevNoFatFingerAlarm;
-    if (mode != default_device_mode) modified = 1;
     default_device_mode = mode;
     return code;
 }
@@ -177,11 +174,9 @@ int edit_special_flags() {
     const bool now_lcd = default_device_mode & image::kDevNoLcdCommands;
     if (all.ticked() != now_all) {
         default_device_mode ^= image::kDevNoCommands;
-        modified = 1;
     }
     if (lcd.ticked() != now_lcd) {
         default_device_mode ^= image::kDevNoLcdCommands;
-        modified = 1;
     }
     return code;
 }
