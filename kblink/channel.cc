@@ -299,6 +299,13 @@ int console_key() {
     return '?';
 }
 
+void close_lines() {
+    close_rs232();
+    cable_line.reset();
+    cable_tried = false;
+    cable_err.clear();
+}
+
 void reset() {
     detail::reset_serial();
     cable_line.reset();

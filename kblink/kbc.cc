@@ -155,6 +155,7 @@ int editor_snd_data(uint8_t b) {
     // A stopped exchange still puts the byte out once (a close byte must reach the keyboard)
     // but does not wait for it again.
     for (int attempt = 0; attempt < 3 && (attempt == 0 || !output().interrupted()); ++attempt) {
+        if (attempt > 0) output().retrying(attempt + 1);
         if (serial) {
             const Answer a = serial_attempt(b, cs(40), false);
             if (a == Answer::ack) return 1;

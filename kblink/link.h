@@ -42,8 +42,13 @@ bool is_tool();
 class Output {
   public:
     virtual ~Output() = default;
-    // One progress mark of a download or upload (the editor draws the block character B2h).
+    // One progress mark of a download or upload (the tools print 35 for a whole transfer).
     virtual void progress_mark();
+    // The editor's download and upload after each character: `done` of `total` (an upload's
+    // total is its limit). Default: nothing.
+    virtual void progress(int /*done*/, int /*total*/) {}
+    // A byte is sent again after a failed attempt: `attempt` is 2 or 3. Default: nothing.
+    virtual void retrying(int /*attempt*/) {}
     // Reads and discards a key waiting at the console (the editor's download does it after each
     // character). Default: nothing.
     virtual void discard_console_key() {}
@@ -76,6 +81,11 @@ void set_line_opener(LineOpener opener);  // empty restores the default
 // Closes the cable and the serial port and puts every global of the link back to its start
 // value (program, interface, msdos_mode, flags, serial values). For tests and program exit.
 void reset();
+
+// Closes the cable and the serial port, keeping every setting: the next exchange opens the
+// line it uses. For a change of interface, so that a keyboard serving one connection at a
+// time is not still held on the line given up.
+void close_lines();
 
 // Blocks until the channel in use (the serial port when it is open, else the cable) delivers
 // a byte or `timeout_us` passes; the bytes are handled (flags, rings, last_kbd). Returns true

@@ -81,6 +81,16 @@ int progress_step(int count) {
     return count / 35 > 0 ? count / 35 : 1;
 }
 
+// How the byte that stopped the last download or upload ended.
+Sent stop_state = Sent::acknowledged;
+
+// Gives up an exchange after a byte failed: keeps how that byte ended, then sends close.
+int give_up() {
+    stop_state = last_sent();
+    snd_data2(kClose);
+    return 0;
+}
+
 }  // namespace
 
 int tool_open_download() {
@@ -182,27 +192,27 @@ int init_key_table() {
 
 int download(const uint8_t* data, int count) {
     const int step = progress_step(count);
+    stop_state = Sent::acknowledged;
     Exchange ex;
     if (ex.serial() && !ex.open_port()) return 0;
     if (msdos_mode == 1 || ex.port_open()) {
         if (!ex.serial() && !ex.capture()) return 0;
-        if (!snd_data2(kOpen)) {
-            snd_data2(kClose);
-            return 0;
-        }
+        if (!snd_data2(kOpen)) return give_up();
     }
-    if (!snd_data2(kDownload)) {
-        snd_data2(kClose);
-        return 0;
-    }
+    if (!snd_data2(kDownload)) return give_up();
     int sent = 0, marks = 0;
     for (int i = 0; i < count; ++i) {
         if (!snd_data2(data[i])) {
-            snd_data2(kClose);
+            give_up();
             break;
         }
         ++sent;
+        output().progress(sent, count);
         output().discard_console_key();
+        if (output().interrupted()) {  // the user stopped it: the download is not finished
+            snd_data2(kClose);
+            break;
+        }
         if (sent % step == 0 && marks < 35) {
             ++marks;
             output().progress_mark();
@@ -211,26 +221,27 @@ int download(const uint8_t* data, int count) {
     return sent;
 }
 
+Sent exchange_failure() {
+    return stop_state;
+}
+
 int upload(uint8_t* buffer, int count, uint8_t command) {
     const int step = progress_step(count);
+    stop_state = Sent::acknowledged;
     Exchange ex;
     if (ex.serial() && !ex.open_port()) return 0;
     if (msdos_mode == 1 || ex.port_open()) {
-        if (!snd_data2(kOpen)) {
-            snd_data2(kClose);
-            return 0;
-        }
+        if (!snd_data2(kOpen)) return give_up();
     }
     if (!ex.serial() && !ex.capture()) return 0;
-    if (!snd_data2(command)) {
-        snd_data2(kClose);
-        return 0;
-    }
+    if (!snd_data2(command)) return give_up();
     int n = 0, marks = 0;
     while (n < count) {
         const uint8_t c = wait_code(ex.serial(), 3'000'000);
         if (!c) break;
         buffer[n++] = c;
+        output().progress(n, count);
+        if (output().interrupted()) break;
         if (n % step == 0 && marks < 35) {
             ++marks;
             output().progress_mark();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kblink/link.h"
 #include "kblink/wire.h"
 
 namespace kblink {
@@ -55,5 +56,8 @@ int download(const uint8_t* data, int count);
 // `count` codes, ending after ECh or 3 s of silence. Returns how many codes were stored, ECh
 // included.
 int upload(uint8_t* buffer, int count, uint8_t command = kblink::kUploadAll);
+// How the byte that made the last download or upload give up ended (the close byte sent after
+// it does not count); acknowledged when no byte failed.
+Sent exchange_failure();
 
 }  // namespace kblink

@@ -7,6 +7,7 @@
 #include "editor/settings/settings_form.h"
 #include "editor/transfer/transfer.h"
 #include "kblink/learn.h"
+#include "kblink/link.h"
 #include "tui/dialog_engine.h"
 #include "tui/field.h"
 #include "tui/frame.h"
@@ -157,6 +158,8 @@ int edit_use_interface() {
     run_dialog_form(2, nullptr, nullptr, nullptr);
     help_reference = nullptr;
     if (key == kKeyEnter) {
+        // The line given up is let go: a keyboard may serve one connection at a time.
+        if (r.interface != use_interface.interface) kblink::close_lines();
         use_interface = r;
         com_parameter_string = make_com_parameter_string(r);
     }

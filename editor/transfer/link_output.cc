@@ -2,11 +2,14 @@
 #include "editor/transfer/link_output.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "editor/screen/messages.h"
 #include "kblink/link.h"
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
@@ -20,15 +23,50 @@ constexpr int kLearnHeight = 5, kLearnWidth = 44;
 
 class EditorOutput : public kblink::Output {
   public:
-    void progress_mark() override {
-        if (progress_frame_ == 0 || !frame_open(progress_frame_)) return;
-        printl(progress_frame_, kColText, "\xB2");
+    void progress_mark() override {}  // the bar below stands for the marks
+    // The bar fills by the characters acknowledged (or received): full exactly at the end.
+    void progress(int done, int total) override {
+        if (progress_frame_ == 0 || !frame_open(progress_frame_) || total <= 0) return;
+        if (done < done_) cells_ = 0;  // the next exchange of the transfer
+        done_ = done;
+        total_ = total;
+        const int cells = static_cast<int>(static_cast<int64_t>(bar_width_) * done / total);
+        if (cells <= cells_) return;
+        locate(progress_frame_, bar_row_, bar_column_ + cells_);
+        printl(progress_frame_, kColText,
+               std::string(static_cast<size_t>(cells - cells_), '\xB2').c_str());
+        cells_ = cells;
         platform::console().present();  // the exchange runs without waiting for keys
     }
-    void discard_console_key() override { read_keyboard(); }
+    // Which character is tried again, below the bar.
+    void retrying(int attempt) override {
+        if (progress_frame_ == 0 || !frame_open(progress_frame_)) return;
+        char line[48];
+        if (done_ < total_ && total_ > 0) {
+            std::snprintf(line, sizeof line, " byte %d of %d, try %d of 3 ", done_ + 1, total_,
+                          attempt);
+        } else {
+            std::snprintf(line, sizeof line, " opening, try %d of 3 ", attempt);
+        }
+        const int width = static_cast<int>(std::strlen(line));
+        const uint32_t cursor = locate(progress_frame_, bar_row_ + 1, 0);
+        locate(progress_frame_, bar_row_ + 1, bar_column_ - 1 + (bar_width_ + 2 - width) / 2);
+        printl(progress_frame_, kColText, line);
+        locate(progress_frame_, static_cast<int>(cursor & 0xFFFF), static_cast<int>(cursor >> 16));
+        platform::console().present();
+    }
+    // While Esc stops the transfer, the keys are looked at for it instead.
+    void discard_console_key() override {
+        if (stop_on_ == StopOn::escape) {
+            interrupted();
+        } else {
+            read_keyboard();
+        }
+    }
     // A port that cannot be opened is reported as an invalid parameter with the system's
     // reason on a second line of the same box.
     void error_box(std::string_view text) override {
+        said_why_ = true;
         const std::string& reason = kblink::serial_error();
         if (!text.starts_with("Error: Invalid parameter") || reason.empty()) {
             show_error("%.*s", static_cast<int>(text.size()), text.data());
@@ -96,13 +134,19 @@ class EditorOutput : public kblink::Output {
         key_wait_seconds = saved_wait;
         frame(learn_window_, kOpClose, nullptr, 0);
         learn_window_ = 0;
+        if (escaped_) said_why_ = true;  // the window said that learning was stopped
         stop_on_ = learn_saved_stop_;
-        escaped_ = false;
+        // A transfer that learnt first stops with it; anything else goes on.
+        if (stop_on_ != StopOn::escape) escaped_ = false;
     }
 
     enum class StopOn : uint8_t { nothing, any_key, escape };
     int progress_frame_ = 0;
+    int bar_row_ = 0, bar_column_ = 0, bar_width_ = 0;
+    int done_ = 0, total_ = 0, cells_ = 0;
     StopOn stop_on_ = StopOn::nothing;
+    bool said_why_ = false;
+    bool escaped_ = false;
 
   private:
     // Prints what fits between the cursor and the right border; the rest is cut.
@@ -117,7 +161,6 @@ class EditorOutput : public kblink::Output {
     static constexpr uint16_t kEscWord = 0x011B;  // the BIOS key word of Esc
     int learn_window_ = 0;
     StopOn learn_saved_stop_ = StopOn::nothing;
-    bool escaped_ = false;
 };
 
 EditorOutput& editor_output() {
@@ -131,8 +174,32 @@ void install_link_output() {
     kblink::set_output(&editor_output());
 }
 
-void set_progress_frame(int handle) {
-    editor_output().progress_frame_ = handle;
+void set_progress_frame(int handle, int row, int column, int width) {
+    EditorOutput& o = editor_output();
+    o.progress_frame_ = handle;
+    o.bar_row_ = row;
+    o.bar_column_ = column;
+    o.bar_width_ = width;
+    o.done_ = o.total_ = o.cells_ = 0;
+    if (handle != 0) o.said_why_ = false;
+}
+
+bool link_said_why() {
+    return editor_output().said_why_;
+}
+
+StopLinkOnEsc::StopLinkOnEsc() : was_(static_cast<int>(editor_output().stop_on_)) {
+    editor_output().stop_on_ = EditorOutput::StopOn::escape;
+    editor_output().escaped_ = false;
+}
+
+StopLinkOnEsc::~StopLinkOnEsc() {
+    editor_output().stop_on_ = static_cast<EditorOutput::StopOn>(was_);
+    editor_output().escaped_ = false;
+}
+
+bool StopLinkOnEsc::stopped() const {
+    return editor_output().escaped_;
 }
 
 StopLinkOnKey::StopLinkOnKey() : was_(static_cast<int>(editor_output().stop_on_)) {

@@ -7,9 +7,27 @@
 // install it too, so calling it again does no harm.
 void install_link_output();
 
-// Frame whose cursor receives the progress marks (the block character B2h) of a download or
-// upload; 0 draws none. The transfer box sets it while its exchange runs.
-void set_progress_frame(int handle);
+// Frame of the progress bar of a download or upload (block characters B2h at `row`, from
+// `column`, `width` cells, full when the exchange is complete) and of the line below it, where
+// a character sent again is named; 0 draws none. The transfer box sets it while it is open.
+void set_progress_frame(int handle, int row = 0, int column = 0, int width = 0);
+// True when the link showed an error box of its own (a port that cannot be opened, learning
+// that found nothing) since the last set_progress_frame with a frame.
+bool link_said_why();
+
+// While it lives, Esc stops the keyboard link's waits at once (a transfer); stopped() tells
+// whether it did.
+class StopLinkOnEsc {
+  public:
+    StopLinkOnEsc();
+    ~StopLinkOnEsc();
+    StopLinkOnEsc(const StopLinkOnEsc&) = delete;
+    StopLinkOnEsc& operator=(const StopLinkOnEsc&) = delete;
+    bool stopped() const;
+
+  private:
+    int was_;
+};
 
 // While it lives, a key typed at the console stops the keyboard link's waits, so an exchange
 // with a keyboard that does not answer never holds up the user (the information box's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,12 @@ constexpr int kWriteBuffer = 8193;             // image buffer of a write (at le
 constexpr int kUploadLimit = 16385;            // codes of a whole 8 KB EEPROM and the end byte
 constexpr int kResultColumn = 15;              // after "writing ... " / "reading ... "
 constexpr int kProgressInner = kBoxWidth - 4;  // inside of the progress frame
+constexpr const char* kStopText = " Esc=Stop ";
 
 bool last_read_loaded = false;
 
-// The box of a transfer: "writing ... " or "reading ... " and the frame of the progress marks,
-// which go to row 4 while it is open.
+// The box of a transfer: "writing ... " or "reading ... ", the frame of the progress bar on
+// row 4, on its lower edge the character tried again, and below it how to stop.
 class TransferBox {
   public:
     explicit TransferBox(const char* title) {
@@ -46,9 +48,10 @@ class TransferBox {
         print_at(3, 2, "\xDA" + std::string(kProgressInner, '\xC4') + "\xBF");
         print_at(4, 2, "\xB3");
         print_at(4, kBoxWidth - 1, "\xB3");
-        print_at(5, 2, "\xC0" + std::string(kProgressInner, '\xC4') + "\xD9");
+        clear_edge();
+        print_at(6, 15, kStopText);
         locate(handle_, 4, 3);
-        set_progress_frame(handle_);
+        set_progress_frame(handle_, 4, 3, kProgressInner);
         platform::console().present();
     }
     ~TransferBox() {
@@ -62,11 +65,14 @@ class TransferBox {
         locate(handle_, row, column);
         printl(handle_, kColText, text.c_str());
     }
-    // The next exchange draws its progress marks from the start of the frame again.
+    // The next exchange draws its progress bar from the start of the frame again.
     void restart_progress() {
         print_at(4, 3, std::string(kProgressInner, ' '));
+        clear_edge();
         locate(handle_, 4, 3);
     }
+    // The lower edge of the progress frame without a text on it.
+    void clear_edge() { print_at(5, 2, "\xC0" + std::string(kProgressInner, '\xC4') + "\xD9"); }
     // A remark centred on the lower edge of the progress frame.
     void remark(const std::string& text) {
         print_at(5, 2 + (kProgressInner + 2 - static_cast<int>(text.size())) / 2, text);
@@ -74,6 +80,7 @@ class TransferBox {
     // The " Ok " button; waits for Enter, Esc, the button or the time-out.
     int wait() {
         set_progress_frame(0);
+        print_at(6, 15, std::string(std::strlen(kStopText), ' '));
         add_button(handle_, 6, 18, " Ok ", kKeyEsc);
         return wait_box_answer();
     }
@@ -183,17 +190,61 @@ bool verify_writes() {
     return off == nullptr || *off == '\0';
 }
 
-// A transfer on the cable that failed because the cable could not be opened or went away
-// says why (a keyboard not attached, a device without permission), as a serial port does.
-void report_cable() {
-    const std::string& why = kblink::cable_error();
-    if (use_interface.interface == 0 && !why.empty()) show_error("Keyboard cable: %s", why.c_str());
+// Where the keyboard is looked for, for the messages.
+std::string where() {
+    return use_interface.interface != 0 ? "on COM" + std::to_string(use_interface.interface)
+                                        : "on the keyboard cable";
+}
+
+// Why the last exchange failed, from how its last byte went; empty when its bytes went out.
+std::string link_failure() {
+    const bool serial = use_interface.interface != 0;
+    switch (exchange_failure()) {
+        case kblink::Sent::no_line:
+            if (!serial && kblink::cable_error().empty())
+                return "The keyboard cable could not be opened.";
+            if (!serial) return "Keyboard cable: " + kblink::cable_error();
+            return "The line " + where() + " went away.";
+        case kblink::Sent::silent:
+            return "The keyboard does not answer " + where() + ".";
+        case kblink::Sent::refused:
+            return "The keyboard refused a byte three times.";
+        case kblink::Sent::damaged:
+            return "An answer of the keyboard arrived damaged " + where() + ".";
+        case kblink::Sent::duplicated:
+            return "The keyboard answered a byte twice: it may hold that byte twice.";
+        case kblink::Sent::acknowledged:
+            break;
+    }
+    return {};
+}
+
+// How the link failed, else `otherwise`.
+std::string failure_or(std::string otherwise) {
+    std::string link = link_failure();
+    return link.empty() ? otherwise : link;
+}
+
+// A failed transfer says why in an error box, unless the link has said it in its own (a port
+// that could not be opened).
+void report_failure(const std::string& why) {
+    if (!link_said_why()) show_error("%s", why.c_str());
+}
+
+// The end of a transfer that Esc stopped.
+int stopped(TransferBox& box, const std::string& count, const char* remark) {
+    box.print_at(2, kResultColumn, "stopped.");
+    box.print_at(4, 12, count);
+    box.clear_edge();
+    box.remark(remark);
+    return box.wait();
 }
 
 }  // namespace
 
 int ktb_write() {
     TransferBox box("writing ... ");
+    const StopLinkOnEsc stop;
     const int size = ktb_table_size();
     std::vector<uint8_t> image(static_cast<size_t>(std::max(kWriteBuffer, size)), 0);
     const int n = build_image(image) - image::kMagicSize;
@@ -204,11 +255,13 @@ int ktb_write() {
         // The table the keyboard holds now, to tell it apart after a failed write.
         int received = 0;
         if (read_keyboard(old, received) != Upload::Complete) old.clear();
+        if (stop.stopped())
+            return stopped(box, "0 bytes written", " the keyboard holds its old table ");
         if (received == 0) {
             // A keyboard that takes no upload takes no download either.
             box.print_at(2, kResultColumn, "not ok.");
             box.print_at(4, 12, "0 bytes written");
-            report_cable();
+            report_failure(failure_or("The keyboard sent no table " + where() + "."));
             return box.wait();
         }
         box.restart_progress();
@@ -221,7 +274,14 @@ int ktb_write() {
         sent = download(text.data(), 2 * n + 1);
     }
     bool done = sent == 2 * n + 1;
+    // A download without its end character is dropped by the keyboard.
+    if (stop.stopped() && !done) {
+        return stopped(box, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written",
+                       " the keyboard keeps its old table ");
+    }
     const char* remark = nullptr;
+    // Said before the read-back replaces how the last byte went.
+    std::string why = done ? std::string() : link_failure();
     if (verify && sent > 0) {
         // A keyboard that stopped answering is not asked again.
         const kblink::Sent last = kblink::last_sent();
@@ -231,6 +291,10 @@ int ktb_write() {
         if (last != kblink::Sent::silent && last != kblink::Sent::no_line) {
             box.restart_progress();
             read = read_keyboard(back, received) == Upload::Complete;
+        }
+        if (stop.stopped()) {
+            return stopped(box, std::to_string(sent / 2 + 4) + " bytes written",
+                           " the keyboard's table is not checked ");
         }
         done = read && same_table(back, written);
         bool holds_old = read && !old.empty() && same_table(back, old);
@@ -244,6 +308,10 @@ int ktb_write() {
                 holds_old = !old.empty() && table == table_part(old);
             }
         }
+        if (why.empty() && !done) {
+            why = read ? "The table read back differs from the table written."
+                       : "The table could not be read back " + where() + ".";
+        }
         if (done) {
             remark = " the keyboard holds the new table ";
         } else if (holds_old) {
@@ -254,17 +322,21 @@ int ktb_write() {
     }
     box.print_at(2, kResultColumn, done ? "done." : "not ok.");
     box.print_at(4, 12, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written");
+    box.clear_edge();
     if (remark) box.remark(remark);
-    if (!done) report_cable();
+    if (!done) report_failure(why.empty() ? "The keyboard did not take the table." : why);
     return box.wait();
 }
 
 int ktb_read() {
     last_read_loaded = false;
     TransferBox box("reading ... ");
+    const StopLinkOnEsc stop;
     std::vector<uint8_t> bytes;
     int received = 0;
     Upload result = read_keyboard(bytes, received);
+    if (stop.stopped() && result != Upload::Complete)
+        return stopped(box, std::to_string(received / 2) + " Bytes read", " table not changed ");
     // The table replaces the one in the editor only when a second read of it agrees; when that
     // one differs, a third decides, and two agreeing reads of the table alone are loaded.
     if (result == Upload::Complete) {
@@ -283,14 +355,20 @@ int ktb_read() {
             }
         }
     }
+    if (stop.stopped() && result != Upload::Complete)
+        return stopped(box, std::to_string(received / 2) + " Bytes read", " table not changed ");
     if (result == Upload::Complete) {
         load_table_from_image(bytes.data(), static_cast<int>(bytes.size()), kReadAll);
         last_read_loaded = true;
     }
     box.print_at(2, kResultColumn, result == Upload::Complete ? "done." : "not possible.");
     box.print_at(4, 14, std::to_string(received / 2) + " Bytes read");
+    box.clear_edge();
     if (const char* remark = upload_remark(result)) box.remark(remark);
-    if (result != Upload::Complete) report_cable();
+    if (result == Upload::Nothing)
+        report_failure(failure_or("The keyboard sent no table " + where() + "."));
+    if (result == Upload::CutShort)
+        report_failure(failure_or("The keyboard stopped sending before the end of its table."));
     return box.wait();
 }
 

@@ -60,13 +60,24 @@ class TransferTest : public EditorTest {
         build_image(b);
         return b;
     }
-    // Runs a transfer and returns the screen while its box waits for Enter.
-    Screen run(int (*transfer)()) {
+    // Runs a transfer and returns the screen while its box waits for Enter. A failed transfer
+    // first says why in a box of its own, which must show `reason`.
+    Screen run(int (*transfer)(), const char* reason = nullptr) {
+        const size_t first = con.snapshots().size();
+        if (reason) {
+            con.snapshot();
+            con.key(kEnter);
+        }
         con.snapshot();
         con.key(kEnter);
         EXPECT_EQ(transfer(), tui::kKeyEnter);
         EXPECT_EQ(tui::top_frame, main_frame_handle);
-        return con.snapshots().empty() ? Screen(25) : con.snapshots().back();
+        EXPECT_EQ(con.pending(), 0u) << "a box more or less than expected";
+        if (con.snapshots().size() <= first) return Screen(25);
+        if (reason) {
+            EXPECT_TRUE(shows(con.snapshots()[first], reason)) << reason;
+        }
+        return con.snapshots().back();
     }
     static bool shows(const Screen& s, const std::string& text) {
         return std::any_of(s.begin(), s.end(),
@@ -100,9 +111,9 @@ TEST_P(WriteRead, WriteThenReadBackGivesTheSameImage) {
 
     Screen s = run(ktb_write);
     EXPECT_EQ(box_row(s, 2), "\xBA writing ... done." + std::string(20, ' ') + "\xBA");
-    // 35 marks, the byte count written over their middle.
+    // The bar full, the byte count written over its middle.
     EXPECT_EQ(box_row(s, 4), "\xBA\xB3" + std::string(9, '\xB2') + std::to_string(written.size()) +
-                                 " bytes written" + std::string(9, '\xB2') + " \xB3\xBA");
+                                 " bytes written" + std::string(10, '\xB2') + "\xB3\xBA");
     ASSERT_GE(kb->eeprom().size(), written.size());
     EXPECT_TRUE(std::equal(written.begin() + 4, written.end(), kb->eeprom().begin() + 4));
     EXPECT_EQ(modified, 1);  // a write saves nothing
@@ -129,7 +140,7 @@ TEST_F(TransferTest, UncheckedWriteToAKeyboardThatStopsAnswering) {
     sample_table();
     const std::vector<uint8_t> before = image();
     modified = 1;
-    Screen s = run(ktb_write);
+    Screen s = run(ktb_write, "The keyboard does not answer on the keyboard cable.");
     unsetenv("KTB_NOVERIFY");
     EXPECT_NE(box_row(s, 2).find("writing ... not ok."), std::string::npos);
     EXPECT_NE(box_row(s, 4).find(" 23 bytes written"), std::string::npos);  // 38 / 2 + 4
@@ -146,6 +157,7 @@ struct CheckedWrite {
     emulator::Faults faults;
     bool done;
     const char* remark;
+    const char* reason = nullptr;  // of a failed write
 };
 
 class WriteCheck : public TransferTest, public ::testing::WithParamInterface<CheckedWrite> {};
@@ -161,7 +173,7 @@ TEST_P(WriteCheck, SaysWhichTableTheKeyboardHolds) {
     if (GetParam().port) use_port(GetParam().port, "COM1:9600,O,8,1");
     sample_table();
     const std::vector<uint8_t> old = kb->eeprom();
-    const Screen s = run(ktb_write);
+    const Screen s = run(ktb_write, GetParam().reason);
     EXPECT_NE(box_row(s, 2).find(GetParam().done ? "writing ... done." : "writing ... not ok."),
               std::string::npos)
         << box_row(s, 2);
@@ -188,21 +200,41 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      {.resend_from = 2 + 2 + 10, .resend_count = 3},
                      false,
-                     " the keyboard holds its old table "},
+                     " the keyboard holds its old table ",
+                     "The keyboard refused a byte three times."},
         // The answer to the tenth character is damaged: it is not sent again, the write
         // stops and the table read back is the old one.
         CheckedWrite{"damaged_answer",
                      1,
                      {.line_error_every = kFirstRead + 2 + 10},
                      false,
-                     " the keyboard holds its old table "},
+                     " the keyboard holds its old table ",
+                     "An answer of the keyboard arrived damaged on COM1."},
         // Silent from the tenth character on: nothing can be read back.
         CheckedWrite{"silent",
                      0,
                      {.silence_after = kFirstRead + 2 + 10},
                      false,
-                     " the keyboard's table is unknown "}),
+                     " the keyboard's table is unknown ",
+                     "The keyboard does not answer on the keyboard cable."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A keyboard that loses every 50th byte: each lost byte waits 4 s for its answer and goes
+// again. Esc stops the write at the next wait, and the box says what the keyboard holds.
+TEST_F(TransferTest, EscStopsAWriteThatIsRetrying) {
+    emulator::Config c;
+    c.faults.drop_ack_every = 50;
+    attach(c);
+    sample_table();
+    const std::vector<uint8_t> old = kb->eeprom();
+    con.key(kEsc, 0, 6'000'000);
+    const int64_t start = platform::now_us();
+    const Screen s = run(ktb_write);
+    EXPECT_NE(box_row(s, 2).find("writing ... stopped."), std::string::npos) << box_row(s, 2);
+    EXPECT_NE(box_row(s, 5).find(" the keyboard keeps its old table "), std::string::npos);
+    EXPECT_EQ(kb->eeprom(), old);
+    EXPECT_LT(platform::now_us() - start, 15'000'000);  // the whole write takes 130 s
+}
 
 // A byte damaged on the serial line (and dropped there) makes the whole upload faulty, even
 // where the digits that remain pair up.
@@ -224,7 +256,7 @@ TEST_F(TransferTest, TableTooLargeForTheEepromIsRefusedWhereItOverflows) {
     attach({});
     const std::vector<uint8_t> before = kb->eeprom();
     fill_to(8200);
-    Screen s = run(ktb_write);
+    Screen s = run(ktb_write, "The keyboard refused a byte three times.");
     EXPECT_NE(box_row(s, 2).find("writing ... not ok."), std::string::npos);
     EXPECT_NE(box_row(s, 4).find("8192 bytes written"), std::string::npos);
     EXPECT_EQ(kb->downloads(), 0);
@@ -233,7 +265,7 @@ TEST_F(TransferTest, TableTooLargeForTheEepromIsRefusedWhereItOverflows) {
 
 TEST_F(TransferTest, WriteWithoutKeyboardSendsNothing) {
     kblink::set_line_opener([](int) { return std::unique_ptr<platform::Line>(); });
-    Screen s = run(ktb_write);
+    Screen s = run(ktb_write, "The keyboard cable could not be opened.");
     EXPECT_NE(box_row(s, 2).find("writing ... not ok."), std::string::npos);
     EXPECT_NE(box_row(s, 4).find(" 0 bytes written"), std::string::npos);
 }
@@ -289,6 +321,7 @@ struct BadUpload {
     emulator::Faults faults;
     bool erased;  // the keyboard's EEPROM holds no key table
     const char* remark;
+    const char* reason = nullptr;  // in a box of its own
 };
 
 class ReadFault : public TransferTest, public ::testing::WithParamInterface<BadUpload> {};
@@ -303,7 +336,7 @@ TEST_P(ReadFault, LeavesTheTableAndModifiedAlone) {
     sample_table();
     const std::vector<uint8_t> before = image();
     modified = 1;
-    Screen s = run(ktb_read);
+    Screen s = run(ktb_read, GetParam().reason);
     EXPECT_FALSE(ktb_read_loaded());
     EXPECT_NE(box_row(s, 2).find("reading ... not possible."), std::string::npos);
     EXPECT_NE(box_row(s, 5).find(GetParam().remark), std::string::npos) << box_row(s, 5);
@@ -313,7 +346,11 @@ TEST_P(ReadFault, LeavesTheTableAndModifiedAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Uploads, ReadFault,
-    ::testing::Values(BadUpload{"cut_short", {.silence_after = 5000}, false, " incomplete - "},
+    ::testing::Values(BadUpload{"cut_short",
+                                {.silence_after = 5000},
+                                false,
+                                " incomplete - ",
+                                "The keyboard stopped sending before the end of its table."},
                       BadUpload{"garbled", {.garble_every = 3001}, false, " faulty data - "},
                       BadUpload{"no_table", {}, true, " no key table - "}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -322,7 +359,7 @@ TEST_F(TransferTest, ReadWithoutKeyboardReadsNothing) {
     kblink::set_line_opener([](int) { return std::unique_ptr<platform::Line>(); });
     sample_table();
     const std::vector<uint8_t> before = image();
-    Screen s = run(ktb_read);
+    Screen s = run(ktb_read, "The keyboard cable could not be opened.");
     EXPECT_FALSE(ktb_read_loaded());
     EXPECT_NE(box_row(s, 2).find("reading ... not possible."), std::string::npos);
     EXPECT_NE(box_row(s, 4).find(" 0 Bytes read"), std::string::npos);
