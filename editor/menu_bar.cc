@@ -113,7 +113,7 @@ MenuItem help_items[] = {
 MenuItem system_items[] = {
     {"~Info", kCmdInfo, kOn},
     {"@E~xit", kKeyExit, kOn},
-    {"~Cancel", tui::kKeyEsc, kOn},
+    {"~Cancel", kCmdCloseMenu, kOn},
     {"@~Help", tui::kKeyF1, kOff},
 };
 

@@ -9,6 +9,7 @@
 // Command codes of the menu items (the function-key items return their key codes).
 enum EditorCommand : uint16_t {
     kCmdInfo = 2000,
+    kCmdCloseMenu = 2001,  // the system menu's Cancel: no command
     kCmdHotkey0 = 2011,
     kCmdHotkey1 = 2012,
     kCmdInterface = 2013,

@@ -102,6 +102,7 @@ void advance_list(Dialog& d, int i) {
     if (index >= choices || index > 9) index = 0;
     f.position = static_cast<uint8_t>(index * (f.length + 1));
     if (char* digit = list_index_digit(f)) *digit = static_cast<char>('0' + index);
+    txcursor(d.frame, 0, kColText);
     draw_field_line(d, i);
 }
 
@@ -146,17 +147,24 @@ void show_cursor(Dialog& d) {
     txcursor(d.frame, length, kColText);
 }
 
+// Draws a field's line again after its value changed. The cursor bar goes first, so that it
+// does not put back the cells of the old value and is drawn anew over the new ones.
+void redraw_changed(Dialog& d, int field) {
+    txcursor(d.frame, 0, kColText);
+    draw_field_line(d, field);
+}
+
 void choose(Dialog& d, int field, int option) {
     FieldRecord& f = d.fields[field];
     if (f.value) f.value[0] = static_cast<char>('1' + option);
-    draw_field_line(d, field);
+    redraw_changed(d, field);
 }
 
 void toggle(Dialog& d, int field, bool set_only) {
     FieldRecord& f = d.fields[field];
     if (!f.value) return;
     f.value[0] = set_only || f.value[0] != 'X' ? 'X' : ' ';
-    draw_field_line(d, field);
+    redraw_changed(d, field);
 }
 
 void go_to(Dialog& d, const FieldPos& p) {
@@ -248,11 +256,16 @@ Nav navigate(Dialog& d, int code) {
             if (!to) to = pick(any, column_less, false);
             break;
         case kKeyHome:
-            to = pick([&](const FieldPos& p) { return p.row == cur.row; }, reading_less, false);
+        case kKeyEnd: {
+            const bool end = code == kKeyEnd;
+            const auto& group = d.options[d.field];
+            if (d.button < 0 && d.fields[d.field].type == kFieldChoice && group.size() > 1) {
+                to = end ? &group.back() : &group.front();  // the group's first or last option
+                break;
+            }
+            to = pick([&](const FieldPos& p) { return p.row == cur.row; }, reading_less, end);
             break;
-        case kKeyEnd:
-            to = pick([&](const FieldPos& p) { return p.row == cur.row; }, reading_less, true);
-            break;
+        }
         case 1507:
             to = pick(any, reading_less, false);
             break;
@@ -364,8 +377,8 @@ int run(Dialog& d) {
                                 code = kKeyEnter;
                             else
                                 consumed = true;
-                        } else if (numbered() && code >= '0' && code <= '9') {
-                            const int option = code == '0' ? 9 : code - '1';
+                        } else if (numbered() && code >= '0' && code <= ':') {
+                            const int option = code == '0' || code == ':' ? 9 : code - '1';
                             for (const FieldPos& p : d.options[d.field]) {
                                 if (p.option == option) {
                                     d.option = option;

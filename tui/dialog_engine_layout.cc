@@ -200,6 +200,10 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
                 emit(' ', attr);
                 s += 3;  // the blank, the digit and the point; then the blank after them
                 if (*s == ' ') ++s;
+            } else if (has_number && s[1] == ':') {
+                emit(' ', attr);
+                emit('0', attr);  // the tenth option's number is the key that chooses it
+                s += 2;
             }
             if (reg && reg->with_regions) {
                 const int w = single ? f.length - (numbered() ? 0 : 3)

@@ -105,6 +105,32 @@ TEST_F(DialogEngineTest, NumberedOptionsKeepTheirNumbersAndDigitsChoose) {
     EXPECT_EQ(con.bells(), bells + 1);
 }
 
+// Space on a check box or an option changes the value and keeps the cursor bar on it; End and
+// Home go to a group's last and first option, ':' and '0' choose the tenth.
+TEST_F(DialogEngineTest, TheBarStaysOnAFieldWhoseValueChanged) {
+    parameter |= kParNumberedMenus;
+    con.key(kw::kTab);  // the check box
+    con.key(' ');
+    con.snapshot();
+    con.key(kw::kEsc);
+    run();
+    const uint8_t bar = static_cast<uint8_t>(con.attr_snapshots().at(0).at(6).at(8));  // "e"
+    EXPECT_NE(bar, 0x17) << "the bar went with the redrawn line";
+    EXPECT_EQ(con.snapshots().at(0).at(6).substr(2, 13), " [ ] Keyclick");
+
+    form.current = 0;
+    con.key(kw::kEnd);
+    con.key(' ');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(1), kKeyEnter);
+    EXPECT_STREQ(iface, "3");  // the group's last option
+    con.key(kw::kHome);
+    con.key(' ');
+    con.key(kw::kEnter);
+    EXPECT_EQ(run(1), kKeyEnter);
+    EXPECT_STREQ(iface, "1");
+}
+
 TEST_F(DialogEngineTest, EscRestoresChangedValuesAndEnterKeepsThem) {
     for (const bool cancel : {true, false}) {
         std::strcpy(iface, "2");

@@ -17,6 +17,7 @@
 #include "editor/screen/dialog_form.h"
 #include "editor/screen/field_text.h"
 #include "editor/screen/messages.h"
+#include "editor/settings/settings_form.h"
 #include "editor/transfer/transfer.h"
 #include "editor/undo.h"
 #include "tui/dialog_engine.h"
@@ -162,6 +163,7 @@ int edit_key(int key, int place) {
     bool keep_values = false;  // run again with what the user typed (after a refused store)
     bool expert = false;
     const char* saved_help = help_reference;
+    const KeepOptionNumbers numbered;  // the level choice of the simple form
     int code = kKeyEsc;
     for (;;) {
         const Chain& chain = key_assignments[key];

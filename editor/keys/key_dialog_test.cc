@@ -177,7 +177,7 @@ TEST_F(KeyDialogTest, EachFieldLeftByEachKeyShowsAndStoresWhatWasTyped) {
          {{0x8E, 0x02, 0x01, 0x30}}},
         {"level",
          {kAltS},
-         "(\x07) SHIFT level",
+         "(\x07) 2. SHIFT level",
          {{0x8E, 0x02, 0x01, 0x1E}, {0x8E, 0x00, 0x01, 0x1E}},
          {{0x8E, 0x02, 0x01, 0x30}}},
     };

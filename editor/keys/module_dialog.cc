@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "editor/keys/modules.h"
 #include "editor/screen/dialog_form.h"
+#include "editor/settings/settings_form.h"
 #include "tui/dialog_engine.h"
 #include "tui/help.h"
 #include "tui/keys.h"
@@ -150,6 +151,7 @@ int get_module_pos() {
     m.load(default_device_mode);
     const char* saved_help = help_reference;
     help_reference = get_help_text(kHelpModules);
+    const KeepOptionNumbers numbered;  // the KVK reader's choice
     int result = 0;
     int mode = 0;
     for (;;) {

@@ -10,12 +10,39 @@
 #include <vector>
 
 #include "editor/state.h"
+#include "platform/cp437.h"
 #include "tui/frame.h"
 #include "tui/keys.h"
 #include "tui/mouse.h"
 #include "tui/print.h"
 
 using namespace tui;
+
+namespace {
+
+constexpr char kCutMark = 0x11;  // the left triangle: the text goes on before what is shown
+
+// True when `text` has bytes beyond ASCII and all of them form UTF-8 characters: a name as the
+// system spells it. Texts of the program's own are ASCII or code page 437.
+bool is_utf8_beyond_ascii(std::string_view text) {
+    bool beyond = false;
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        beyond = beyond || n > 1;
+        i += n;
+    }
+    return beyond;
+}
+
+}  // namespace
 
 int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr, uint8_t border) {
     FrameDescriptor d;
@@ -29,11 +56,15 @@ int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr, uint
 
 void print_centred(int handle, int row, std::string_view text) {
     const int width = frame_descriptors[handle >= 0 && handle < kFrames ? handle : 0].width;
-    const int room = width - 4;
-    if (static_cast<int>(text.size()) > room)
-        text = text.substr(0, static_cast<size_t>(std::max(room, 0)));
-    locate(handle, row, (width - static_cast<int>(text.size())) / 2 + 1);
-    printl_n(handle, kColText, text.data(), text.size());
+    const int room = std::max(width - 4, 2);
+    // A file name in the text is the system's bytes: UTF-8 shows in code page 437.
+    std::string shown =
+        is_utf8_beyond_ascii(text) ? platform::cp437_from_system(text) : std::string(text);
+    // Too long: the mark, then the end, where a path's reason stands.
+    if (static_cast<int>(shown.size()) > room)
+        shown = kCutMark + shown.substr(shown.size() - static_cast<size_t>(room - 1));
+    locate(handle, row, (width - static_cast<int>(shown.size())) / 2 + 1);
+    printl_n(handle, kColText, shown.data(), shown.size());
 }
 
 int wait_box_answer() {
@@ -47,7 +78,7 @@ int wait_box_answer() {
 namespace {
 
 int message_box(uint8_t attr, const char* format, va_list args) {
-    char text[100];
+    char text[512];
     std::vsnprintf(text, sizeof text, format, args);
     constexpr int kHeight = 5, kWidth = 74;
     const int box = open_box(kHeight, kWidth, attr, attr);

@@ -232,7 +232,7 @@ TEST_F(SettingsDialogsTest, SlowOutputAndFatFingerAlarm) {
     std::string screen;
     for (const std::string& row : con.snapshots().at(0)) screen += row + "\n";
     std::erase(screen, ' ');
-    EXPECT_NE(screen.find("(\x07)default"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("(\x07)5.default"), std::string::npos) << screen;  // numbered
 }
 
 }  // namespace

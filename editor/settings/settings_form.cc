@@ -33,6 +33,7 @@ int run_settings_form(const char* title, std::span<const char* const> lines,
     form.hot_attr = kHotAttr;
     tui::fit_frame_width(&form, &d);
     tui::help_reference = tui::get_help_text(help);
+    const KeepOptionNumbers numbered;
     const int code = tui::run_dialog_form(0, &d, &form, fields);
     if (code >= 0) tui::run_dialog_form(2, nullptr, nullptr, nullptr);
     tui::help_reference = nullptr;
