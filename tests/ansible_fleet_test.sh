@@ -41,11 +41,13 @@ start_till() {
     local n=$1 s
     shift
     s=$(sock "$n")
-    rm -f "$s"
+    rm -f "$s" "$s.out"
     "$bin/KBEMU" --socket "$s" --image "$work/OLD.KTB" --eeprom "$(eeprom "$n")" \
-        --firmware "$(firmware "$n")" "$@" >/dev/null 2>&1 &
+        --firmware "$(firmware "$n")" "$@" >"$s.out" 2>/dev/null &
     emu_pid[$n]=$!
-    for _ in $(seq 100); do [ -S "$s" ] && return 0; sleep 0.05; done
+    # It names the socket on its first output line once it listens (the file is there from
+    # the bind, before connections are taken).
+    for _ in $(seq 600); do [ -s "$s.out" ] && return 0; sleep 0.05; done
     fail "$(name "$n"): KBEMU did not start"
 }
 

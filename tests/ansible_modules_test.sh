@@ -49,9 +49,11 @@ head -c 400 /dev/zero >"$work/junk.ktb"
 start() {
     local s=$1
     shift
-    "$bin/KBEMU" --socket "$s" --image "$work/old.ktb" "$@" >/dev/null 2>&1 &
+    # KBEMU names its socket on its first output line once it listens; the socket file is
+    # there earlier, from the bind, and a connection before the listen is refused.
+    "$bin/KBEMU" --socket "$s" --image "$work/old.ktb" "$@" >"$s.out" 2>/dev/null &
     pids+=($!)
-    for _ in $(seq 100); do [ -S "$s" ] && return 0; sleep 0.05; done
+    for _ in $(seq 600); do [ -s "$s.out" ] && return 0; sleep 0.05; done
     fail "KBEMU $s did not start"
 }
 # Bytes a keyboard sends for one read of the old table: two acknowledgements, two digits a
