@@ -34,9 +34,11 @@ run_doc_block() {
     here=$(mktemp -d)
     chmod 755 "$here"
     kb=$here/keyboard.sock
-    "${bin:?bin not set}/KBEMU" --socket "$kb" >/dev/null 2>&1 &
+    # KBEMU names the socket on its first output line once it listens; the socket file is
+    # there from the bind, before connections are taken.
+    "${bin:?bin not set}/KBEMU" --socket "$kb" >"$here.kbemu" 2>/dev/null &
     kbemu_pid=$!
-    for _ in $(seq 50); do [ -S "$kb" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$here.kbemu" ] && break; sleep 0.1; done
     (cd "$here" && PATH="$bin:$PATH" KTBKBD=$kb KTBCOM1=$kb \
         timeout 120 bash -e -o pipefail "$script" </dev/null >"$log" 2>&1)
     rc=$?
@@ -47,6 +49,6 @@ run_doc_block() {
     # shellcheck disable=SC2086
     [ -z "$left" ] || kill $left 2>/dev/null
     sleep 0.2
-    rm -rf "$here"
+    rm -rf "$here" "$here.kbemu"
     return "$rc"
 }

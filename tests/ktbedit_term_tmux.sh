@@ -16,7 +16,8 @@ cp "$src/examples/birch_us.kts" "$work/"
 # A keyboard on COM1 at a format the editor never tries: a port that stays silent.
 "$bin/KBEMU" --socket "$work/com1.sock" --format 1200,O,7,2 >"$work/kbemu.out" 2>&1 &
 kbemu=$!
-for _ in $(seq 50); do [ -S "$work/com1.sock" ] && break; sleep 0.1; done
+# Its first output line names the socket once it listens (the file is there from the bind).
+for _ in $(seq 300); do [ -s "$work/kbemu.out" ] && break; sleep 0.1; done
 
 # Starts KTBEDIT in a fresh pane without a keyboard on the cable.
 start() {

@@ -20,7 +20,8 @@ cp "$src/examples/birch_us.kts" "$work/table.kts"
 "$bin/KBEMU" --socket "$work/com1.sock" --format 19200,N,8,1 --eeprom "$work/com1.eep" \
     > "$work/kbemu.out" 2>&1 &
 kbemu=$!
-for _ in $(seq 50); do [ -S "$work/com1.sock" ] && break; sleep 0.1; done
+# Its first output line names the socket once it listens (the file is there from the bind).
+for _ in $(seq 300); do [ -s "$work/kbemu.out" ] && break; sleep 0.1; done
 
 tm -f /dev/null new-session -d -s s -x 80 -y 25 \
     "cd $work; KTBCOM1=$work/com1.sock KTBKBD=$work/none $bin/KTBEDIT table.ktb; \
