@@ -100,14 +100,15 @@ class Loop {
         kb_.changed = false;
     }
     // Takes the keyboard's new answers into the send queue, and the next part of an upload
-    // when the queue runs low.
+    // when the queue runs low. The EEPROM file is saved by the loops once the answers that are
+    // due went out: a keyboard acknowledges before it stores, and a slow disk must not make
+    // an acknowledgement late.
     void collect() {
         if (out_.size() < kBatch) kb_.produce(kBatch);
         const int64_t due = mono_us() + opt_.slow_us;
         std::deque<Keyboard::Out>& answers = kb_.output();
         for (const Keyboard::Out& o : answers) out_.push_back(Pending{o.byte, o.error, due});
         answers.clear();
-        save_if_changed();
     }
     static constexpr size_t kBatch = 256;
     // Milliseconds until the first answer is due (-1: none waits).
@@ -189,6 +190,9 @@ int Loop::run_socket(bool& bound) {
                      std::strerror(errno));
         return 1;
     }
+    // The starting EEPROM is stored before the path is named, so no save is pending when the
+    // first host talks to the keyboard.
+    save_if_changed();
     if (!announce(path)) return 1;
     for (;;) {
         pollfd p[2] = {{signal_pipe[0], POLLIN, 0}, {ls, POLLIN, 0}};
@@ -248,6 +252,7 @@ int Loop::serve_client(int fd) {
                             kb_.received() >= cfg_.faults.hang_up_after) {
                             hung_up_ = true;
                             collect();  // what the keyboard took is kept, nothing more is sent
+                            save_if_changed();
                             return 0;
                         }
                     }
@@ -281,11 +286,14 @@ int Loop::serve_client(int fd) {
             }
             vline::put_data(tx, data);
         }
+        int send_error = 0;
         if (!tx.empty()) {
             const ssize_t n = ::send(fd, tx.data(), tx.size(), MSG_NOSIGNAL);
             if (n > 0) tx.erase(0, static_cast<size_t>(n));
-            if (n < 0 && errno != EAGAIN && errno != EINTR) return 0;
+            if (n < 0) send_error = errno;
         }
+        save_if_changed();
+        if (send_error && send_error != EAGAIN && send_error != EINTR) return 0;
     }
 }
 
@@ -305,6 +313,7 @@ int Loop::run_pty() {
         tcsetattr(keep, TCSANOW, &t);
     }
     set_nonblock(master);
+    save_if_changed();
     if (!announce(path)) return 1;
     std::string tx;
     for (;;) {
@@ -340,6 +349,7 @@ int Loop::run_pty() {
             const ssize_t n = ::write(master, tx.data(), tx.size());
             if (n > 0) tx.erase(0, static_cast<size_t>(n));
         }
+        save_if_changed();
     }
     if (keep >= 0) ::close(keep);
     ::close(master);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -225,6 +226,10 @@ TEST_F(Kbemu, EepromIsKeptBetweenRuns) {
     {
         KbemuProcess kb(KbemuProcess::bin_dir(),
                         {"--socket", dir_ + "/kb.sock", "--eeprom", eeprom});
+        // The starting EEPROM is stored before KBEMU names its path: no save is left to hold
+        // up the first answers.
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(eeprom, ec), 8192u);
         setenv("KTBKBD", kb.path().c_str(), 1);
         std::vector<uint8_t> chars(2 * 496 + 1);
         bin2scan(img.data() + 4, chars.data(), 496);
