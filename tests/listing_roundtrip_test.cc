@@ -396,89 +396,94 @@ class SourceGenerator {
     std::mt19937 rng;
 };
 
-TEST(ListingRoundTrip, GeneratedSourcesComeBackFromListingAndDecompiler) {
-    // Level signs: NORMAL, the held keys alone and together, the key LED, the locks, the key
-    // event, standard keys, make codes, ASCII content, attributes.
-    const std::vector<std::string> kLevels = {
-        "",   "-S-C-A", "+S",        "+C", "+A",   "+S+C+A",   "+S-C+A/K",
-        "+L", "+L+S",   "+SL+NL+CL", "-K", "+K",   "/S",       "/S/P",
-        "/M", "+S/M",   "+C+A/M",    "/C", "+S/C", "/K/A/P/L", "/R+A",
-    };
+// Level signs: NORMAL, the held keys alone and together, the key LED, the locks, the key
+// event, standard keys, make codes, ASCII content, attributes. One test each, so that a slow
+// (sanitizer) build runs them side by side.
+const std::vector<std::string> kGeneratedLevels = {
+    "",   "-S-C-A", "+S",        "+C", "+A",   "+S+C+A",   "+S-C+A/K",
+    "+L", "+L+S",   "+SL+NL+CL", "-K", "+K",   "/S",       "/S/P",
+    "/M", "+S/M",   "+C+A/M",    "/C", "+S/C", "/K/A/P/L", "/R+A",
+};
+
+class GeneratedSources : public ::testing::TestWithParam<int> {};
+
+TEST_P(GeneratedSources, ComeBackFromListingAndDecompiler) {
     constexpr int kEmptyImage = 317;
-    SourceGenerator g(30);
+    SourceGenerator g(30 + GetParam());
     int sources = 0, lines = 0;
     std::vector<std::string> failures;
+    const std::string& signs = kGeneratedLevels[GetParam()];
     for (const char* language : {"US", "GR", "FR"}) {
-        for (const std::string& signs : kLevels) {
-            const bool characters = signs.find("/C") != std::string::npos;
-            const bool make_only =
-                signs.find("/M") != std::string::npos || signs.find("/S") != std::string::npos;
-            std::vector<std::string> body;
-            int bytes = 0, key = 0;
-            auto flush = [&] {
-                const std::string source =
-                    "LANGUAGE " + std::string(language) + "\nTYPE BIR\n" + join(body);
-                body.clear();
-                bytes = 0;
-                key = 0;
-                ++sources;
-                const ktbc::CompiledText first = ktbc::compile_text(source, kConverter);
-                if (first.errors || first.warnings || !first.fits) {
-                    failures.push_back(first.diagnostics + "in the generated source:\n" + source);
-                    return;
-                }
-                auto same = [&](const std::string& what, const std::string& again, bool bytes_too) {
-                    const ktbc::CompiledText c = ktbc::compile_text(again, kConverter);
-                    if (c.errors || c.warnings || !c.fits ||
-                        table::read_snapshot(c.image) != table::read_snapshot(first.image) ||
-                        (bytes_too && c.image != first.image))
-                        failures.push_back(what + " of\n" + source + "gives\n" + again +
-                                           c.diagnostics);
-                };
-                // The input modes take turns.
-                for (int mode = sources % 3; mode < 3; mode += 3) {
-                    load(first.image);
-                    const keytext::KtsListing l = keytext::kts_listing("T", mode);
-                    if (l.inexact != 0) failures.push_back("inexact listing:\n" + l.text);
-                    same("the listing in mode " + std::to_string(mode), l.text, false);
-                }
-                const ktbc::Decompiled d = ktbc::decompile(first.image, ktbc::Match::kBytes, "T");
-                if (!d.ok) {
-                    failures.push_back("decompiling\n" + source + d.error);
-                } else {
-                    same("the decompiled source", d.source, true);
-                }
-            };
-            // Every length in US; the dead-key languages every fifth.
-            const int step = std::string_view(language) == "US" ? 1 : 5;
-            for (int length = 0; length <= image::kMaxContent; length += step) {
-                // The line kinds take turns over the lengths. Texts of a /M level give a
-                // byte a character: every length comes from the raw kinds there.
-                for (int kind = length % 4; kind == length % 4; kind += 4) {
-                    if (make_only && kind != 0 && kind != 3) continue;
-                    const std::string items = g.items(kind, length, characters);
-                    const std::string line =
-                        std::string(keypos::name_of(1, key).data()) + signs + ":" + items;
-                    // A line whose content the level makes longer than 240 bytes is left out.
-                    const ktbc::CompiledText alone = ktbc::compile_text(
-                        "LANGUAGE " + std::string(language) + "\n" + line, kConverter);
-                    if (alone.errors != 0) continue;
-                    const int size = static_cast<int>(alone.image.size()) - kEmptyImage;
-                    if (bytes + size > 7500 || key == 142) flush();
-                    body.push_back(std::string(keypos::name_of(1, key).data()) + signs + ":" +
-                                   items);
-                    ++key;
-                    bytes += size;
-                    ++lines;
-                    if (failures.size() > 3) break;
-                }
+        const bool characters = signs.find("/C") != std::string::npos;
+        const bool make_only =
+            signs.find("/M") != std::string::npos || signs.find("/S") != std::string::npos;
+        std::vector<std::string> body;
+        int bytes = 0, key = 0;
+        auto flush = [&] {
+            const std::string source =
+                "LANGUAGE " + std::string(language) + "\nTYPE BIR\n" + join(body);
+            body.clear();
+            bytes = 0;
+            key = 0;
+            ++sources;
+            const ktbc::CompiledText first = ktbc::compile_text(source, kConverter);
+            if (first.errors || first.warnings || !first.fits) {
+                failures.push_back(first.diagnostics + "in the generated source:\n" + source);
+                return;
             }
-            if (!body.empty()) flush();
-            if (failures.size() > 3) break;
+            auto same = [&](const std::string& what, const std::string& again, bool bytes_too) {
+                const ktbc::CompiledText c = ktbc::compile_text(again, kConverter);
+                if (c.errors || c.warnings || !c.fits ||
+                    table::read_snapshot(c.image) != table::read_snapshot(first.image) ||
+                    (bytes_too && c.image != first.image))
+                    failures.push_back(what + " of\n" + source + "gives\n" + again + c.diagnostics);
+            };
+            // The input modes take turns.
+            for (int mode = sources % 3; mode < 3; mode += 3) {
+                load(first.image);
+                const keytext::KtsListing l = keytext::kts_listing("T", mode);
+                if (l.inexact != 0) failures.push_back("inexact listing:\n" + l.text);
+                same("the listing in mode " + std::to_string(mode), l.text, false);
+            }
+            const ktbc::Decompiled d = ktbc::decompile(first.image, ktbc::Match::kBytes, "T");
+            if (!d.ok) {
+                failures.push_back("decompiling\n" + source + d.error);
+            } else {
+                same("the decompiled source", d.source, true);
+            }
+        };
+        // Every length in US; the dead-key languages every fifth.
+        const int step = std::string_view(language) == "US" ? 1 : 5;
+        for (int length = 0; length <= image::kMaxContent; length += step) {
+            // The line kinds take turns over the lengths. Texts of a /M level give a
+            // byte a character: every length comes from the raw kinds there.
+            for (int kind = length % 4; kind == length % 4; kind += 4) {
+                if (make_only && kind != 0 && kind != 3) continue;
+                const std::string items = g.items(kind, length, characters);
+                const std::string line =
+                    std::string(keypos::name_of(1, key).data()) + signs + ":" + items;
+                // A line whose content the level makes longer than 240 bytes is left out.
+                const ktbc::CompiledText alone = ktbc::compile_text(
+                    "LANGUAGE " + std::string(language) + "\n" + line, kConverter);
+                if (alone.errors != 0) continue;
+                const int size = static_cast<int>(alone.image.size()) - kEmptyImage;
+                if (bytes + size > 7500 || key == 142) flush();
+                body.push_back(std::string(keypos::name_of(1, key).data()) + signs + ":" + items);
+                ++key;
+                bytes += size;
+                ++lines;
+                if (failures.size() > 3) break;
+            }
         }
+        if (!body.empty()) flush();
+        if (failures.size() > 3) break;
     }
     std::printf("  %d sources, %d key lines\n", sources, lines);
-    EXPECT_TRUE(failures.empty()) << join(failures);
+    EXPECT_TRUE(failures.empty()) << "level '" << kGeneratedLevels[GetParam()] << "':\n"
+                                  << join(failures);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, GeneratedSources,
+                         ::testing::Range(0, static_cast<int>(kGeneratedLevels.size())));
 
 }  // namespace
