@@ -12,6 +12,8 @@
 #include "tui/frame.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 constexpr uint16_t kTab = 0x0F09, kBackspace = 0x0E08, kEsc = 0x011B;

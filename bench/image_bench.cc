@@ -10,6 +10,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 // Fills the table round-robin with 10-byte levels until the image is just below 8192 bytes.

@@ -17,6 +17,8 @@
 #include "svg/keyboard_svg.h"
 #include "svg/legend_sheet.h"
 
+using namespace core;
+
 namespace {
 
 table::Snapshot full_table(uint8_t first_code) {

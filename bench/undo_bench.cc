@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "editor/undo.h"
 
+using namespace core;
+
 namespace {
 
 double now_us() {

@@ -13,6 +13,8 @@
 #include "core/settings.h"
 #include "keytext/text_to_content.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

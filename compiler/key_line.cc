@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "keytext/vocabulary.h"
 
+using namespace core;
+
 namespace ktbc {
 
 namespace kw = keytext::kw;

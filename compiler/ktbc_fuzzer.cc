@@ -17,6 +17,8 @@
 #include "core/settings.h"
 #include "keytext/text_to_content.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "keytext/text_to_content.h"
 #include "keytext/vocabulary.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace ktbc::check {

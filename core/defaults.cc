@@ -10,6 +10,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+namespace core {
+
 namespace {
 
 // A key with one Standard-key level (mask 0, value 0).
@@ -189,3 +191,5 @@ int load_defaults(int flag) {
     if (!model.own_defaults) return 0;
     return load_table_from_image(default_image(model.defaults), kReadKeys | kReadMerge);
 }
+
+}  // namespace core

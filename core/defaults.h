@@ -6,6 +6,8 @@
 
 #include "core/models.h"
 
+namespace core {
+
 // One of the built-in images, complete with magic, header and block 1.
 std::span<const uint8_t> default_image(DefaultImage which);
 
@@ -14,3 +16,5 @@ std::span<const uint8_t> default_image(DefaultImage which);
 // flag 1 (Add default key assignment) fills only the unassigned keys, for the models with a
 // table of their own. Returns the reader's result (0 when there is nothing to add).
 int load_defaults(int flag);
+
+}  // namespace core

@@ -9,6 +9,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -12,6 +12,8 @@
 #include "core/models.h"
 #include "core/settings.h"
 
+namespace core {
+
 namespace {
 
 // The image bytes; reads beyond the count give 0.
@@ -179,3 +181,5 @@ int load_table_from_image(const uint8_t* data, int count, int flags) {
     }
     return result;
 }
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+namespace core {
+
 // What load_table_from_image reads.
 enum ReadFlags : int {
     kReadKeys = 0x01,      // key pointer table and level records
@@ -25,3 +27,5 @@ inline int load_table_from_image(std::span<const uint8_t> data, int flags) {
 // Offset of the first extension block of `type`, or -1 when there is none. `lowest_record` is
 // the lowest level-record offset of the image: at 302 or below the image has no block chain.
 int find_block(std::span<const uint8_t> data, uint8_t type, int lowest_record = 304);
+
+}  // namespace core

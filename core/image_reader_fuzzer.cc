@@ -10,6 +10,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 std::vector<uint8_t> save() {

@@ -14,6 +14,8 @@
 #include "core/settings.h"
 #include "testing/test_image.h"
 
+using namespace core;
+
 namespace {
 
 using ::testing::ElementsAre;

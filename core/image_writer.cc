@@ -3,6 +3,8 @@
 
 #include "core/settings.h"
 
+namespace core {
+
 namespace {
 
 // An output position over a buffer that ignores bytes beyond its end.
@@ -167,3 +169,5 @@ SizeStatus ktb_size_status(int size, int capacity, bool warn) {
     if (warn && size > capacity - image::kLowSpaceMargin) return SizeStatus::LowSpace;
     return SizeStatus::Fits;
 }
+
+}  // namespace core

@@ -9,6 +9,8 @@
 
 #include "core/key_table.h"
 
+namespace core {
+
 // The settings an image carries besides its keys.
 struct ImageSettings {
     uint8_t config = 0;         // byte 4: interface, lock mode, language
@@ -45,3 +47,5 @@ int ktb_table_size();
 enum class SizeStatus { Fits, LowSpace, TooLarge };
 // TooLarge when size > capacity; LowSpace when fewer than 40 bytes stay free and `warn` is set.
 SizeStatus ktb_size_status(int size, int capacity, bool warn);
+
+}  // namespace core

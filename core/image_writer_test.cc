@@ -11,6 +11,8 @@
 #include "core/models.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 using ::testing::ElementsAre;

@@ -9,6 +9,8 @@
 #include "core/models.h"
 #include "core/settings.h"
 
+namespace core {
+
 KeyTable key_assignments;
 
 namespace {
@@ -208,3 +210,5 @@ int copy_key(int from, int to) {
     key_assignments[to] = std::move(copy);
     return complete;
 }
+
+}  // namespace core

@@ -9,6 +9,8 @@
 
 #include "core/image_layout.h"
 
+namespace core {
+
 struct LevelRecord;
 // A chain of level records; it owns its first record, every record owns the next one.
 using Chain = std::unique_ptr<LevelRecord>;
@@ -94,3 +96,5 @@ void swap_keys(int a, int b);
 // Replaces the chain of key `to` by a copy of key `from`'s chain. Returns 0 when memory ran out
 // and the copy is incomplete, else 1. A key copied onto itself is left unchanged.
 int copy_key(int from, int to);
+
+}  // namespace core

@@ -9,6 +9,8 @@
 
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 using Pair = std::pair<int, int>;  // (mask, value)

@@ -3,6 +3,8 @@
 
 #include "core/settings.h"
 
+namespace core {
+
 const KeyboardModel& model_of(uint16_t matrix_size) {
     const int index = matrix_size & 0xFF;
     return kModels[index < kModelCount ? index : 1];
@@ -15,3 +17,5 @@ const KeyboardModel& current_model() {
 int ktb_capacity(uint16_t matrix_size) {
     return model_of(matrix_size).capacity;
 }
+
+}  // namespace core

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace core {
+
 // Built-in default images.
 enum class DefaultImage : uint8_t { General, Cedar, Dogwood, Hazel };
 
@@ -43,3 +45,5 @@ const KeyboardModel& model_of(uint16_t matrix_size);
 const KeyboardModel& current_model();
 // EEPROM capacity of a model index: 6400 for models 5 to 9, else 8192.
 int ktb_capacity(uint16_t matrix_size);
+
+}  // namespace core

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace core {
+
 uint8_t modified;
 uint8_t language;
 uint8_t shift_lock;
@@ -67,3 +69,5 @@ namespace {
 // The settings hold their start-up values before main runs.
 const bool initialised = (reset_settings(), true);
 }  // namespace
+
+}  // namespace core

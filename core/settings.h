@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace core {
+
 extern uint8_t modified;      // table or settings changed since the last load, save or New
 extern uint8_t language;      // keyboard language 0-7: US GR FR UK SG SF IT SP
 extern uint8_t shift_lock;    // 1 = shift lock, 0 = caps lock
@@ -40,3 +42,5 @@ void reset_settings();
 void init_sound();
 // Sets `hotkey` to its start-up value.
 void init_hotkeys();
+
+}  // namespace core

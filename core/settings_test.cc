@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 TEST(Settings, StartUpValues) {
     language = 5;
     matrix_size = 7;

@@ -8,6 +8,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace table {
 namespace {
 

@@ -13,6 +13,8 @@
 #include "core/key_table.h"
 #include "core/settings.h"
 
+namespace core {
+
 namespace {
 
 enum KeyKind : uint8_t { kUnassigned = 0, kShort = 1, kChain = 2 };
@@ -248,3 +250,5 @@ std::array<std::span<const uint8_t>, image::kKeyCount> key_parts(std::span<const
     }
     return parts;
 }
+
+}  // namespace core

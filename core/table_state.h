@@ -9,6 +9,8 @@
 
 #include "core/image_layout.h"
 
+namespace core {
+
 using TableState = std::vector<uint8_t>;
 
 // The current key table (`key_assignments`) and its settings: language, lock mode, interface and
@@ -24,3 +26,5 @@ bool restore_table_state(std::span<const uint8_t> state);
 // The bytes of each key inside a state: equal bytes mean equal chains. All empty when `state`
 // is not a state.
 std::array<std::span<const uint8_t>, image::kKeyCount> key_parts(std::span<const uint8_t> state);
+
+}  // namespace core

@@ -17,6 +17,8 @@
 #include "platform/program_cli.h"
 #include "tui/console_bios.h"
 
+using namespace core;
+
 using namespace kblink;
 
 namespace {

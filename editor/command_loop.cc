@@ -26,6 +26,8 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 constexpr int kNoSizeCheck = -1;

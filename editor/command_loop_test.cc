@@ -7,6 +7,8 @@
 #include "editor/startup.h"
 #include "testing/editor_spine.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

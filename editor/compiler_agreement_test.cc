@@ -21,6 +21,8 @@
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace editor_test {

@@ -19,6 +19,8 @@
 #include "testing/tui_reset.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 // The scratch directory with the table the editor opens, made once for the process.

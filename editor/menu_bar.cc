@@ -8,6 +8,8 @@
 #include "tui/field.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 using tui::MenuItem;
 using tui::MenuTitle;
 

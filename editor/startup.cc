@@ -27,6 +27,8 @@
 #include "tui/keys.h"
 #include "tui/menu_types.h"
 
+using namespace core;
+
 using namespace kblink;
 
 #ifndef KTB_DATADIR

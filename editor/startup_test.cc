@@ -17,6 +17,8 @@
 #include "tui/console_bios.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 using namespace kblink;
 
 namespace editor_test {

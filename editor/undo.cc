@@ -11,6 +11,8 @@
 #include "core/table_state.h"
 #include "editor/picture/picture.h"
 
+using namespace core;
+
 namespace {
 
 struct Step {

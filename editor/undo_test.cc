@@ -19,6 +19,8 @@
 #include "testing/editor_spine.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

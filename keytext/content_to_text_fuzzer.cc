@@ -13,6 +13,8 @@
 #include "keytext/content_to_text.h"
 #include "keytext/roundtrip_rules.h"
 
+using namespace core;
+
 using namespace keytext;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

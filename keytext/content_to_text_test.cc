@@ -12,6 +12,8 @@
 #include "keytext/key_display.h"
 #include "keytext/layout.h"
 
+using namespace core;
+
 namespace {
 
 using namespace keytext;

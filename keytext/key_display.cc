@@ -9,6 +9,8 @@
 #include "keytext/content_to_text.h"
 #include "keytext/layout.h"
 
+using namespace core;
+
 namespace keytext {
 
 namespace {

@@ -17,7 +17,7 @@ namespace keytext {
 inline constexpr size_t kListingLineMax = 240;
 
 // The level and attribute signs of a record ("-S-C-A/K/A", "+K/S/R").
-std::string get_key_maske(const LevelRecord& record);
+std::string get_key_maske(const core::LevelRecord& record);
 
 // The signs of a hot key: for each level bit of `mask` from 01 to 80 '+' or '-' by `value`
 // and the level name.
@@ -28,7 +28,7 @@ std::string hotkey_signs(uint8_t value, uint8_t mask);
 // shows where it converts back exactly, else texts and raw bytes ("%1EH"); in `input_mode` 1
 // (Scancode) raw bytes first; an empty content has no key strings (the line ends at its
 // colon). A content no source line holds is shown as text, cut at kListingLineMax characters.
-std::string record_line(std::string_view position, const LevelRecord& record, int input_mode);
+std::string record_line(std::string_view position, const core::LevelRecord& record, int input_mode);
 
 // The setup header for the listing of file `name` from the current settings; `lines` receives
 // its number of lines. Settings the language cannot state come with a comment line.

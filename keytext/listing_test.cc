@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "keytext/record_source.h"
 
+using namespace core;
+
 namespace {
 
 using keytext::record_line;

@@ -17,6 +17,8 @@
 #include "keytext/text_to_content.h"
 #include "keytext/vocabulary.h"
 
+using namespace core;
+
 namespace keytext {
 namespace {
 

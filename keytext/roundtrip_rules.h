@@ -73,7 +73,7 @@ inline std::string roundtrip_excuse(const std::string& text, std::span<const uin
     // On a level that holds modifiers (or the shift lock on) every top-level brace group first
     // releases them and the end presses them again, and a group's own modifier bytes are
     // released at its end, so the byte notation cannot always reproduce the content.
-    const bool level_mods = (flags & 0x0F) != 0 || (shift_lock != 0 && (flags & 0x40) != 0);
+    const bool level_mods = (flags & 0x0F) != 0 || (core::shift_lock != 0 && (flags & 0x40) != 0);
     if (level_mods && text.starts_with("{\\x"))
         return "level modifiers released by the byte notation";
     if (text.starts_with("{\\x") && holds_cancelled_pair(content))

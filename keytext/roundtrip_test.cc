@@ -15,6 +15,8 @@
 #include "keytext/roundtrip_rules.h"
 #include "keytext/text_to_content.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

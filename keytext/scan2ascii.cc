@@ -9,6 +9,8 @@
 #include "keytext/key_display.h"
 #include "keytext/layout.h"
 
+using namespace core;
+
 namespace keytext {
 
 KeybState keyb;

@@ -10,6 +10,8 @@
 #include "keytext/key_names.h"
 #include "keytext/layout.h"
 
+using namespace core;
+
 namespace keytext {
 
 namespace {

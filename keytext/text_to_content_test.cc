@@ -10,6 +10,8 @@
 #include "core/settings.h"
 #include "keytext/layout.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "keytext/layout.h"
 #include "keytext/text_to_content.h"
 
+using namespace core;
+
 namespace keytext {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "keytext/text_to_content.h"
 #include "svg/svg_text.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace svg {

@@ -5,6 +5,8 @@
 #include "core/image_layout.h"
 #include "core/settings.h"
 
+using namespace core;
+
 namespace {
 
 using table::Record;

@@ -11,6 +11,8 @@
 #include "svg/keyboard_layout.h"
 #include "svg/svg_text.h"
 
+using namespace core;
+
 namespace svg {
 namespace {
 

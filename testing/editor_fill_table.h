@@ -14,10 +14,11 @@ namespace editor_test {
 // bytes takes 6 + n, n = 1 to 240).
 inline void fill_to(int size) {
     const std::basic_string<uint8_t> content(240, 0x1E);
-    for (int key = 0, left = size - ktb_table_size(); left > 0; ++key) {
+    for (int key = 0, left = size - core::ktb_table_size(); left > 0; ++key) {
         const int n = left > 246 ? std::min(240, left - 6 - 7) : left - 6;
-        chain_enqueue(key_assignments[key],
-                      make_record(0x8E, 0, 0, {content.data(), static_cast<size_t>(n)}));
+        core::chain_enqueue(
+            core::key_assignments[key],
+            core::make_record(0x8E, 0, 0, {content.data(), static_cast<size_t>(n)}));
         left -= 6 + n;
     }
 }

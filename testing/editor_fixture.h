@@ -41,7 +41,7 @@ constexpr uint16_t kF10 = 0x4400;
 // The image the current table gives.
 inline std::vector<uint8_t> current_image() {
     std::array<uint8_t, image::kMaxImageSize> buffer{};
-    const int size = build_image(buffer);
+    const int size = core::build_image(buffer);
     return {buffer.begin(), buffer.begin() + size};
 }
 
@@ -74,7 +74,7 @@ struct ScratchDir {
 // The modified mark as the command loop leaves it after a command.
 inline bool marked() {
     follow_file_state();
-    return modified != 0;
+    return core::modified != 0;
 }
 
 class EditorTest : public ::testing::Test {
@@ -84,10 +84,10 @@ class EditorTest : public ::testing::Test {
         platform::set_console(&con);
         tui::reset_library();
         kblink::reset();
-        clear_table();
-        reset_settings();
+        core::clear_table();
+        core::reset_settings();
         reset_editor_state();
-        modified = 0;
+        core::modified = 0;
         undo_reset();
     }
     void TearDown() override {

@@ -428,9 +428,9 @@ inline const char* confined_chooser(const char* pattern, const char* title, cons
 inline std::string check_undo_history() {
     const UndoFigures f = undo_figures();
     if (f.undo_steps > kUndoLimit) return std::to_string(f.undo_steps) + " undo steps kept";
-    const TableState end = save_table_state();
+    const core::TableState end = core::save_table_state();
     const auto oversized = [] {
-        return save_table_state().size() > static_cast<size_t>(ktb_table_size());
+        return core::save_table_state().size() > static_cast<size_t>(core::ktb_table_size());
     };
     int undone = 0;
     for (; undo_step().starts_with("Undone"); ++undone) {
@@ -439,7 +439,7 @@ inline std::string check_undo_history() {
     if (undone != f.undo_steps)
         return "undid " + std::to_string(undone) + " steps of " + std::to_string(f.undo_steps);
     for (int i = 0; i < undone; ++i) redo_step();
-    if (save_table_state() != end) return "undo and redo of every step did not come back";
+    if (core::save_table_state() != end) return "undo and redo of every step did not come back";
     return "";
 }
 

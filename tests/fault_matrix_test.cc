@@ -21,6 +21,8 @@
 #include "testing/editor_fixture.h"
 #include "tools_harness.h"
 
+using namespace core;
+
 using namespace kblink;
 
 namespace {

@@ -29,6 +29,8 @@
 #include "keytext/text_to_content.h"
 #include "tools/table_diff.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

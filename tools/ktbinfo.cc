@@ -28,6 +28,8 @@
 #include "tools/help_texts.h"
 #include "tools/table_file.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "editor/keys/hex_content.h"
 
+using namespace core;
+
 std::array<uint8_t, kConvertEntries> convert_chars{};
 std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convert_codes{};
 

@@ -12,6 +12,8 @@
 #include "tui/help.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 char kHexAndBlank[] = "0123456789ABCDEFabcdef ";

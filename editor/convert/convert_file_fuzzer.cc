@@ -11,6 +11,8 @@
 #include "core/settings.h"
 #include "editor/convert/convert_data.h"
 
+using namespace core;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     convert_chars.fill(0);

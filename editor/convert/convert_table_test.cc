@@ -18,6 +18,8 @@
 #include "tui/frame.h"
 #include "tui/help.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

@@ -31,6 +31,8 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
+using namespace core;
+
 FileChooser file_chooser = file_requester;
 
 namespace {

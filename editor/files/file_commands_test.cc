@@ -13,6 +13,8 @@
 #include "testing/editor_spine.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
+using namespace core;
+
 using namespace tui;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
+using namespace core;
+
 using namespace tui;
 
 namespace {

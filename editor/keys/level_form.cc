@@ -10,6 +10,8 @@
 #include "keytext/content_to_text.h"
 #include "keytext/text_to_content.h"
 
+using namespace core;
+
 using namespace keytext;
 
 namespace {

@@ -103,7 +103,7 @@ struct LevelForm {
 };
 
 // Fills the dialog from a record: the assignment in its mode, ticks, selectors and radio.
-void form_from_record(LevelForm& form, const LevelRecord& record);
+void form_from_record(LevelForm& form, const core::LevelRecord& record);
 // Prepares the dialog for a new level from the Defaults menu (`defaults_info`); `expert`
 // selects the form whose values are set (the Special level leaves selectors and radio).
 void form_for_new_level(LevelForm& form, bool expert);
@@ -123,11 +123,11 @@ char radio_of(uint8_t mask, uint8_t value, uint8_t attributes);
 // dialog was filled from (null for a new level): an unchanged assignment keeps its content and
 // character attribute byte for byte, a level without content included.
 struct StoredLevel {
-    Chain record;      // null when the level is removed or nothing is stored
-    uint8_t mask = 0;  // the level stated by the dialog
+    core::Chain record;  // null when the level is removed or nothing is stored
+    uint8_t mask = 0;    // the level stated by the dialog
     uint8_t value = 0;
     bool remove = false;         // empty assignment: the level (mask, value) is deleted
     bool too_long = false;       // the text gives more than a key holds: nothing is stored
     bool gives_nothing = false;  // a text that gives no byte: nothing is stored
 };
-StoredLevel record_from_form(const LevelForm& form, bool expert, const LevelRecord* original);
+StoredLevel record_from_form(const LevelForm& form, bool expert, const core::LevelRecord* original);

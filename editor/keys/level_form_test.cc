@@ -9,6 +9,8 @@
 #include "keytext/layout.h"
 #include "testing/editor_fixture.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

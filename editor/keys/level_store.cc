@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <ranges>
 
+using namespace core;
+
 bool same_record(const LevelRecord& a, const LevelRecord& b) {
     return a.mask == b.mask && a.value == b.value && a.attributes == b.attributes &&
            (a.content == nullptr) == (b.content == nullptr) &&

@@ -17,6 +17,6 @@ struct StoreResult {
 StoreResult store_level(int key, StoredLevel level, int shown_place);
 
 // True when two records have the same level, attributes and content.
-bool same_record(const LevelRecord& a, const LevelRecord& b);
+bool same_record(const core::LevelRecord& a, const core::LevelRecord& b);
 // True when two chains hold the same records in the same order.
-bool same_chain(const Chain& a, const Chain& b);
+bool same_chain(const core::Chain& a, const core::Chain& b);

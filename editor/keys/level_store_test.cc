@@ -5,6 +5,8 @@
 
 #include "testing/editor_fixture.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

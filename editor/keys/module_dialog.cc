@@ -14,6 +14,8 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
+using namespace core;
+
 using namespace tui;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "platform/files.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 std::span<const uint8_t> bytes_of(const std::string& text) {

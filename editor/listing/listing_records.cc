@@ -5,6 +5,8 @@
 #include "editor/picture/picture.h"
 #include "keytext/listing.h"
 
+using namespace core;
+
 int count_records() {
     int count = 0;
     for (const Chain& chain : key_assignments) count += count_levels(chain);

@@ -10,7 +10,7 @@
 
 // A record found by its number: its key and its place in the key's chain.
 struct ListedRecord {
-    const LevelRecord* record = nullptr;  // null when the number is past the last record
+    const core::LevelRecord* record = nullptr;  // null when the number is past the last record
     int key = -1;
     int place = -1;
 };

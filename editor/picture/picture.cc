@@ -15,6 +15,8 @@
 #include "tui/mouse.h"
 #include "tui/print.h"
 
+using namespace core;
+
 using namespace tui;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "tui/frame.h"
 #include "tui/mouse.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "tui/frame.h"
 #include "tui/print.h"
 
+using namespace core;
+
 using namespace tui;
 
 namespace {

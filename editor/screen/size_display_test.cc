@@ -8,6 +8,8 @@
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 namespace editor_test {
 namespace {
 

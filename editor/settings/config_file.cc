@@ -11,6 +11,8 @@
 #include "editor/state.h"
 #include "platform/files.h"
 
+using namespace core;
+
 namespace {
 
 constexpr size_t kFullSize = 16, kShortSize = 8;

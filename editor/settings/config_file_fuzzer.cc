@@ -12,6 +12,8 @@
 #include "editor/state.h"
 #include "platform/files.h"
 
+using namespace core;
+
 namespace {
 
 // The current settings as the writer saves them.

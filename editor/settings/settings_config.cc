@@ -10,6 +10,8 @@
 #include "editor/settings/settings_form.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 int edit_input_mode() {
     static constexpr const char* kLines[] = {
         " @s00 1. ~String",         " @c00 2. S~cancode",

@@ -9,6 +9,8 @@
 #include "editor/settings/settings_form.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 constexpr int kHotkeySelectors = 7;  // Shift, Ctrl, Alt, Scroll, NumLock, CapsLock, KeyLed

@@ -6,6 +6,8 @@
 #include "tui/frame.h"
 #include "tui/keys.h"
 
+using namespace core;
+
 namespace {
 
 // Runs the RS232 data format form on `format`; true when it ended with Enter (the byte is

@@ -12,6 +12,8 @@
 #include "tui/keys.h"
 #include "tui/menu_text.h"
 
+using namespace core;
+
 namespace {
 
 // Rate codes of the choices 1-4 (2, 10, 20, 30 characters per second), shared by the typematic

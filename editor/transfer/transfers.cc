@@ -22,6 +22,8 @@
 #include "tui/keys.h"
 #include "tui/print.h"
 
+using namespace core;
+
 using namespace kblink;
 
 using namespace tui;

@@ -13,6 +13,8 @@
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
+using namespace core;
+
 using namespace kblink;
 
 namespace editor_test {
