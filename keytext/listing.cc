@@ -405,7 +405,7 @@ void record_lines(std::string_view position, const LevelRecord& r, const Chain& 
 
 }  // namespace
 
-std::string get_key_maske(const LevelRecord& record) {
+std::string get_key_mask(const LevelRecord& record) {
     std::string signs;
     record_signs(record.mask, record.value, record.attributes, signs);
     return signs;

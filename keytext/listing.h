@@ -17,7 +17,7 @@ namespace keytext {
 inline constexpr size_t kListingLineMax = 240;
 
 // The level and attribute signs of a record ("-S-C-A/K/A", "+K/S/R").
-std::string get_key_maske(const core::LevelRecord& record);
+std::string get_key_mask(const core::LevelRecord& record);
 
 // The signs of a hot key: for each level bit of `mask` from 01 to 80 '+' or '-' by `value`
 // and the level name.
