@@ -40,21 +40,25 @@ struct LanguageDisplay {
     std::array<uint8_t, 128> altgr{};
 };
 
-// Lowest character typed on `scan` with one of two classes and no dead key, or -1.
-int lowest_char(int language, uint8_t scan, uint8_t class_a, uint8_t class_b, uint8_t* cls) {
-    for (int ch = 0; ch < 256; ++ch) {
-        const KeyEntry e = char_to_key(language, static_cast<uint8_t>(ch));
-        if (e.raw == 0 || e.scan() != scan || e.dead() != 0) continue;
-        if (e.key_class() == class_a || e.key_class() == class_b) {
-            if (cls != nullptr) *cls = e.key_class();
-            return ch;
-        }
-    }
-    return -1;
-}
-
 LanguageDisplay build(int language) {
     LanguageDisplay d;
+    // The lowest character of each make code without a dead key, unshifted (plain or lower
+    // case) and shifted (shifted or upper case): one pass over the characters in order.
+    std::array<int, 256> plain, shifted;
+    std::array<uint8_t, 256> plain_class{};
+    plain.fill(-1);
+    shifted.fill(-1);
+    for (int ch = 0; ch < 256; ++ch) {
+        const KeyEntry e = char_to_key(language, static_cast<uint8_t>(ch));
+        if (e.raw == 0 || e.dead() != 0) continue;
+        const uint8_t cls = e.key_class();
+        if ((cls == kPlain || cls == kLower) && plain[e.scan()] < 0) {
+            plain[e.scan()] = ch;
+            plain_class[e.scan()] = cls;
+        } else if ((cls == kShifted || cls == kUpper) && shifted[e.scan()] < 0) {
+            shifted[e.scan()] = ch;
+        }
+    }
     std::array<uint8_t, kCharKeys> scan_of{};
     for (int code = 1; code <= 0x58; ++code) {
         const int key = key_number(static_cast<uint8_t>(code));
@@ -62,14 +66,12 @@ LanguageDisplay build(int language) {
     }
     const bool shift_lock_language = default_shiftlock(language) != 0;
     for (int key = 1; key < kCharKeys; ++key) {
-        if (scan_of[key] == 0) continue;
-        uint8_t cls0 = 0;
-        const int c0 = lowest_char(language, scan_of[key], kPlain, kLower, &cls0);
-        const int c1 = lowest_char(language, scan_of[key], kShifted, kUpper, nullptr);
+        const uint8_t code = scan_of[key];
+        if (code == 0) continue;
         auto& s = d.keys[key];
-        if (c0 >= 0) s[0] = std::string(1, static_cast<char>(c0));
-        if (c1 >= 0) s[1] = std::string(1, static_cast<char>(c1));
-        s[2] = shift_lock_language || cls0 == kLower ? s[1] : s[0];
+        if (plain[code] >= 0) s[0] = std::string(1, static_cast<char>(plain[code]));
+        if (shifted[code] >= 0) s[1] = std::string(1, static_cast<char>(shifted[code]));
+        s[2] = shift_lock_language || plain_class[code] == kLower ? s[1] : s[0];
     }
     for (const FixedKey& f : kFixedKeys) {
         if (f.language != -1 && f.language != language) continue;
