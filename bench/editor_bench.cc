@@ -14,6 +14,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace {
 
 constexpr uint16_t kTab = 0x0F09, kBackspace = 0x0E08, kEsc = 0x011B;

@@ -12,6 +12,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace {
 
 double now_us() {

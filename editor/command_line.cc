@@ -21,6 +21,8 @@ using namespace core;
 
 using namespace kblink;
 
+namespace editor {
+
 namespace {
 
 constexpr const char* kUsage[] = {
@@ -182,3 +184,5 @@ int process_command_line(const std::vector<std::string>& words) {
     }
     return -1;
 }
+
+}  // namespace editor

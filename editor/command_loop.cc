@@ -28,6 +28,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 constexpr int kNoSizeCheck = -1;
@@ -145,3 +147,5 @@ void command_loop() {
         run_command(code);
     }
 }
+
+}  // namespace editor

@@ -25,6 +25,8 @@ using namespace core;
 
 using namespace keytext;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

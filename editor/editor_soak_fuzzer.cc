@@ -21,6 +21,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace {
 
 // The scratch directory with the table the editor opens, made once for the process.

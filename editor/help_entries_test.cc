@@ -10,6 +10,8 @@
 #include "tui/help.h"
 #include "tui/menu_types.h"
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     if (args.empty()) args.emplace_back();
     args[0] = executable_path(argv[0]);
     std::unique_ptr<platform::Console> terminal;
-    const int code = run_ktbedit(args, [&] {
+    const int code = editor::run_ktbedit(args, [&] {
         // The screens are laid out for a PC text screen of 80 x 25, centred in a larger
         // terminal; a smaller one would hide the status row and parts of the dialogs.
         terminal = platform::open_terminal_console(25, 80);

@@ -13,6 +13,8 @@ using namespace core;
 using tui::MenuItem;
 using tui::MenuTitle;
 
+namespace editor {
+
 namespace {
 
 constexpr uint8_t kOn = 1, kOff = 0;
@@ -192,3 +194,5 @@ bool menu_item_enabled(uint16_t code) {
 int defaults_menu_size() {
     return menu[kDefaultsTitle].count;
 }
+
+}  // namespace editor

@@ -6,6 +6,8 @@
 
 #include "tui/menu_types.h"
 
+namespace editor {
+
 // Command codes of the menu items (the function-key items return their key codes).
 enum EditorCommand : uint16_t {
     kCmdInfo = 2000,
@@ -66,3 +68,5 @@ void apply_menu_rules();
 bool menu_item_enabled(uint16_t code);
 // Number of entries of the Defaults menu (11, or 14 in expert mode).
 int defaults_menu_size();
+
+}  // namespace editor

@@ -20,6 +20,8 @@
 
 using namespace keytext;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

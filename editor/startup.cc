@@ -40,6 +40,8 @@ using namespace kblink;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kMainRows = 25, kMainColumns = 80;
@@ -137,3 +139,5 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     kblink::reset();
     return 0;
 }
+
+}  // namespace editor

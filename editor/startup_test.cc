@@ -21,6 +21,8 @@ using namespace core;
 
 using namespace kblink;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

@@ -1,6 +1,8 @@
 // The editor's own state.
 #include "editor/state.h"
 
+namespace editor {
+
 std::string current_file_name = "*.ktb";
 uint16_t display_mem_info = 0;
 int main_frame_handle = 0;
@@ -32,3 +34,5 @@ void reset_editor_state() {
     program_path = "KTBEDIT";
     picture_key = 0;
 }
+
+}  // namespace editor

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace editor {
+
 // The current file name (at most 140 characters). Starts as "*.ktb"; a name holding "?" or
 // "*" counts as no name yet.
 extern std::string current_file_name;
@@ -25,3 +27,5 @@ std::string program_base_name();
 bool has_file_name();
 // Puts the editor state above back to its start values (tests).
 void reset_editor_state();
+
+}  // namespace editor

@@ -13,6 +13,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 struct Step {
@@ -142,3 +144,5 @@ UndoFigures undo_figures() {
     for (const Step& s : h.redo) add(s);
     return f;
 }
+
+}  // namespace editor

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace editor {
+
 // Steps kept; the oldest one goes when a new step would pass it.
 inline constexpr int kUndoLimit = 200;
 
@@ -47,3 +49,5 @@ struct UndoFigures {
     size_t largest_step = 0;
 };
 UndoFigures undo_figures();
+
+}  // namespace editor

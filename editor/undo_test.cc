@@ -21,6 +21,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

@@ -73,7 +73,7 @@ struct ScratchDir {
 
 // The modified mark as the command loop leaves it after a command.
 inline bool marked() {
-    follow_file_state();
+    editor::follow_file_state();
     return core::modified != 0;
 }
 
@@ -86,9 +86,9 @@ class EditorTest : public ::testing::Test {
         kblink::reset();
         core::clear_table();
         core::reset_settings();
-        reset_editor_state();
+        editor::reset_editor_state();
         core::modified = 0;
-        undo_reset();
+        editor::undo_reset();
     }
     void TearDown() override {
         tui::wait_key(tui::kKeyWaitRemove, nullptr);

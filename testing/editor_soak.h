@@ -414,7 +414,7 @@ inline std::string& confined_dir() {
 // walk the requester anywhere, but the run writes only beside the example tables.
 inline const char* confined_chooser(const char* pattern, const char* title, const char* action) {
     static std::string chosen;
-    chosen = file_requester(pattern, title, action);
+    chosen = editor::file_requester(pattern, title, action);
     if (chosen.empty()) return "";
     const size_t slash = chosen.find_last_of("/\\");
     if (slash != std::string::npos) chosen.erase(0, slash + 1);
@@ -426,19 +426,19 @@ inline const char* confined_chooser(const char* pattern, const char* title, cons
 // steps, every table on the way no larger packed than its image, and undoing every step then
 // redoing them comes back to the table the run ended with.
 inline std::string check_undo_history() {
-    const UndoFigures f = undo_figures();
-    if (f.undo_steps > kUndoLimit) return std::to_string(f.undo_steps) + " undo steps kept";
+    const editor::UndoFigures f = editor::undo_figures();
+    if (f.undo_steps > editor::kUndoLimit) return std::to_string(f.undo_steps) + " undo steps kept";
     const core::TableState end = core::save_table_state();
     const auto oversized = [] {
         return core::save_table_state().size() > static_cast<size_t>(core::ktb_table_size());
     };
     int undone = 0;
-    for (; undo_step().starts_with("Undone"); ++undone) {
+    for (; editor::undo_step().starts_with("Undone"); ++undone) {
         if (oversized()) return "a step packed larger than its image";
     }
     if (undone != f.undo_steps)
         return "undid " + std::to_string(undone) + " steps of " + std::to_string(f.undo_steps);
-    for (int i = 0; i < undone; ++i) redo_step();
+    for (int i = 0; i < undone; ++i) editor::redo_step();
     if (core::save_table_state() != end) return "undo and redo of every step did not come back";
     return "";
 }
@@ -463,7 +463,7 @@ inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& di
 #endif
     unsetenv("KTB_NOMOUSE");
     confined_dir() = dir;
-    file_chooser = confined_chooser;
+    editor::file_chooser = confined_chooser;
     std::unique_ptr<emulator::Keyboard> keyboard;
     if (seed % 2) {
         keyboard = std::make_unique<emulator::Keyboard>(emulator::Config{});
@@ -479,7 +479,7 @@ inline int run_editor(SoakConsole& console, uint32_t seed, const std::string& di
     }
     platform::set_console(&console);
     const int regions_before = tui::region_count();
-    const int code = run_ktbedit(args, nullptr);
+    const int code = editor::run_ktbedit(args, nullptr);
     kblink::set_line_opener(nullptr);
     if (code != 0) {
         std::fprintf(stderr, "soak: exit code %d\n", code);

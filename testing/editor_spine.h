@@ -32,13 +32,13 @@ class SpineTest : public EditorTest {
         unsetenv("KTBHELP");
         // No keyboard: the information box finds no firmware.
         kblink::set_line_opener([](int) { return std::unique_ptr<platform::Line>(); });
-        reset_editor_menu();
+        editor::reset_editor_menu();
         chooser_calls.clear();
         chooser_answer.clear();
-        file_chooser = fake_chooser;
+        editor::file_chooser = fake_chooser;
     }
     void TearDown() override {
-        file_chooser = file_requester;
+        editor::file_chooser = editor::file_requester;
         kblink::set_line_opener(nullptr);
         unsetenv("KTBCFG");
         EditorTest::TearDown();

@@ -25,6 +25,8 @@ using namespace core;
 
 using namespace kblink;
 
+using namespace editor;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

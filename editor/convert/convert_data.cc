@@ -8,6 +8,8 @@
 
 using namespace core;
 
+namespace editor {
+
 std::array<uint8_t, kConvertEntries> convert_chars{};
 std::array<std::array<uint8_t, kConvertCodes + 1>, kConvertEntries> convert_codes{};
 
@@ -180,3 +182,5 @@ int parse_scan_code_text(std::string_view text, std::array<uint8_t, kConvertCode
     }
     return n;
 }
+
+}  // namespace editor

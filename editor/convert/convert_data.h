@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace editor {
+
 inline constexpr int kConvertEntries = 20;
 inline constexpr int kConvertCodes = 8;
 
@@ -37,3 +39,5 @@ int read_convert_file_text(std::string_view text);
 // The code list of the entry dialog, "1E 2A 00 30": one or two hex digits per group, groups
 // separated by blanks, ending at any other character; the codes before the first 00.
 int parse_scan_code_text(std::string_view text, std::array<uint8_t, kConvertCodes>& codes);
+
+}  // namespace editor

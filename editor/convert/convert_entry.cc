@@ -14,6 +14,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 char kHexAndBlank[] = "0123456789ABCDEFabcdef ";
@@ -92,3 +94,5 @@ int edit_convert_table(int index) {
     tui::help_reference = saved_help;
     return code;
 }
+
+}  // namespace editor

@@ -11,6 +11,8 @@
 #include "editor/screen/messages.h"
 #include "platform/files.h"
 
+namespace editor {
+
 namespace {
 
 // The chosen name with ".txt" added when its last component has no extension; empty when
@@ -54,3 +56,5 @@ int load_convert_file() {
     }
     return 1;
 }
+
+}  // namespace editor

@@ -13,6 +13,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     convert_chars.fill(0);

@@ -19,6 +19,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kRows = 17;  // entry lines, frame rows 2-18
@@ -97,3 +99,5 @@ void show_convert_table() {
     }
     close_list_window(w);
 }
+
+}  // namespace editor

@@ -1,6 +1,8 @@
 // The ASCII convert table: its list window, entry dialog and text files.
 #pragma once
 
+namespace editor {
+
 // The list window: one line per entry and one for a new entry; Del, Load, Save, Esc.
 void show_convert_table();
 // The entry dialog for entry `index` (0-19); 0 at once for 20 or more. Returns the key code
@@ -10,3 +12,5 @@ int edit_convert_table(int index);
 int load_convert_file();
 // Asks for a file name and saves the entries into it; returns 1 when saved.
 int save_convert_file();
+
+}  // namespace editor

@@ -33,6 +33,8 @@
 
 using namespace core;
 
+namespace editor {
+
 FileChooser file_chooser = file_requester;
 
 namespace {
@@ -269,3 +271,5 @@ bool confirm_leave() {
     set_help(1002);
     return ask(1001);
 }
+
+}  // namespace editor

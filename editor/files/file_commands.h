@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace editor {
+
 // The file requester the commands use (file_requester; tests put their own in).
 using FileChooser = const char* (*)(const char* pattern, const char* title, const char* action);
 extern FileChooser file_chooser;
@@ -39,3 +41,5 @@ void command_save_configuration();
 // The questions before leaving: save the modified table, then "Do you want to exit". True to
 // leave.
 bool confirm_leave();
+
+}  // namespace editor

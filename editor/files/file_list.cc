@@ -7,6 +7,8 @@
 #include "core/image_layout.h"
 #include "platform/files.h"
 
+namespace editor {
+
 namespace {
 
 char lower(char c) {
@@ -185,3 +187,5 @@ std::vector<std::string> build_file_list(std::string_view directory, std::string
     }
     return list;
 }
+
+}  // namespace editor

@@ -9,6 +9,8 @@
 
 #include "core/image_layout.h"
 
+namespace editor {
+
 // Most entries a list holds, files and directories together.
 inline constexpr int kMaxFileEntries = 100;
 // A key-table file is listed when it holds the header up to its block chain (and starts with
@@ -69,3 +71,5 @@ inline bool is_directory_entry(std::string_view entry) {
 // with "/" after its name ("../" for the parent). Names starting with a point are hidden
 // entries and not listed, except "..". A directory that cannot be read gives an empty list.
 std::vector<std::string> build_file_list(std::string_view directory, std::string_view pattern);
+
+}  // namespace editor

@@ -29,6 +29,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 // Layout, in frame rows and columns.
@@ -415,3 +417,5 @@ const char* file_requester(const char* pattern, const char* title, const char* a
     help_reference = caller_help;
     return result.c_str();
 }
+
+}  // namespace editor

@@ -17,6 +17,8 @@
 #include "tui/help.h"
 #include "tui/help_scramble.h"
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

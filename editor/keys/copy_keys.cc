@@ -20,6 +20,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 const char* const kCopyLines[] = {
@@ -92,3 +94,5 @@ int copy_keys_command(int copy) {
     help_reference = saved_help;
     return result;
 }
+
+}  // namespace editor

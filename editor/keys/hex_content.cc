@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace editor {
+
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -42,3 +44,5 @@ int hex2bin(std::span<uint8_t> out, std::string_view text) {
     out[n] = 0;
     return static_cast<int>(n);
 }
+
+}  // namespace editor

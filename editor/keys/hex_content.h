@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace editor {
+
 // The value of a hexadecimal digit in either case, or -1.
 int hex_digit(char c);
 
@@ -17,3 +19,5 @@ std::string bin2hex(std::span<const uint8_t> content);
 // (one byte kept for the terminating zero) is full; `out` is always zero-terminated. Returns
 // the number of bytes stored.
 int hex2bin(std::span<uint8_t> out, std::string_view text);
+
+}  // namespace editor

@@ -29,6 +29,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 // Line 2 changes with the level shown.
@@ -272,3 +274,5 @@ int edit_string(int mode) {
         if (key >= 0 && key < image::kKeyCount) edit_key(key);
     }
 }
+
+}  // namespace editor

@@ -1,6 +1,8 @@
 // The Edit Key dialog: one key's levels shown one at a time, in the simple or the expert form.
 #pragma once
 
+namespace editor {
+
 // Runs the dialog on key `key` (0-141) from level place `place` (0-based; the level count
 // means "New level") until it goes back to the picture: Esc, the close box, a position that
 // names no key, or any other code that ends the form. Returns that code.
@@ -17,3 +19,5 @@ bool refuse_level(const StoredLevel& level);
 // Help numbers of the dialog.
 inline constexpr int kHelpEditKey = 2100;
 inline constexpr int kHelpEditModuleString = 2110;
+
+}  // namespace editor

@@ -14,6 +14,8 @@ using namespace core;
 
 using namespace keytext;
 
+namespace editor {
+
 namespace {
 
 constexpr uint8_t kModifierBits = image::kLevelShift | image::kLevelCtrl | image::kLevelAlt |
@@ -262,3 +264,5 @@ StoredLevel record_from_form(const LevelForm& form, bool expert, const LevelReco
     }
     return out;
 }
+
+}  // namespace editor

@@ -14,6 +14,8 @@
 #include "core/key_table.h"
 #include "tui/field.h"
 
+namespace editor {
+
 // How a content is typed and shown (`input_mode`).
 enum InputMode : int { kModeNames = 0, kModeHex = 1, kModeChars = 2 };
 
@@ -131,3 +133,5 @@ struct StoredLevel {
     bool gives_nothing = false;  // a text that gives no byte: nothing is stored
 };
 StoredLevel record_from_form(const LevelForm& form, bool expert, const core::LevelRecord* original);
+
+}  // namespace editor

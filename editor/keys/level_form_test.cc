@@ -11,6 +11,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

@@ -6,6 +6,8 @@
 
 using namespace core;
 
+namespace editor {
+
 bool same_record(const LevelRecord& a, const LevelRecord& b) {
     return a.mask == b.mask && a.value == b.value && a.attributes == b.attributes &&
            (a.content == nullptr) == (b.content == nullptr) &&
@@ -50,3 +52,5 @@ StoreResult store_level(int key, StoredLevel level, int shown_place) {
     result.changed = true;
     return result;
 }
+
+}  // namespace editor

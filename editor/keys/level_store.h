@@ -5,6 +5,8 @@
 #include "core/key_table.h"
 #include "editor/keys/level_form.h"
 
+namespace editor {
+
 // Where the dialog goes on after a store, and whether the table changed.
 struct StoreResult {
     int place = 0;  // level place to show; the level count means "New level"
@@ -20,3 +22,5 @@ StoreResult store_level(int key, StoredLevel level, int shown_place);
 bool same_record(const core::LevelRecord& a, const core::LevelRecord& b);
 // True when two chains hold the same records in the same order.
 bool same_chain(const core::Chain& a, const core::Chain& b);
+
+}  // namespace editor

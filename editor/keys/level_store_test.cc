@@ -7,6 +7,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

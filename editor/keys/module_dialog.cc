@@ -18,6 +18,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 const char* const kLines[] = {
@@ -192,3 +194,5 @@ int get_module_pos() {
     help_reference = saved_help;
     return result;
 }
+
+}  // namespace editor

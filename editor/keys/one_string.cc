@@ -22,6 +22,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 const char* const kExpertLines[] = {
@@ -131,3 +133,5 @@ int edit_one_string(int key, int level) {
     help_reference = saved_help;
     return code;
 }
+
+}  // namespace editor

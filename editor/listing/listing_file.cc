@@ -21,6 +21,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 std::span<const uint8_t> bytes_of(const std::string& text) {
@@ -90,3 +92,5 @@ void write_listing_file(const char* name) {
     }
     wait_listing_message(box);
 }
+
+}  // namespace editor

@@ -8,6 +8,8 @@
 #include "tui/keys.h"
 #include "tui/print.h"
 
+namespace editor {
+
 int open_listing_message(const std::string& text, const std::string& detail) {
     tui::frame_init();
     const int screen_width =
@@ -31,3 +33,5 @@ void wait_listing_message(int handle) {
              key != tui::kKeyCloseBox);
     tui::frame(handle, tui::kOpClose, nullptr, 0);
 }
+
+}  // namespace editor

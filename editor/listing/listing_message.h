@@ -4,8 +4,12 @@
 
 #include <string>
 
+namespace editor {
+
 // Opens the frame with `text` centred in it, and `detail` on a line below when it is not
 // empty; returns its handle.
 int open_listing_message(const std::string& text, const std::string& detail = {});
 // Shows an " Ok " button in the message frame, waits for Enter, Esc or the button, closes it.
 void wait_listing_message(int handle);
+
+}  // namespace editor

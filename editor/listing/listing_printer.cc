@@ -11,6 +11,8 @@
 #include "platform/printer.h"
 #include "tui/frame.h"
 
+namespace editor {
+
 namespace {
 
 constexpr int kPageLines = 58;
@@ -53,3 +55,5 @@ void print_listing(const char* name) {
     if (error != 0) show_error("Error while printing: %s", std::strerror(error));
     tui::frame(box, tui::kOpClose, nullptr, 0);
 }
+
+}  // namespace editor

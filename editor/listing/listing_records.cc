@@ -7,6 +7,8 @@
 
 using namespace core;
 
+namespace editor {
+
 int count_records() {
     int count = 0;
     for (const Chain& chain : key_assignments) count += count_levels(chain);
@@ -53,3 +55,5 @@ std::string cut_line(std::string line, size_t width) {
     }
     return line;
 }
+
+}  // namespace editor

@@ -8,6 +8,8 @@
 
 #include "core/key_table.h"
 
+namespace editor {
+
 // A record found by its number: its key and its place in the key's chain.
 struct ListedRecord {
     const core::LevelRecord* record = nullptr;  // null when the number is past the last record
@@ -30,3 +32,5 @@ std::string cut_line(std::string line, size_t width);
 
 // `name` with its extension (after the last '.' of its last component) replaced by ".KTS".
 std::string kts_file_name(std::string_view name);
+
+}  // namespace editor

@@ -10,6 +10,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kRows = 19;  // list lines, frame rows 2-20
@@ -38,3 +40,5 @@ void show_listing() {
     }
     close_list_window(w);
 }
+
+}  // namespace editor

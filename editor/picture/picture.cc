@@ -19,6 +19,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kHelpPicture = 2120;
@@ -209,3 +211,5 @@ int key_pos_to_number(std::string_view name) {
     }
     return 0;
 }
+
+}  // namespace editor

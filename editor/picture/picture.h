@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace editor {
+
 // Shows the picture of the current model and lets the user choose a key. Returns 10000 + key
 // number of the chosen key, or the key code that ended the picture (Esc 1097, close box 990, or
 // any code the picture does not handle).
@@ -16,3 +18,5 @@ int draw_picture();
 const char* number_to_key_pos(int code);
 // 10000 + the first key number whose position name is `name` on the current model; 0 when none.
 int key_pos_to_number(std::string_view name);
+
+}  // namespace editor

@@ -17,6 +17,8 @@
 #include "svg/keyboard_svg.h"
 #include "tui/keys.h"
 
+namespace editor {
+
 std::string picture_file_name(std::string_view name) {
     std::string file = kts_file_name(name);
     file.replace(file.size() - 4, 4, ".SVG");
@@ -45,3 +47,5 @@ void write_picture_file(const char* name) {
         show_error("Error while writing the file: %s", platform::error_text(error).c_str());
     wait_listing_message(box);
 }
+
+}  // namespace editor

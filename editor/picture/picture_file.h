@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace editor {
+
 // The picture's file for table `name`: the name with the extension .SVG.
 std::string picture_file_name(std::string_view name);
 
@@ -11,3 +13,5 @@ std::string picture_file_name(std::string_view name);
 // first before an existing file is replaced; a table without a name yet gets one from the
 // requester.
 void write_picture_file(const char* name);
+
+}  // namespace editor

@@ -13,6 +13,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

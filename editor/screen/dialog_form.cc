@@ -9,6 +9,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 void set_dialog_frame(FrameDescriptor& frame, FormRecord& form, int width, const char* title) {
     frame.height = static_cast<uint8_t>(form.line_count + 2);
     frame.width = static_cast<uint8_t>(width);
@@ -38,3 +40,5 @@ int run_storing_form(FrameDescriptor& frame, FormRecord& form, FieldRecord* fiel
     help_reference = saved_help;
     return code;
 }
+
+}  // namespace editor

@@ -8,6 +8,8 @@
 #include "tui/field.h"
 #include "tui/frame.h"
 
+namespace editor {
+
 // Sets up `frame` for an edit dialog: centred, single border with close box, `width` columns
 // (0: as wide as the template), under `title`, and fits the form into it.
 void set_dialog_frame(tui::FrameDescriptor& frame, tui::FormRecord& form, int width,
@@ -19,3 +21,5 @@ void set_dialog_frame(tui::FrameDescriptor& frame, tui::FormRecord& form, int wi
 // it; the help reference is restored.
 int run_storing_form(tui::FrameDescriptor& frame, tui::FormRecord& form, tui::FieldRecord* fields,
                      int help, bool numbered_options, const std::function<void()>& store);
+
+}  // namespace editor

@@ -4,6 +4,8 @@
 #include "core/image_layout.h"
 #include "editor/picture/picture.h"
 
+namespace editor {
+
 std::string field_text(std::string_view buffer) {
     buffer = buffer.substr(0, buffer.find('\0'));
     while (!buffer.empty() && buffer.back() == ' ') buffer.remove_suffix(1);
@@ -17,3 +19,5 @@ int key_of_name(std::string_view buffer) {
     const int key = code - image::kKeyCodeBase;
     return code > 0 && key >= 0 && key < image::kKeyCount ? key : -1;
 }
+
+}  // namespace editor

@@ -14,6 +14,8 @@ using namespace kblink;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kHeight = 14, kWidth = 40;
@@ -51,3 +53,5 @@ int show_info_box() {
     frame(box, kOpClose, nullptr, 0);
     return key;
 }
+
+}  // namespace editor

@@ -2,5 +2,9 @@
 // from the help file.
 #pragma once
 
+namespace editor {
+
 // Shows the box until Enter, Esc, its " Ok " button or the key wait time-out; returns that key.
 int show_info_box();
+
+}  // namespace editor

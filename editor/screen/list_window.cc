@@ -12,6 +12,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr size_t kTextWidth = 77;  // columns 2-78
@@ -137,3 +139,5 @@ void close_list_window(ListWindow& w) {
     frame(w.handle, kOpClose, nullptr, 0);
     w.handle = -1;
 }
+
+}  // namespace editor

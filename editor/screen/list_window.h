@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace editor {
+
 struct ListWindow {
     int rows = 0;          // list lines, frame rows 2 to rows + 1
     int region_width = 0;  // columns of the clickable list region, from column 2
@@ -39,3 +41,5 @@ ListStep list_window_step(ListWindow& w, const std::function<std::string(int)>& 
 void raise_list_window(const ListWindow& w);
 // Closes the frame and restores the help text that was current before it opened.
 void close_list_window(ListWindow& w);
+
+}  // namespace editor

@@ -18,6 +18,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr char kCutMark = 0x11;  // the left triangle: the text goes on before what is shown
@@ -177,3 +179,5 @@ void show_help_line(const char* text) {
     }
     refresh_frame_cells(main_frame_handle, row, 1, row, 45);
 }
+
+}  // namespace editor

@@ -7,6 +7,8 @@
 
 #include "tui/frame.h"
 
+namespace editor {
+
 // Opens a box centred on the screen with a double border (or `border`); returns its handle.
 int open_box(int height, int width, uint8_t text_attr, uint8_t border_attr,
              uint8_t border = tui::kBorderDouble);
@@ -37,3 +39,5 @@ void add_button(int frame, int row, int column, const char* text, int code);
 // Writes a function-key line into columns 1-45 of the status row of the main frame: a "~"
 // prints the next character in colour 20, all others in colour 23, padded with blanks.
 void show_help_line(const char* text);
+
+}  // namespace editor

@@ -5,6 +5,8 @@
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

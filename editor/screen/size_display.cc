@@ -16,6 +16,8 @@ using namespace core;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 constexpr int kFreeColumn = 68, kStatusColour = 23;
 }  // namespace
@@ -61,3 +63,5 @@ void check_ktb_size(int flag) {
         place_hardware_cursor(current);
     }
 }
+
+}  // namespace editor

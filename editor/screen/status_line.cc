@@ -13,6 +13,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kFileColumn = 46, kNameColumn = 54, kNameWidth = 12, kStatusColour = 23;
@@ -52,3 +54,5 @@ void show_heap_line() {
     locate(main_frame_handle, 23, 40);
     _printh(main_frame_handle, " Heap is OK. ");
 }
+
+}  // namespace editor

@@ -1,6 +1,8 @@
 // The main frame's status row (function-key line, current file name) and the heap line of /!.
 #pragma once
 
+namespace editor {
+
 // The function-key line between commands, and the one shown while a command runs.
 inline constexpr const char* kFullHelpLine =
     " ~F~1 Help  ~F~2 Save  ~F~3 Open  ~F~4 Edit  ~F~5 List";
@@ -11,3 +13,5 @@ inline constexpr const char* kShortHelpLine = " ~F~1 Help";
 void show_file_name();
 // With /! shows the free memory and the heap state in row 23.
 void show_heap_line();
+
+}  // namespace editor

@@ -21,6 +21,8 @@ using namespace keytext;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 const char* const kLines[] = {
@@ -95,3 +97,5 @@ int edit_barcode_interface() {
         b.load();
     });
 }
+
+}  // namespace editor

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+namespace editor {
+
 namespace {
 
 constexpr std::array<std::string_view, 7> kBauds = {"300",  "600",  "1200", "2400",
@@ -59,3 +61,5 @@ BarcodeChoices read_barcode_params(std::string_view params) {
     c.stop_bits[0] = find_last(kStopBits, rest);
     return c;
 }
+
+}  // namespace editor

@@ -8,6 +8,8 @@
 
 #include "keytext/caret.h"
 
+namespace editor {
+
 // Choices of the setup form, each "1" + the option index.
 struct BarcodeChoices {
     char baud[2] = "6";       // 300, 600, 1200, 2400, 4800, 9600, 19200
@@ -23,3 +25,5 @@ std::string make_barcode_params(const BarcodeChoices& choices);
 // searched from the last option to the first (baud and RTS in the whole string, the others
 // after its first ","); none found gives the first option.
 BarcodeChoices read_barcode_params(std::string_view params);
+
+}  // namespace editor

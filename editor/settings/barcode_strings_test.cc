@@ -5,6 +5,8 @@
 
 using namespace keytext;
 
+using namespace editor;
+
 namespace {
 
 TEST(BarcodeStrings, ParameterStringBuiltAndReadBack) {

@@ -13,6 +13,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 constexpr size_t kFullSize = 16, kShortSize = 8;
@@ -81,3 +83,5 @@ int write_configuration(const std::string& path) {
     for (size_t i = 0; i < defaults_info.size(); ++i) b[kDefaults + i] = defaults_info[i];
     return platform::write_file_atomic(path, b);
 }
+
+}  // namespace editor

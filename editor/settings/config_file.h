@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace editor {
+
 // The file Save Configuration writes: $KTBCFG, else the program's base name with ".CFG" in the
 // current directory.
 std::string configuration_save_path();
@@ -15,3 +17,5 @@ bool read_configuration();
 bool apply_configuration(const std::string& bytes);
 // Writes the current settings to `path`, beside it and renamed over it. 0 or the errno value.
 int write_configuration(const std::string& path);
+
+}  // namespace editor

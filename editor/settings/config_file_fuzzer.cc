@@ -14,6 +14,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace {
 
 // The current settings as the writer saves them.

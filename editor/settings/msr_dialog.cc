@@ -22,6 +22,8 @@ using namespace keytext;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 const char* const kLines[] = {
@@ -74,3 +76,5 @@ int edit_msr_bad_read_string() {
         b.load();
     });
 }
+
+}  // namespace editor

@@ -12,6 +12,8 @@
 
 using namespace core;
 
+namespace editor {
+
 int edit_input_mode() {
     static constexpr const char* kLines[] = {
         " @s00 1. ~String",         " @c00 2. S~cancode",
@@ -100,3 +102,5 @@ int edit_keyb_language() {
     }
     return code;
 }
+
+}  // namespace editor

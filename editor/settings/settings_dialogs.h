@@ -2,6 +2,8 @@
 // ended its form.
 #pragma once
 
+namespace editor {
+
 int edit_input_mode();
 int edit_matrix_size();
 int edit_keyb_language();
@@ -11,3 +13,5 @@ int edit_hotkey(int which);  // 0 or 1
 int edit_repeat_delay();
 int edit_slow_output_speed();
 int edit_special_flags();
+
+}  // namespace editor

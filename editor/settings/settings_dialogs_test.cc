@@ -18,6 +18,8 @@
 
 using namespace core;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "tui/help.h"
 #include "tui/menu_text.h"
 
+namespace editor {
+
 namespace {
 
 // The editor's dialogs: keys without the menu bar, Ctrl-letters and function keys refused,
@@ -73,3 +75,5 @@ tui::FieldRecord check_field(Choice& value, int width) {
     f.length = static_cast<uint8_t>(width);
     return f;
 }
+
+}  // namespace editor

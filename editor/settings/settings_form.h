@@ -6,6 +6,8 @@
 
 #include "tui/field.h"
 
+namespace editor {
+
 // Runs the template `lines` with `fields` under `title`, with help text `help` for F1; returns
 // the key code that ended it (Enter 1093, Esc 1097, close box 990, time-out 999). The frame is
 // closed and the help reference cleared afterwards.
@@ -40,3 +42,5 @@ struct Choice {
 // check box whose text is `width` wide.
 tui::FieldRecord choice_field(Choice& value, int width, int options);
 tui::FieldRecord check_field(Choice& value, int width);
+
+}  // namespace editor

@@ -11,6 +11,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 constexpr int kHotkeySelectors = 7;  // Shift, Ctrl, Alt, Scroll, NumLock, CapsLock, KeyLed
@@ -74,3 +76,5 @@ int edit_hotkey(int which) {
     key[2] = scan;
     return code;
 }
+
+}  // namespace editor

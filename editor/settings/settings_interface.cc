@@ -8,6 +8,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 // Runs the RS232 data format form on `format`; true when it ended with Enter (the byte is
@@ -85,3 +87,5 @@ int edit_interface() {
     interface[1] = format;
     return code;
 }
+
+}  // namespace editor

@@ -14,6 +14,8 @@
 
 using namespace core;
 
+namespace editor {
+
 namespace {
 
 // Rate codes of the choices 1-4 (2, 10, 20, 30 characters per second), shared by the typematic
@@ -182,3 +184,5 @@ int edit_special_flags() {
     }
     return code;
 }
+
+}  // namespace editor

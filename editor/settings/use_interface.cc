@@ -19,6 +19,8 @@ using namespace kblink;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kHelpUse = 1700, kHelpFormat = 1710;
@@ -165,3 +167,5 @@ int edit_use_interface() {
     }
     return key;
 }
+
+}  // namespace editor

@@ -9,6 +9,8 @@
 
 using namespace kblink;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 

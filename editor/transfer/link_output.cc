@@ -17,6 +17,8 @@
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kLearnHeight = 5, kLearnWidth = 44;
@@ -209,3 +211,5 @@ StopLinkOnKey::StopLinkOnKey() : was_(static_cast<int>(editor_output().stop_on_)
 StopLinkOnKey::~StopLinkOnKey() {
     editor_output().stop_on_ = static_cast<EditorOutput::StopOn>(was_);
 }
+
+}  // namespace editor

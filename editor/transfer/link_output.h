@@ -2,6 +2,8 @@
 // link's error boxes, and the learning window of the serial parameter search.
 #pragma once
 
+namespace editor {
+
 // Installs the editor's output with kblink::set_output. The main program calls it once before
 // the first exchange (the information box asks the keyboard for its firmware); the transfers
 // install it too, so calling it again does no harm.
@@ -42,3 +44,5 @@ class StopLinkOnKey {
   private:
     int was_;
 };
+
+}  // namespace editor

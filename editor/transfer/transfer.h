@@ -2,6 +2,8 @@
 // the keyboard, reading it back, and choosing the interface.
 #pragma once
 
+namespace editor {
+
 // Sizes the image, shows "Free: %4d" and the modified mark in the status row; with flag 1
 // warns when fewer than 40 bytes are left; reports a table too large for the EEPROM.
 void check_ktb_size(int flag);
@@ -26,3 +28,5 @@ bool ktb_read_loaded();
 // "COM%d:*" to learn), so the caller need not rebuild it. Any other result (Esc, time-out)
 // leaves both as they were.
 int edit_use_interface();
+
+}  // namespace editor

@@ -28,6 +28,8 @@ using namespace kblink;
 
 using namespace tui;
 
+namespace editor {
+
 namespace {
 
 constexpr int kBoxHeight = 7, kBoxWidth = 40;
@@ -377,3 +379,5 @@ int ktb_read() {
 bool ktb_read_loaded() {
     return last_read_loaded;
 }
+
+}  // namespace editor

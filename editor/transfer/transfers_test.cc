@@ -17,6 +17,8 @@ using namespace core;
 
 using namespace kblink;
 
+using namespace editor;
+
 namespace editor_test {
 namespace {
 
