@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # KTBEDIT's display in tmux: radio lists numbered with their digits working (the tenth model
-# as 0), the system menu's Cancel closing it without asking to exit, and a reason too long for
-# its box cut with a mark.
+# as 0), the system menu's Cancel closing it without asking to exit, tables saved under the
+# names as typed, a UTF-8 name drawn right in a message, the requester's order (.., the
+# directories, the files) with two long names told apart, and a reason too long for its box cut
+# with a mark.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
@@ -13,6 +15,7 @@ menu() {  # a menu by Alt and its hot letter, then an item by its hot letter
 
 cp "$src/examples/birch_us.kts" "$work/"
 (cd "$work" && "$bin/ktbc" birch_us.kts >/dev/null) || { echo "ktbc failed"; exit 1; }
+mkdir "$work/ümlaut dir" "$work/f_c--drop-ack-one" "$work/f_c--drop-ack-two"
 # A keyboard cable whose path is longer than a box is wide.
 long="$work/a_directory_with_a_rather_long_name_for_the_keyboard_cable/kb.sock"
 tm -f /dev/null new-session -d -s s -x 80 -y 25 \
@@ -46,6 +49,42 @@ keys c
 sleep 0.3
 screen | grep -q "exit" && fail "Cancel in the system menu asked to exit"
 wait_for "F1 Help  F2 Save" || fail "Cancel did not close the system menu"
+
+# Names as typed: Save as keeps case and characters; the extension follows the name's case.
+# (Save as is offered once the table has a change: Protect all keys.)
+menu u p
+sleep 0.3
+for typed in c_mod.ktb "Größe.ktb" Ärger; do
+    menu f a
+    wait_for "Save file as" || fail "File, Save as did not open"
+    keys C-y
+    type_text "$typed"
+    keys Enter
+    sleep 0.5
+    screen | grep -q "exists" && keys Enter
+done
+[ -f "$work/c_mod.ktb" ] || fail "c_mod.ktb was not saved as typed: $(ls "$work")"
+[ -f "$work/Größe.ktb" ] || fail "Größe.ktb was not saved as typed: $(ls "$work")"
+[ -f "$work/Ärger.ktb" ] || fail "Ärger was not saved as Ärger.ktb: $(ls "$work")"
+# The KTS listing's message shows the UTF-8 name as it is.
+menu l f
+wait_for "Output to file" || fail "List, KTS-File gave no message"
+screen | grep -q "Output to file .*Ärger\.kts" || fail "the UTF-8 name is not drawn right: $(screen | grep Output)"
+keys Enter
+sleep 0.3
+
+# The requester: .. first, then the directories, then the files; long names told apart.
+keys F3
+wait_for "Load file" || fail "F3 did not open the requester"
+list=$(screen | sed -n 's/.*│ \(.\{12\}\) │.*/\1/p' | sed 's/ *$//')
+[ "$(echo "$list" | head -1)" = "../" ] || fail "the list does not start with ../: $list"
+[ "$(echo "$list" | sed -n 2p)" = "f_c--drop►e/" ] || fail "the first long directory: $list"
+[ "$(echo "$list" | sed -n 3p)" = "f_c--drop►o/" ] || fail "the second long directory: $list"
+echo "$list" | grep -q "^ümlaut dir/" || fail "no ümlaut dir/: $list"
+[ "$(echo "$list" | grep -n "^ümlaut" | cut -d: -f1)" -lt "$(echo "$list" | grep -n "birch_us" | cut -d: -f1)" ] ||
+    fail "a directory follows a file: $list"
+keys Escape
+wait_for "F1 Help  F2 Save" || fail "Esc did not close the requester"
 
 # A reason too long for its box is cut with a mark in front of its end.
 menu f r

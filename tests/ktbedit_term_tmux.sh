@@ -113,7 +113,7 @@ keys Tab
 wait_fixed "Müller.ktb" 20 || fail "the UTF-8 name is not listed as it is: $(screen | sed -n 9,12p)"
 keys Down
 keys Enter
-wait_fixed "File: MüLLER.KTB" 20 || fail "not opened from the list: $(screen | tail -1)"
+wait_fixed "File: Müller.ktb" 20 || fail "not opened from the list: $(screen | tail -1)"
 keys M-u
 keys p  # Protect all keys: a change to save
 keys F2
@@ -128,7 +128,7 @@ keys C-y
 type_text "$work/Käse"
 keys Enter
 sleep 0.5
-[ -f "$work/KäSE.ktb" ] || fail "Save as did not write KäSE.ktb: $(cd "$work" && ls)"
+[ -f "$work/Käse.ktb" ] || fail "Save as did not write Käse.ktb: $(cd "$work" && ls)"
 listing=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' | od -c | tr -s ' ')
 echo "$listing" | grep -q '204' && fail "a name was written in code page 437"
 leave "UTF-8 names"

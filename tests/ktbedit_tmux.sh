@@ -98,9 +98,9 @@ keys C-u
 tm send-keys -t s -l "BACK.KTB"
 keys Enter
 wait_for "File: BACK.KTB" || fail "Save as did not take the new name"
-back=$(name_in "$work" back.ktb)
-if [ -z "$back" ]; then
-    fail "Save as wrote no file"
+back=BACK.KTB
+if [ ! -f "$work/$back" ]; then
+    fail "Save as wrote no file named as typed: $(cd "$work" && ls)"
 else
     # ktbc lays blocks out in its own order: compare with the loaded file as the editor
     # saves it.
@@ -124,7 +124,7 @@ keys F3
 keys C-u
 tm send-keys -t s -l "birch_us.ktb"
 keys Enter
-wait_for "File: BIRCH_US.KTB" || fail "Open did not load the example"
+wait_for "File: birch_us.ktb" || fail "Open did not load the example"
 wait_for "F1 Help  F2 Save" || { fail "not back on the main screen after the transfers"; screen; }
 
 # Leaving: Alt+X; answer No to exiting first, then Yes.

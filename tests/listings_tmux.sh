@@ -41,10 +41,10 @@ wait_gone "KTS-File" || fail "the List menu stayed open"
 keys M-l
 wait_for "KTS-File" || fail "Alt+L did not open the List menu again"
 keys f
-wait_for "table.KTS exists." || { fail "the question does not name the file"; screen; }
-wait_for "kept as table.KTS.bak" || fail "the question does not name the backup"
+wait_for "table.kts exists." || { fail "the question does not name the file"; screen; }
+wait_for "kept as table.kts.bak" || fail "the question does not name the backup"
 keys Enter
-wait_for "Output to file table.KTS" || { fail "no message for the file listing"; screen; }
+wait_for "Output to file table.kts" || { fail "no message for the file listing"; screen; }
 keys Enter
 wait_gone "Output to file" || fail "Ok did not close the message"
 wait_gone "KTS-File" || fail "the List menu stayed open"
@@ -68,10 +68,10 @@ cmp -s <(tail -n +2 "$work/info.kts") <(tail -n +2 "$work/table.kts") ||
 keys M-l
 wait_for "KTS-File" || fail "Alt+L did not open the List menu a third time"
 keys f
-wait_for "table.KTS exists." || fail "no question before the file is replaced"
+wait_for "table.kts exists." || fail "no question before the file is replaced"
 wait_for "kept as table.kts.bak.1" || fail "the question does not name the next backup"
 keys y
-wait_for "Output to file table.KTS" || fail "no message after yes"
+wait_for "Output to file table.kts" || fail "no message after yes"
 keys Enter
 wait_gone "Output to file" || fail "Ok did not close the message"
 cmp -s "$work/table.kts" "$work/back/table.kts" || fail "the second listing differs"
@@ -83,17 +83,17 @@ cmp -s "$work/table.kts.bak" "$src/examples/birch_us.kts" || fail "the first bac
 keys M-l
 wait_for "SVG picture" || fail "the List menu has no SVG picture"
 keys s
-wait_for "Picture to file table.SVG" || { fail "no message for the picture"; screen; }
+wait_for "Picture to file table.svg" || { fail "no message for the picture"; screen; }
 keys Enter
 wait_gone "Picture to file" || fail "Ok did not close the picture message"
 (cd "$work" && "$bin/KTBINFO" --svg table.ktb info.svg)
-cmp -s "$work/table.SVG" "$work/info.svg" || fail "the editor's picture differs from KTBINFO --svg"
+cmp -s "$work/table.svg" "$work/info.svg" || fail "the editor's picture differs from KTBINFO --svg"
 keys M-l
 wait_for "SVG picture" || fail "Alt+L did not open the List menu for a second picture"
 keys s
-wait_for "table.SVG exists." || fail "no question before the picture is replaced"
+wait_for "table.svg exists." || fail "no question before the picture is replaced"
 keys n
-wait_gone "table.SVG exists." || fail "No did not close the question"
+wait_gone "table.svg exists." || fail "No did not close the question"
 
 # Edit, ASCII-Convert-Table: a new entry from the placeholder line.
 keys M-e
@@ -114,10 +114,10 @@ wait_for "Save file as" || fail "Alt+S did not open the requester"
 type_text "conv.txt"
 keys Enter
 wait_gone "Save file as" || fail "the requester stayed"
-# The requester hands names over upper-cased, as on DOS.
-for _ in $(seq 50); do [ -s "$work/CONV.TXT" ] && break; sleep 0.1; done
-[ "$(cat "$work/CONV.TXT" 2>/dev/null)" = "ASCII(41) = 2A 1E " ] ||
-    fail "CONV.TXT holds '$(cat "$work/CONV.TXT" 2>/dev/null)'"
+# The requester hands the name over as it was typed.
+for _ in $(seq 50); do [ -s "$work/conv.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/conv.txt" 2>/dev/null)" = "ASCII(41) = 2A 1E " ] ||
+    fail "conv.txt holds '$(cat "$work/conv.txt" 2>/dev/null)'"
 keys DC
 wait_gone "ASCII(41H)" || fail "Del did not remove the entry"
 keys M-l

@@ -32,30 +32,36 @@ grep -q "│ ../          │" <<<"$s" || fail "no parent directory"
 grep -q "│ Tables/      │" <<<"$s" || fail "no subdirectory"
 grep -q "short.ktb\|notes.txt" <<<"$s" && fail "a file that is no table is listed under *.ktb"
 
-# Into Tables/ with the keys and load the table there.
+# The list holds "../", then the directories, then the files.
+rows=$(screen | sed -n '10,12p')
+grep -q "│ ../          │" <<<"$(sed -n 1p <<<"$rows")" || fail "../ is not the first entry"
+grep -q "│ Tables/      │" <<<"$(sed -n 2p <<<"$rows")" || fail "Tables/ is not before the files"
+grep -q "│ a_rather_lo► │" <<<"$(sed -n 3p <<<"$rows")" || fail "the table is not after the directories"
+
+# Into Tables/ with the keys and load the table there, named as it is spelt.
 keys Tab
 keys Down
+keys Enter
+wait_for "Filename: *$work/Tables/\*\.ktb" || fail "entering Tables/ did not change the name line"
+screen | grep -q "│ first.ktb    │" || fail "Tables/ does not list first.ktb"
 keys Down
 keys Enter
-wait_for "Filename: *$work/Tables/\*\.KTB" || fail "entering Tables/ did not change the name line"
-screen | grep -q "│ first.ktb    │" || fail "Tables/ does not list first.ktb"
-keys Enter
-wait_for "File: FIRST.KTB" || fail "first.ktb was not loaded"
+wait_for "File: first.ktb" || fail "first.ktb was not loaded"
 
 # The requester opens on the loaded table's directory: a double click on "../" goes up, one on
 # the long name loads it.
 keys F3
 wait_for "Load file" || fail "F3 did not open the requester again"
 wait_for "Filename: *$work/Tables/\*\.KTB" || fail "the requester did not open on Tables/"
-click 11 19
+click 10 19
 sleep 0.05
-click 11 19
+click 10 19
 wait_for "│ a_rather_lo► │" || fail "the double click on ../ did not go up"
 sleep 0.3
-click 10 19
+click 12 19
 sleep 0.05
-click 10 19
-wait_for "File: A_RATHER_LO►" || fail "the double click did not load the long name (cut with a mark)"
+click 12 19
+wait_for "File: a_rather_lo►" || fail "the double click did not load the long name (cut with a mark)"
 
 # A typed pattern lists the text files; Esc then loads nothing.
 keys F3
@@ -65,7 +71,7 @@ keys Enter
 wait_for "│ notes.txt    │" || fail "the pattern *.txt does not list notes.txt"
 keys Escape
 wait_for "F3 Open" || fail "Esc did not close the requester"
-screen | grep -q "File: A_RATHER_LO►" || fail "Esc changed the loaded table"
+screen | grep -q "File: a_rather_lo►" || fail "Esc changed the loaded table"
 
 [ $failures = 0 ] || { screen; exit 1; }
 echo "requester in tmux: ok"

@@ -51,7 +51,10 @@ bool ask(int text_number) {
 
 std::string with_extension(std::string name) {
     name = field_text(name);
-    if (!name.empty() && lacks_extension(name)) name += ".KTB";
+    if (!name.empty() && lacks_extension(name)) {
+        const size_t slash = name.find_last_of("/\\");
+        name += in_case_of(slash == std::string::npos ? name : name.substr(slash + 1), ".ktb");
+    }
     return name;
 }
 

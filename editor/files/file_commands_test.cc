@@ -36,8 +36,8 @@ TEST_F(FileCommandsTest, F2WithoutANameIsSaveAsAndAsksTheUnassignedQuestionOnce)
     run_command(kKeySave);
     EXPECT_EQ(times_shown("Some keys are unassigned."), 1);
     ASSERT_EQ(chooser_calls, std::vector<std::string>{"Save file as ..."});
-    EXPECT_EQ(current_file_name, dir + "/new.KTB");
-    EXPECT_EQ(file_bytes(dir + "/new.KTB"), current_image());
+    EXPECT_EQ(current_file_name, dir + "/new.ktb");  // the extension in the name's case
+    EXPECT_EQ(file_bytes(dir + "/new.ktb"), current_image());
     EXPECT_EQ(modified, 0);
     EXPECT_EQ(con.pending(), 0u);
 

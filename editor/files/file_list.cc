@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "core/image_layout.h"
 #include "platform/files.h"
@@ -50,13 +51,11 @@ std::pair<std::string_view, std::string_view> name_and_extension(std::string_vie
     return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-// Case-insensitive order, exact bytes breaking ties, so the order never depends on the
-// directory's.
+// The locale's collation of the names (in the C locale, their bytes), exact bytes breaking
+// ties, so the order never depends on the directory's.
 bool name_before(const std::string& a, const std::string& b) {
-    const auto folded = [](char x, char y) { return lower(x) < lower(y); };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), folded)) return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), folded)) return false;
-    return a < b;
+    const int c = std::strcoll(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
 }
 
 bool is_text_file(std::string_view name) {
@@ -105,7 +104,20 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
-std::string complete_file_name(std::string_view text, bool upper, std::string_view extension) {
+std::string in_case_of(std::string_view name, std::string_view extension) {
+    bool lower_seen = false, upper_seen = false;
+    for (char c : name) {
+        lower_seen = lower_seen || (c >= 'a' && c <= 'z');
+        upper_seen = upper_seen || (c >= 'A' && c <= 'Z');
+    }
+    std::string out(extension);
+    return upper_seen && !lower_seen ? ascii_upper(out) : [&] {
+        for (char& c : out) c = lower(c);
+        return out;
+    }();
+}
+
+std::string complete_file_name(std::string_view text, std::string_view extension) {
     text = trim_right(text);
     std::string whole(text);
     if (!whole.empty() && !has_wildcards(whole) && whole.back() != '/' && whole.back() != '\\' &&
@@ -114,12 +126,8 @@ std::string complete_file_name(std::string_view text, bool upper, std::string_vi
     }
     FileNameParts parts = split_file_name(whole);
     parts.name = trim_right(parts.name);
-    if (upper) {
-        parts.name = ascii_upper(parts.name);
-        parts.extension = ascii_upper(parts.extension);
-    }
+    if (parts.extension.empty()) parts.extension = in_case_of(parts.name, extension);
     if (parts.name.empty()) parts.name = "*";
-    if (parts.extension.empty()) parts.extension = extension;
     return parts.directory + parts.name + parts.extension;
 }
 
@@ -130,11 +138,6 @@ std::string default_extension(std::string_view pattern) {
         return std::string(kDefaultExtension);
     }
     return extension;
-}
-
-std::string prefer_upper_case(const std::string& upper, const std::string& exact) {
-    if (upper == exact || platform::name_kind(upper) == platform::NameKind::kMissing) return upper;
-    return platform::resolve_dos_name(upper) == platform::resolve_dos_name(exact) ? upper : exact;
 }
 
 bool dos_match(std::string_view pattern, std::string_view name) {
@@ -174,16 +177,19 @@ std::vector<std::string> build_file_list(std::string_view directory, std::string
     std::sort(files.begin(), files.end(), by_name);
     std::sort(dirs.begin(), dirs.end(), by_name);
 
+    // ".." first, then the directories, then the files.
+    std::stable_partition(dirs.begin(), dirs.end(),
+                          [](const platform::DirEntry* e) { return e->name == ".."; });
     std::vector<std::string> list;
-    for (const platform::DirEntry* e : files) {
+    for (const platform::DirEntry* e : dirs) {
         if (static_cast<int>(list.size()) == kMaxFileEntries) return list;
+        list.push_back(e->name + "/");
+    }
+    for (const platform::DirEntry* e : files) {
+        if (static_cast<int>(list.size()) == kMaxFileEntries) break;
         if (is_text_file(e->name) || is_key_table_file(path + e->name, e->size)) {
             list.push_back(e->name);
         }
-    }
-    for (const platform::DirEntry* e : dirs) {
-        if (static_cast<int>(list.size()) == kMaxFileEntries) break;
-        list.push_back(e->name + "/");
     }
     return list;
 }

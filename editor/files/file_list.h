@@ -34,19 +34,17 @@ bool has_wildcards(std::string_view text);
 
 // Completes a typed name: trailing blanks are cut from the text and from its name, a text that
 // names an existing directory stands for that directory, a missing name becomes "*" and a
-// missing extension `extension`. With `upper` the typed name and extension are upper-cased
-// (ASCII letters only, as names are matched); the directory keeps the spelling it was typed in.
-std::string complete_file_name(std::string_view text, bool upper,
+// missing extension `extension` in the case of the name's letters (upper case for a name of
+// capitals only). The name keeps its case and characters as typed.
+std::string complete_file_name(std::string_view text,
                                std::string_view extension = kDefaultExtension);
+// `extension` in the case of the letters of `name`: upper case when they are all capitals.
+std::string in_case_of(std::string_view name, std::string_view extension);
 
 // The extension a requester started on `pattern` gives to names typed without one: the
 // pattern's own extension when it is a plain one for other files than key tables ("*.txt"
 // gives ".txt"), else ".ktb".
 std::string default_extension(std::string_view pattern);
-
-// `upper` unless it names an existing file or directory other than the one `exact` names, so
-// that a chosen name, upper-cased, still finds the same file; then `exact`.
-std::string prefer_upper_case(const std::string& upper, const std::string& exact);
 
 // ASCII letters to upper case.
 std::string ascii_upper(std::string_view text);

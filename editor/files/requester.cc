@@ -4,8 +4,8 @@
 //
 // The name line holds the directory and the name pattern. A pattern without a directory gets
 // the current directory put in front, so a chosen file comes back as that directory (spelt as
-// it stands in the line, "/" between the parts) followed by the file's name. Names are
-// upper-cased only where that still finds the same file; directories keep their spelling.
+// it stands in the line, "/" between the parts) followed by the file's name. Names keep the
+// case and characters they were typed or listed in.
 #include "editor/files/requester.h"
 
 #include <algorithm>
@@ -68,13 +68,30 @@ std::string from_screen(std::string_view typed) {
     return platform::system_from_cp437(typed);
 }
 
-// An entry as the list shows it: cut to the list's width with a mark, a directory keeping its
-// "/" at the end.
-std::string shown_entry(const std::string& name) {
+// An entry cut to the list's width: its start, the mark, then its last `tail` characters; a
+// directory keeps its "/" at the end.
+std::string cut_entry(const std::string& entry, int tail) {
+    const bool directory = is_directory_entry(entry);
+    const std::string stem = directory ? entry.substr(0, entry.size() - 1) : entry;
+    const int room = kNameWidth - (directory ? 1 : 0);
+    if (static_cast<int>(stem.size()) <= room) return entry;
+    const size_t head = static_cast<size_t>(room - 1 - tail);
+    return stem.substr(0, head) + kMoreRight +
+           stem.substr(stem.size() - static_cast<size_t>(tail)) + (directory ? "/" : "");
+}
+
+// An entry as the list shows it: a name too long for the list cut with a mark, keeping as much
+// of its end as it takes to look unlike every other entry of `all`.
+std::string shown_entry(const std::string& name, const std::vector<std::string>& all) {
     const std::string entry = on_screen(name);
-    if (static_cast<int>(entry.size()) <= kNameWidth) return entry;
-    if (is_directory_entry(entry)) return entry.substr(0, kNameWidth - 2) + kMoreRight + "/";
-    return entry.substr(0, kNameWidth - 1) + kMoreRight;
+    for (int tail = 0;; ++tail) {
+        const std::string shown = cut_entry(entry, tail);
+        if (shown == entry || tail >= kNameWidth - 3) return shown;
+        const bool clash = std::any_of(all.begin(), all.end(), [&](const std::string& other) {
+            return other != name && cut_entry(on_screen(other), tail) == shown;
+        });
+        if (!clash) return shown;
+    }
 }
 
 class Requester {
@@ -166,13 +183,14 @@ void Requester::draw_list(bool focus) {
     const int count = static_cast<int>(entries_.size());
     for (int i = 0; i < kListRows; ++i) {
         const int index = top_ + i;
-        std::string cell = index < count ? shown_entry(entries_[index]) : std::string();
+        std::string cell = index < count ? shown_entry(entries_[index], entries_) : std::string();
         cell.resize(kNameWidth, ' ');
         put_cells(handle_, kListTop + i, kBarColumn, attr, " " + cell + " ");
         put_cells(handle_, kListTop + i, kBoxRight, attr, "\xB3");  // under the scroll bar
     }
     std::string info;
-    if (focus && count > 0 && shown_entry(entries_[selected_]) != on_screen(entries_[selected_])) {
+    if (focus && count > 0 &&
+        shown_entry(entries_[selected_], entries_) != on_screen(entries_[selected_])) {
         info = on_screen(entries_[selected_]);
         if (static_cast<int>(info.size()) > kInfoWidth) {
             info = kMoreLeft + info.substr(info.size() - (kInfoWidth - 1));
@@ -235,9 +253,9 @@ Requester::Step Requester::name_focus(std::string& result) {
         case kKeyEnter:
         case kCodeAccept: {
             const std::string typed = typed_name(buffer.data(), text_);
-            text_ = complete_file_name(typed, true, extension_);
+            text_ = complete_file_name(typed, extension_);
             if (!has_wildcards(text_)) {
-                result = prefer_upper_case(text_, complete_file_name(typed, false, extension_));
+                result = text_;
                 return Step::kDone;
             }
             rebuild(text_);
@@ -245,7 +263,7 @@ Requester::Step Requester::name_focus(std::string& result) {
         }
         case kKeyTab:
         case kKeyShiftTab:
-            text_ = complete_file_name(typed_name(buffer.data(), text_), true, extension_);
+            text_ = complete_file_name(typed_name(buffer.data(), text_), extension_);
             rebuild(text_);
             if (code == kKeyShiftTab && from_mouse) {  // a click on the list box
                 const int index = top_ + clicked_row - kListTop;
@@ -267,7 +285,7 @@ Requester::Step Requester::choose(std::string& result) {
     const std::string& entry = entries_[selected_];
     const FileNameParts parts = split_file_name(text_);
     if (!is_directory_entry(entry)) {
-        result = prefer_upper_case(parts.directory + ascii_upper(entry), parts.directory + entry);
+        result = parts.directory + entry;
         return Step::kDone;
     }
     const std::string directory =
@@ -361,7 +379,7 @@ Requester::Step Requester::list_focus(std::string& result) {
 bool Requester::run(const char* action, std::string& result) {
     draw_static(action);
     draw_field();
-    rebuild(complete_file_name(text_, false, extension_));
+    rebuild(complete_file_name(text_, extension_));
     bool in_list = false;
     for (;;) {
         Step step = in_list ? list_focus(result) : name_focus(result);

@@ -110,13 +110,13 @@ TEST_F(RequesterTest, ListsKeyTableImagesAndTextFilesThenDirectories) {
         const char* pattern;
         Names expected;
     } cases[] = {
-        {"", "*.ktb", {"good.ktb", "min.KTB", "../", "Sub/"}},
-        {"", "*.KTB", {"good.ktb", "min.KTB", "../", "Sub/"}},
-        {"", "*.*", {"good.ktb", "image.bin", "min.KTB", "notes.TXT", "../", "Sub/"}},
-        {"", "NOTES.*", {"notes.TXT", "../", "Sub/"}},
-        {"", "*.txt", {"notes.TXT", "../", "Sub/"}},
-        {"", "?ood.ktb", {"good.ktb", "../", "Sub/"}},
-        {"sub/", "*.ktb", {"inner.ktb", "../"}},
+        {"", "*.ktb", {"../", "Sub/", "good.ktb", "min.KTB"}},
+        {"", "*.KTB", {"../", "Sub/", "good.ktb", "min.KTB"}},
+        {"", "*.*", {"../", "Sub/", "good.ktb", "image.bin", "min.KTB", "notes.TXT"}},
+        {"", "NOTES.*", {"../", "Sub/", "notes.TXT"}},
+        {"", "*.txt", {"../", "Sub/", "notes.TXT"}},
+        {"", "?ood.ktb", {"../", "Sub/", "good.ktb"}},
+        {"sub/", "*.ktb", {"../", "inner.ktb"}},
         {"none/", "*.ktb", {}},
     };
     for (const auto& c : cases) {
@@ -124,13 +124,13 @@ TEST_F(RequesterTest, ListsKeyTableImagesAndTextFilesThenDirectories) {
     }
 }
 
-TEST_F(RequesterTest, ListHoldsTheFirstHundredFilesSortedAndThenNoDirectories) {
-    Names expected;
+TEST_F(RequesterTest, ListHoldsAHundredEntriesDirectoriesFirst) {
+    Names expected{"../", "sub/"};
     for (int i = 149; i >= 0; --i) {
         char name[16];
         std::snprintf(name, sizeof name, "t%03d.ktb", i);
         file(name);
-        if (i < 100) expected.insert(expected.begin(), name);
+        if (i < 98) expected.insert(expected.begin() + 2, name);
     }
     fs::create_directory("sub");
     EXPECT_EQ(build_file_list("", "*.ktb"), expected);
@@ -138,24 +138,30 @@ TEST_F(RequesterTest, ListHoldsTheFirstHundredFilesSortedAndThenNoDirectories) {
 
 TEST_F(RequesterTest, CompletesMatchesAndGoesUp) {
     fs::create_directory("Sub");
+    // Names keep their case and characters; an added extension follows the name's letters.
     const struct {
         const char* typed;
-        bool upper;
         const char* completed;
     } completions[] = {
-        {"demo", true, "DEMO.ktb"},
-        {"demo", false, "demo.ktb"},
-        {"DEMO    ", true, "DEMO.ktb"},
-        {"", true, "*.ktb"},
-        {".txt", true, "*.TXT"},
-        {"a.b.txt", false, "a.b.txt"},
-        {"sub\\t*", true, "sub/T*.ktb"},
-        {"sub", true, "sub/*.ktb"},  // an existing directory, any case
-        {"..", true, "../*.ktb"},
-        {"/x/my.dir/name", true, "/x/my.dir/NAME.ktb"},
+        {"demo", "demo.ktb"},
+        {"DEMO    ", "DEMO.KTB"},
+        {"c_mod.ktb", "c_mod.ktb"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e.ktb",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e.ktb"},
+        {"\xC3\x84rger", "\xC3\x84rger.ktb"},
+        {"2024", "2024.ktb"},
+        {"", "*.ktb"},
+        {".txt", "*.txt"},
+        {"a.b.txt", "a.b.txt"},
+        {"sub\\t*", "sub/t*.ktb"},
+        {"sub", "sub/*.ktb"},  // an existing directory, any case
+        {"..", "../*.ktb"},
+        {"/x/my.dir/name", "/x/my.dir/name.ktb"},
     };
     for (const auto& c : completions) {
-        EXPECT_EQ(complete_file_name(c.typed, c.upper), c.completed) << c.typed;
+        EXPECT_EQ(complete_file_name(c.typed), c.completed) << c.typed;
     }
 
     const struct {
@@ -177,7 +183,8 @@ TEST_F(RequesterTest, CompletesMatchesAndGoesUp) {
     for (const auto& [pattern, extension] : extensions) {
         EXPECT_EQ(default_extension(pattern), extension) << pattern;
     }
-    EXPECT_EQ(complete_file_name("conv", true, ".txt"), "CONV.txt");
+    EXPECT_EQ(complete_file_name("conv", ".txt"), "conv.txt");
+    EXPECT_EQ(complete_file_name("CONV", ".txt"), "CONV.TXT");
 
     const std::pair<const char*, const char*> parents[] = {
         {"/a/b/", "/a/"}, {"/", "/"}, {"", "../"}, {"../", "../../"}, {"sub/", ""}};
@@ -188,7 +195,7 @@ TEST_F(RequesterTest, TypedNameGetsTheDefaultExtension) {
     con.snapshot();
     type("demo");
     con.key(kEnter);
-    EXPECT_EQ(run(), "DEMO.ktb");
+    EXPECT_EQ(run(), "demo.ktb");
     // The line started with the current directory in front of the pattern.
     const std::string line = cwd_ + "*.ktb";
     EXPECT_EQ(con.snapshots().at(0).at(kTop).substr(kFieldCol - 1, line.size()), line);
@@ -197,7 +204,7 @@ TEST_F(RequesterTest, TypedNameGetsTheDefaultExtension) {
     // Started on a pattern for text files, a typed name becomes a text file.
     type("conv");
     con.key(kEnter);
-    EXPECT_EQ(file_requester("*.txt", "Save file as ...", "~Enter=SAVE"), std::string("CONV.txt"));
+    EXPECT_EQ(file_requester("*.txt", "Save file as ...", "~Enter=SAVE"), std::string("conv.txt"));
 }
 
 TEST_F(RequesterTest, WildcardAndEnterListsAndMovesTheFocusToTheList) {
@@ -207,11 +214,11 @@ TEST_F(RequesterTest, WildcardAndEnterListsAndMovesTheFocusToTheList) {
     type("*");
     con.key(kEnter);
     con.snapshot();
-    keys({kDown, kEnter});
+    keys({kDown, kDown, kEnter});
     const std::string result = run();
-    EXPECT_EQ(result, "B.KTB");
+    EXPECT_EQ(result, "b.ktb");
     EXPECT_EQ(found(result), real("b.ktb"));
-    EXPECT_EQ(in_view(con.snapshots().at(0)), (Names{"a.ktb", "b.ktb", "../"}));
+    EXPECT_EQ(in_view(con.snapshots().at(0)), (Names{"../", "a.ktb", "b.ktb"}));
 }
 
 TEST_F(RequesterTest, EscReturnsThePatternInEitherFocus) {
@@ -236,19 +243,19 @@ TEST_F(RequesterTest, EscReturnsThePatternInEitherFocus) {
 
 TEST_F(RequesterTest, ListKeysMoveTheSelection) {
     twenty_files();
-    // 21 entries: f00 ... f19, then "../".
+    // 21 entries: "../", then f00 ... f19.
     const struct {
         std::vector<uint16_t> keys;
         const char* chosen;
     } cases[] = {
-        {{kTab, kEnter}, "F00.KTB"},
-        {{kTab, kUp, kEnter}, "F00.KTB"},
-        {{kTab, kDown, kDown, kEnter}, "F02.KTB"},
-        {{kTab, kPgDn, kEnter}, "F08.KTB"},
-        {{kTab, kPgDn, kPgDn, kPgUp, kEnter}, "F08.KTB"},
-        {{kTab, kEnd, kUp, kEnter}, "F19.KTB"},
-        {{kTab, kEnd, kHome, kEnter}, "F00.KTB"},
-        {{kTab, kDown, 0x1200 /* Alt-E */}, "F01.KTB"},
+        {{kTab, kDown, kEnter}, "f00.ktb"},
+        {{kTab, kUp, kDown, kEnter}, "f00.ktb"},
+        {{kTab, kDown, kDown, kDown, kEnter}, "f02.ktb"},
+        {{kTab, kPgDn, kEnter}, "f07.ktb"},
+        {{kTab, kPgDn, kPgDn, kPgUp, kEnter}, "f07.ktb"},
+        {{kTab, kEnd, kUp, kEnter}, "f18.ktb"},
+        {{kTab, kEnd, kHome, kDown, kEnter}, "f00.ktb"},
+        {{kTab, kDown, kDown, 0x1200 /* Alt-E */}, "f01.ktb"},
     };
     for (const auto& c : cases) {
         for (uint16_t k : c.keys) con.key(k);
@@ -263,40 +270,40 @@ TEST_F(RequesterTest, ScrollBarMovesTheView) {
     con.click(kListRow + 7, kBarCol);  // the down arrow
     con.snapshot();
     con.key(kEnter);
-    EXPECT_EQ(run(), cwd_ + "F01.KTB");  // the selection stays in view
+    EXPECT_EQ(run(), cwd_ + "f00.ktb");  // the selection stays in view
     const auto& before = con.snapshots().at(0);
-    EXPECT_EQ(in_view(before).front(), "f00.ktb");
+    EXPECT_EQ(in_view(before).front(), "../");
     EXPECT_EQ(before.at(kListRow - 1)[kBarCol - 1], '\x18');
     EXPECT_EQ(before.at(kListRow + 6)[kBarCol - 1], '\x19');
-    EXPECT_EQ(in_view(con.snapshots().at(1)).front(), "f01.ktb");
+    EXPECT_EQ(in_view(con.snapshots().at(1)).front(), "f00.ktb");
 }
 
 TEST_F(RequesterTest, EntersADirectoryAndGoesBackUp) {
     file("a.ktb");
     file("Sub/inner.ktb");
-    // In the current directory: a.ktb, ../, Sub/.
-    keys({kTab, kDown, kDown, kEnter});
+    // In the current directory: ../, Sub/, a.ktb.
+    keys({kTab, kDown, kEnter});
     con.snapshot();
-    con.key(kEnter);
+    keys({kDown, kEnter});
     const std::string inner = run();
-    EXPECT_EQ(inner, cwd_ + "Sub/INNER.KTB");  // the directory keeps its spelling
+    EXPECT_EQ(inner, cwd_ + "Sub/inner.ktb");
     EXPECT_EQ(found(inner), real("Sub/inner.ktb"));
     const auto& screen = con.snapshots().at(0);
-    EXPECT_EQ(in_view(screen), (Names{"inner.ktb", "../"}));
-    const std::string line = cwd_ + "Sub/*.KTB";
+    EXPECT_EQ(in_view(screen), (Names{"../", "inner.ktb"}));
+    const std::string line = cwd_ + "Sub/*.ktb";
     EXPECT_EQ(screen.at(kTop).substr(kFieldCol - 1, line.size()), line);
 
-    keys({kTab, kDown, kDown, kEnter, kDown, kEnter, kEnter});
-    EXPECT_EQ(run(), cwd_ + "A.KTB");
+    keys({kTab, kDown, kEnter, kEnter, kDown, kDown, kEnter});  // into Sub/, up, a.ktb
+    EXPECT_EQ(run(), cwd_ + "a.ktb");
 }
 
 TEST_F(RequesterTest, DoubleClickChoosesAFile) {
     file("a.ktb");
     file("b.ktb");
     // From the name line: the first click on the list selects, the second chooses.
-    con.click(kListRow + 1, kNameCol);
-    con.click(kListRow + 1, kNameCol, 100'000);
-    EXPECT_EQ(run(), cwd_ + "B.KTB");
+    con.click(kListRow + 2, kNameCol);
+    con.click(kListRow + 2, kNameCol, 100'000);
+    EXPECT_EQ(run(), cwd_ + "b.ktb");
 
     // Clicks too far apart only select. (A key that comes with a release is dropped.)
     con.key(kTab, 0, 10'000);
@@ -311,13 +318,14 @@ TEST_F(RequesterTest, LongNameIsListedCutAndChosenWhole) {
     file("a_very_long_key_table_name.ktb");
     file("a_very_long_directory_name/x.ktb");
     con.key(kTab);
+    con.key(kEnd);  // the file comes after ../ and the directory
     con.snapshot();
     con.key(kEnter);
     const std::string result = run();
-    EXPECT_EQ(result, cwd_ + "A_VERY_LONG_KEY_TABLE_NAME.KTB");
+    EXPECT_EQ(result, cwd_ + "a_very_long_key_table_name.ktb");
     EXPECT_EQ(found(result), real("a_very_long_key_table_name.ktb"));
     const auto& screen = con.snapshots().at(0);
-    EXPECT_EQ(in_view(screen), (Names{"a_very_long\x10", "../", "a_very_lon\x10/"}));
+    EXPECT_EQ(in_view(screen), (Names{"../", "a_very_lon\x10/", "a_very_long\x10"}));
     // The whole name of the selected entry stands beside the list.
     EXPECT_NE(screen.at(kTop + 9).find("a_very_long_key_table_name.ktb"), std::string::npos);
 }
@@ -325,7 +333,7 @@ TEST_F(RequesterTest, LongNameIsListedCutAndChosenWhole) {
 TEST_F(RequesterTest, ChosenNameFindsTheSameFileWhenCasesDiffer) {
     file("A.KTB");
     file("a.ktb");
-    keys({kTab, kDown, kEnter});  // A.KTB, a.ktb
+    keys({kTab, kDown, kDown, kEnter});  // ../, A.KTB, a.ktb
     const std::string lower = run();
     EXPECT_EQ(lower, cwd_ + "a.ktb");  // upper case would name the other file
     EXPECT_EQ(found(lower), real("a.ktb"));
@@ -337,18 +345,19 @@ TEST_F(RequesterTest, ChosenNameFindsTheSameFileWhenCasesDiffer) {
 TEST_F(RequesterTest, NamesAreTheSystemsBytesShownAndTypedInTheLocale) {
     file("M\xC3\xBCller.ktb");  // "Müller" in UTF-8
     con.key(kTab);
+    con.key(kEnd);
     con.snapshot();
     con.key(kEnter);
     const std::string chosen = run();
     EXPECT_EQ(found(chosen), real("M\xC3\xBCller.ktb"));
-    EXPECT_EQ(in_view(con.snapshots().at(0)), (Names{"M\x81ller.ktb", "../"}));  // 81h: "ü"
+    EXPECT_EQ(in_view(con.snapshots().at(0)), (Names{"../", "M\x81ller.ktb"}));  // 81h: "ü"
     // What is typed on the screen (code page 437) comes back in UTF-8.
     type("k\x84se");  // "käse"
     con.key(kEnter);
-    EXPECT_EQ(run(), "K\xC3\xA4SE.ktb");
+    EXPECT_EQ(run(), "k\xC3\xA4se.ktb");  // as typed
     // A line left as it stands keeps bytes the screen cannot show.
     con.key(kEnter);
-    EXPECT_EQ(run("a\xE2\x82\xAC.ktb"), cwd_ + "A\xE2\x82\xAC.KTB");  // "a€.ktb"
+    EXPECT_EQ(run("a\xE2\x82\xAC.ktb"), cwd_ + "a\xE2\x82\xAC.ktb");  // "a€.ktb"
 }
 
 TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {

@@ -61,12 +61,16 @@ platform::Backup keep_backup(const std::string& file) {
 
 }  // namespace
 
-std::string kts_file_name(std::string_view name) {
+std::string with_extension_of(std::string_view name, std::string_view extension) {
     const size_t slash = name.find_last_of("/\\");
     const size_t base = slash == std::string_view::npos ? 0 : slash + 1;
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot < base) dot = name.size();
-    return std::string(name.substr(0, dot)) + ".KTS";
+    return std::string(name.substr(0, dot)) + in_case_of(name.substr(base, dot - base), extension);
+}
+
+std::string kts_file_name(std::string_view name) {
+    return with_extension_of(name, ".kts");
 }
 
 void write_listing_file(const char* name) {

@@ -30,7 +30,10 @@ std::string listing_line(int number);
 // The listing line cut to `width` characters, ".." in its last two columns when it was longer.
 std::string cut_line(std::string line, size_t width);
 
-// `name` with its extension (after the last '.' of its last component) replaced by ".KTS".
+// `name` with its extension (after the last '.' of its last component) replaced by `extension`
+// in the case of the name's letters (upper case when they are all capitals).
+std::string with_extension_of(std::string_view name, std::string_view extension);
+// `name` with its extension replaced by ".kts" in the case of its letters.
 std::string kts_file_name(std::string_view name);
 
 }  // namespace editor

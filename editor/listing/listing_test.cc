@@ -13,6 +13,7 @@
 
 #include "core/settings.h"
 #include "editor/listing/listing_records.h"
+#include "editor/picture/picture_file.h"
 #include "keytext/listing.h"
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
@@ -70,8 +71,13 @@ TEST_F(ListingTest, RecordsAreCountedKeyByKeyInChainOrder) {
     const std::string kts = keytext::kts_listing("X", input_mode).text;
     EXPECT_NE(kts.find("\nTYPE BIRCH\nH16-S-C-A:\nTYPE ALDERS\n"), std::string::npos) << kts;
     EXPECT_EQ(cut_line(std::string(80, 'x'), 77), std::string(75, 'x') + "..");
+    // The extension follows the case of the name's letters, never the directory's.
     EXPECT_EQ(kts_file_name("dir.x/TABLE.KTB"), "dir.x/TABLE.KTS");
     EXPECT_EQ(kts_file_name("dir.x\\TABLE"), "dir.x\\TABLE.KTS");
+    EXPECT_EQ(kts_file_name("DIR/table.KTB"), "DIR/table.kts");
+    EXPECT_EQ(kts_file_name("Ärger.ktb"), "Ärger.kts");
+    EXPECT_EQ(picture_file_name("DIR/Table.ktb"), "DIR/Table.svg");
+    EXPECT_EQ(picture_file_name("dir/TABLE_2"), "dir/TABLE_2.SVG");
 }
 
 TEST_F(ListingTest, FileListing) {

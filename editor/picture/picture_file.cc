@@ -20,9 +20,7 @@
 namespace editor {
 
 std::string picture_file_name(std::string_view name) {
-    std::string file = kts_file_name(name);
-    file.replace(file.size() - 4, 4, ".SVG");
-    return file;
+    return with_extension_of(name, ".svg");
 }
 
 void write_picture_file(const char* name) {
