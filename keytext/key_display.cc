@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
@@ -86,13 +87,22 @@ LanguageDisplay build(int language) {
     return d;
 }
 
+// Each language's table is built when it is first shown: a run mostly uses one.
+template <int Language>
+const LanguageDisplay& table_of() {
+    static const LanguageDisplay table = build(Language);
+    return table;
+}
+
+template <int... Languages>
+constexpr auto table_getters(std::integer_sequence<int, Languages...>) {
+    return std::array{&table_of<Languages>...};
+}
+
 const LanguageDisplay& display(int language) {
-    static const auto tables = [] {
-        std::array<LanguageDisplay, kLanguageCount> t;
-        for (int l = 0; l < kLanguageCount; ++l) t[l] = build(l);
-        return t;
-    }();
-    return tables[language];
+    static constexpr auto kTables =
+        table_getters(std::make_integer_sequence<int, kLanguageCount>{});
+    return kTables[language]();
 }
 
 }  // namespace

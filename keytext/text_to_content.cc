@@ -90,7 +90,15 @@ class Converter {
     void type_alt_code(unsigned value);
     bool name_item(std::string_view text, size_t pos, std::string_view item);
 
-    void push() { stack_.push_back({m_, x_, w_}); }
+    // The states at the open groups: the first few in place, deeper nesting on the heap (a
+    // conversion runs for every text item, so the usual case allocates nothing).
+    void push() {
+        if (depth_ < kInlineDepth)
+            inline_stack_[depth_] = {m_, x_, w_};
+        else
+            deep_stack_.push_back({m_, x_, w_});
+        ++depth_;
+    }
     void pop();
     void cancel_pass();
 
@@ -104,7 +112,10 @@ class Converter {
     bool caps_switched_ = false;
     bool first_item_ = true;
     uint8_t group_entry_ = 0;
-    std::vector<Saved> stack_;
+    static constexpr size_t kInlineDepth = 8;
+    std::array<Saved, kInlineDepth> inline_stack_{};
+    std::vector<Saved> deep_stack_;
+    size_t depth_ = 0;
 };
 
 void Converter::emit(uint8_t b) {
@@ -306,8 +317,14 @@ void Converter::type_char(uint8_t c, bool adjust) {
 }
 
 void Converter::pop() {
-    const Saved s = stack_.back();
-    stack_.pop_back();
+    --depth_;
+    Saved s;
+    if (depth_ < kInlineDepth) {
+        s = inline_stack_[depth_];
+    } else {
+        s = deep_stack_.back();
+        deep_stack_.pop_back();
+    }
     group_entry_ = s.m;
     if (make_only_) return;
     auto restore = [this](uint8_t now, uint8_t then, uint8_t bit, bool extended, uint8_t code) {
@@ -502,7 +519,7 @@ int Converter::run(std::string_view text) {
             i = end;
         }
     }
-    while (!stack_.empty()) pop();
+    while (depth_ > 0) pop();
     cancel_pass();
     return static_cast<int>(i);
 }
