@@ -14,9 +14,9 @@
 #include "editor/command_loop.h"
 #include "editor/menu_bar.h"
 #include "editor/startup.h"
-#include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
 #include "testing/editor_spine.h"
+#include "testing/editor_transfer.h"
 #include "tui/frame.h"
 
 using namespace core;
@@ -54,17 +54,7 @@ class UndoTest : public SpineTest {
     void SetUp() override {
         SpineTest::SetUp();
         use_dialog_keys();
-        tui::FrameDescriptor d;
-        d.height = 25;
-        d.width = 80;
-        d.text_attr = 0x17;
-        d.border_attr = 0x1F;
-        d.flags = tui::kFixed;
-        main_frame_handle = tui::_frame(tui::kOpOpen, &d, 0);
-    }
-    void TearDown() override {
-        kblink::set_line_opener(nullptr);
-        SpineTest::TearDown();
+        open_main_frame();
     }
     void script(const std::vector<uint16_t>& words) {
         for (uint16_t w : words) con.key(w);
@@ -274,8 +264,7 @@ TEST_F(UndoTest, TheModifiedMarkFollowsTheSavedState) {
     emulator::Keyboard kb{emulator::Config{}};
     ASSERT_TRUE(kb.load_image(
         {reinterpret_cast<const char*>(keyboard_table.data()), keyboard_table.size()}));
-    kblink::set_line_opener(
-        [&kb](int port) { return std::make_unique<emulator::EmuLine>(kb, port != 0); });
+    connect_keyboard(kb);
     base_table();
     modified = 0;
     undo_reset();

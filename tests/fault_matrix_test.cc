@@ -19,6 +19,7 @@
 #include "kblink/kblink.h"
 #include "line_relay.h"
 #include "testing/editor_fixture.h"
+#include "testing/editor_transfer.h"
 #include "tools_harness.h"
 
 using namespace core;
@@ -353,24 +354,14 @@ Claim FaultMatrix::tool_write(const Route& route, const std::string& line, std::
 
 // Runs a transfer of the editor; returns the screen of its box (the last answer it waited for).
 std::vector<std::string> FaultMatrix::editor_transfer(int (*transfer)()) {
-    for (int i = 0; i < 4; ++i) {
-        con.snapshot();
-        con.key(editor_test::kEnter);
-    }
-    transfer();
+    editor_test::run_answering(con, transfer, 4);
     return con.snapshots().empty() ? std::vector<std::string>(25) : con.snapshots().back();
 }
 
-bool shows(const std::vector<std::string>& screen, const std::string& text) {
-    return std::any_of(screen.begin(), screen.end(),
-                       [&](const std::string& row) { return row.find(text) != row.npos; });
-}
-
+// The transfer box's rows, one a line.
 std::string screen_text(const std::vector<std::string>& screen) {
     std::string s;
-    for (size_t row = 9; row < 16 && row < screen.size(); ++row)
-        s += screen[row].substr(20, 40) + "\n";
-    std::replace(s.begin(), s.end(), '\0', ' ');
+    for (int row = 1; row <= 7; ++row) s += editor_test::box_row(screen, row) + "\n";
     return s;
 }
 
@@ -392,11 +383,11 @@ Claim FaultMatrix::editor_write(const Route& route, const std::string& line, Byt
     attach_editor(route, line);
     const auto screen = editor_transfer(ktb_write);
     said = screen_text(screen);
-    if (shows(screen, "writing ... done.")) return Claim::new_table;
-    if (shows(screen, "holds its old table")) return Claim::old_table;
-    if (shows(screen, "table is unknown")) return Claim::unknown;
+    if (editor_test::shows(screen, "writing ... done.")) return Claim::new_table;
+    if (editor_test::shows(screen, "holds its old table")) return Claim::old_table;
+    if (editor_test::shows(screen, "table is unknown")) return Claim::unknown;
     // Nothing was sent.
-    if (shows(screen, " 0 bytes written")) return Claim::old_table;
+    if (editor_test::shows(screen, " 0 bytes written")) return Claim::old_table;
     return Claim::unknown;
 }
 
@@ -407,14 +398,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
     platform::set_clock(nullptr);  // the fixture's fake clock would make every wait free
     FastClock fast(clean ? 1 : 10);
     const platform::ScopedClock use_fast(fast);
-    tui::wait_key(tui::kKeyWaitInstall, nullptr);
-    tui::FrameDescriptor d;
-    d.height = 25;
-    d.width = 80;
-    d.text_attr = 0x17;
-    d.border_attr = 0x1F;
-    d.flags = tui::kFixed;
-    main_frame_handle = tui::_frame(tui::kOpOpen, &d, 0);
+    editor_test::open_main_frame();
 
     // The file or table that was there before a read.
     const Bytes previous = tools_e2e::image(450, 9);
@@ -467,7 +451,7 @@ TEST_P(FaultMatrix, WhatARunSaysAgreesWithTheKeyboard) {
                 const auto screen = editor_transfer(ktb_read);
                 said = screen_text(screen);
                 const Bytes loaded = editor_test::current_image();
-                read_done = shows(screen, "reading ... done.");
+                read_done = editor_test::shows(screen, "reading ... done.");
                 if (read_done) {
                     clear_table();
                     load_table_from_image(old_.data(), static_cast<int>(old_.size()), kReadAll);

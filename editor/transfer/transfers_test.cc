@@ -6,11 +6,11 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
-#include "emulator/emu_line.h"
 #include "emulator/keyboard.h"
 #include "kblink/kblink.h"
 #include "testing/editor_fill_table.h"
 #include "testing/editor_fixture.h"
+#include "testing/editor_transfer.h"
 #include "tui/frame.h"
 
 using namespace core;
@@ -22,21 +22,12 @@ using namespace editor;
 namespace editor_test {
 namespace {
 
-using Screen = std::vector<std::string>;
-
 // The editor with its main frame, and the emulated keyboard on the cable and both ports.
 class TransferTest : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        tui::wait_key(tui::kKeyWaitInstall, nullptr);
-        tui::FrameDescriptor d;
-        d.height = 25;
-        d.width = 80;
-        d.text_attr = 0x17;
-        d.border_attr = 0x1F;
-        d.flags = tui::kFixed;
-        main_frame_handle = tui::_frame(tui::kOpOpen, &d, 0);
+        open_main_frame();
     }
     void TearDown() override {
         kblink::set_line_opener({});
@@ -44,8 +35,7 @@ class TransferTest : public EditorTest {
     }
     void attach(const emulator::Config& c) {
         kb = std::make_unique<emulator::Keyboard>(c);
-        kblink::set_line_opener(
-            [this](int port) { return std::make_unique<emulator::EmuLine>(*kb, port != 0); });
+        connect_keyboard(*kb);
     }
     void use_port(int port, const char* parameters) {
         use_interface.interface = static_cast<uint8_t>(port);
@@ -68,13 +58,7 @@ class TransferTest : public EditorTest {
     // first says why in a box of its own, which must show `reason`.
     Screen run(int (*transfer)(), const char* reason = nullptr) {
         const size_t first = con.snapshots().size();
-        if (reason) {
-            con.snapshot();
-            con.key(kEnter);
-        }
-        con.snapshot();
-        con.key(kEnter);
-        EXPECT_EQ(transfer(), tui::kKeyEnter);
+        EXPECT_EQ(run_answering(con, transfer, reason ? 2 : 1), tui::kKeyEnter);
         EXPECT_EQ(tui::top_frame, main_frame_handle);
         EXPECT_EQ(con.pending(), 0u) << "a box more or less than expected";
         if (con.snapshots().size() <= first) return Screen(25);
@@ -83,20 +67,8 @@ class TransferTest : public EditorTest {
         }
         return con.snapshots().back();
     }
-    static bool shows(const Screen& s, const std::string& text) {
-        return std::any_of(s.begin(), s.end(),
-                           [&](const std::string& row) { return row.find(text) != row.npos; });
-    }
     std::unique_ptr<emulator::Keyboard> kb;
 };
-
-// Screen rows of the 7 x 40 transfer box centred on 25 x 80: rows 10-16, columns 21-60.
-// Blank cells of a new frame hold character 0; they read as blanks here.
-std::string box_row(const Screen& s, int row) {
-    std::string r = s.at(static_cast<size_t>(9 + row - 1)).substr(20, 40);
-    std::replace(r.begin(), r.end(), '\0', ' ');
-    return r;
-}
 
 struct Port {
     const char* name;
