@@ -254,9 +254,9 @@ int wait_key(int mode, MouseRegion* record) {
     const bool menu = (mode & 0xFF) == kKeyWaitMenu;
     for (;;) {
         int code = next_event(record);
-        if (menu &&
-            (code == kKeyF10 || code == kKeyAltDown || (code >= kKeyAltA && code <= kKeyAltMinus) ||
-             (code >= kKeyMenuTitle && code <= 5354))) {
+        if (menu && (code == kKeyF10 || code == kKeyAltDown ||
+                     (code >= kKeyAltSpace && code <= kKeyAltMinus) ||
+                     (code >= kKeyMenuTitle && code <= 5354))) {
             code = run_pulldown(code);
         }
         if (code == kKeyF1) {

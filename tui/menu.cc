@@ -617,7 +617,8 @@ int run_pulldown(int code) {
     // Alt with a title's hot letter opens that title: a terminal cannot report the Alt key
     // going down alone, so Alt+letter stands for Alt then the letter.
     const int alt_title = alt_letter_title(b, code);
-    if (!(code == kKeyF10 || title_code || alt_title >= 0 ||
+    const bool system_key = code == kKeyAltSpace && b.system;
+    if (!(code == kKeyF10 || title_code || alt_title >= 0 || system_key ||
           (code == kKeyAltDown && (parameter & kParHotLetters)))) {
         return code;
     }
@@ -640,6 +641,9 @@ int run_pulldown(int code) {
         ignore_release = true;
     } else if (alt_title >= 0) {
         t = alt_title;
+        open = true;
+    } else if (system_key) {
+        t = b.titles;
         open = true;
     } else if (code == kKeyF10 && last_mouse_status == kKeyF10) {
         ignore_release = true;

@@ -176,6 +176,13 @@ TEST_F(MenuTest, AltWithATitlesHotLetterOpensThatTitleOtherAltCodesPassThrough) 
     EXPECT_EQ(wait(), 1224);
 }
 
+TEST_F(MenuTest, AltSpaceOpensTheSystemMenu) {
+    open_main();
+    con.key(0x3920, platform::kAlt);
+    con.key(kw::kEnter);  // its first item, Info
+    EXPECT_EQ(wait(), 2000);
+}
+
 TEST_F(MenuTest, AltWithTheOpenTitlesLetterKeepsItOpenAPlainLetterPicks) {
     // "~Hints" carries the letter of its title "~Help": Alt+H twice must not choose it.
     open_main();
