@@ -88,6 +88,7 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
     const int base = d.form->column_offset;
     const Colours col = colours_of(d);
     uint8_t attr = col.text;
+    bool border_rest = false;  // "~~" put the rest of the line in the border colour
     int dc = 0;
     auto emit = [&](uint8_t ch, uint8_t a) {
         if (out) out->source(dc, ch, a);
@@ -98,12 +99,13 @@ void walk_line(const Dialog& d, int line, LineCells* out, Dialog* reg) {
         if (c == '~') {
             if (s[1] == '~') {
                 attr = col.border;
+                border_rest = true;
                 s += 2;
                 continue;
             }
             if (!s[1]) break;
             const uint8_t h = static_cast<uint8_t>(s[1]);
-            emit(h, attr == col.border ? attr : hot_attr_of(col, h));
+            emit(h, border_rest ? attr : hot_attr_of(col, h));
             s += 2;
             continue;
         }

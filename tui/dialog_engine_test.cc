@@ -334,6 +334,27 @@ TEST_F(DialogEngineTest, DialogWithButtonsOnly) {
     EXPECT_EQ(con.attr(3, 13), 0x1C);
 }
 
+// Hot letters take the hot attribute whatever the frame's colours, even where its text and
+// border colours are one (as in the menu forms); "~~" puts the rest in the border colour.
+TEST_F(DialogEngineTest, HotLettersAreColouredWhenTextAndBorderColoursAreOne) {
+    const char* marked[] = {"@k01 ~Keyclick  ~~ ~More"};
+    form.lines = marked;
+    form.line_count = 1;
+    const struct { uint8_t text, border; } cases[] = {{0x1F, 0x1F}, {0x17, 0x1E}};
+    for (const auto& c : cases) {
+        desc.text_attr = c.text;
+        desc.border_attr = c.border;
+        con.key(kw::kEsc);
+        EXPECT_EQ(run(), kKeyEsc);
+        const int k = static_cast<int>(con.text(3).find("Keyclick")) + 1;
+        const int m = static_cast<int>(con.text(3).find("More")) + 1;
+        EXPECT_EQ(con.attr(3, k), 0x1C) << int{c.text};
+        EXPECT_EQ(con.attr(3, k + 1), c.text);
+        EXPECT_EQ(con.attr(3, m), c.border);
+        run_dialog_form(2, nullptr, nullptr, nullptr);
+    }
+}
+
 TEST_F(DialogEngineTest, SingleChoicesShowOnlyTheirTextAndEndTheDialog) {
     const char* menu_lines[] = {" @o00 1. ~Open", " @c01 1. ~Close"};
     char open[2] = " ", close[2] = " ";
