@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -190,8 +191,7 @@ class TerminalConsole : public Console {
     bool utf8() const override { return utf8_; }
     void bell() override { beep(); }
     void present() override;
-    // While the terminal is too small its input waits in the terminal.
-    int input_fd() const override { return too_small_ ? -1 : STDIN_FILENO; }
+    int input_fd() const override { return STDIN_FILENO; }
 
   protected:
     void pull(int64_t timeout_us) override;
@@ -203,6 +203,8 @@ class TerminalConsole : public Console {
     void resized();
     void show_too_small();
     bool take_mouse(InputEvent& e);
+    void hold(InputEvent e);
+    size_t held_keys() const;
 
     bool utf8_;
     bool centre_;
@@ -210,6 +212,11 @@ class TerminalConsole : public Console {
     int term_rows_ = 0, term_cols_ = 0;
     int off_row_ = 0, off_col_ = 0;  // where the screen's top-left cell stands
     bool too_small_ = false;
+    // Input typed while the terminal is too small: decoded as it comes, so that an Esc keeps
+    // its own timing, and kept from the program until the screen fits again.
+    std::deque<InputEvent> held_;
+    static constexpr size_t kHeldMax = 1024;
+    size_t shown_held_ = 0;   // the count of held keys the request to enlarge shows
     uint8_t mouse_held_ = 0;  // buttons held as the program was told
     std::vector<Cell> shown_;
     std::bitset<256> pairs_made_;
@@ -303,6 +310,11 @@ void TerminalConsole::resized() {
     term_rows_ = r;
     term_cols_ = c;
     place();
+    if (!too_small_) {
+        // What was typed meanwhile comes now, in order, after what came before it.
+        queue_.insert(queue_.end(), held_.begin(), held_.end());
+        held_.clear();
+    }
     std::fill(shown_.begin(), shown_.end(), Cell{0, 0});
     shown_row_ = shown_col_ = shown_vis_ = -1;
     wattrset(stdscr, A_NORMAL);
@@ -316,6 +328,12 @@ void TerminalConsole::show_too_small() {
     std::snprintf(text, sizeof text, "enlarge the window to %dx%d", cols(), rows());
     werase(stdscr);
     mvwaddnstr(stdscr, 0, 0, text, std::max(term_cols_ - 1, 0));
+    shown_held_ = held_keys();
+    if (shown_held_ > 0 && term_rows_ > 1) {
+        std::snprintf(text, sizeof text, "%zu key%s typed, held until then", shown_held_,
+                      shown_held_ == 1 ? "" : "s");
+        mvwaddnstr(stdscr, 1, 0, text, std::max(term_cols_ - 1, 0));
+    }
     if (shown_vis_ != 0) {
         curs_set(0);
         shown_vis_ = 0;
@@ -327,8 +345,9 @@ void TerminalConsole::show_too_small() {
 void TerminalConsole::present() {
     last_present_us_ = now_us();
     if (too_small_) {
-        // Drawn once per size change; the cells come back whole when the terminal grows.
-        if (shown_row_ != -2) show_too_small();
+        // Drawn once per size change and held key; the cells come back whole when the
+        // terminal grows.
+        if (shown_row_ != -2 || shown_held_ != held_keys()) show_too_small();
         shown_row_ = -2;
         return;
     }
@@ -393,6 +412,28 @@ bool TerminalConsole::take_mouse(InputEvent& e) {
     return true;
 }
 
+size_t TerminalConsole::held_keys() const {
+    return static_cast<size_t>(std::count_if(held_.begin(), held_.end(), [](const InputEvent& e) {
+        return e.kind == InputEvent::kKey;
+    }));
+}
+
+// Keeps an event that came while the terminal is too small. A pointer on a screen that is not
+// shown points at nothing: only letting go of a button the program saw held is kept.
+void TerminalConsole::hold(InputEvent e) {
+    if (e.kind == InputEvent::kMouse) {
+        if (e.buttons == mouse_held_ || (e.buttons & ~mouse_held_)) return;
+        e.row = std::clamp(e.row, 1, rows());
+        e.col = std::clamp(e.col, 1, cols());
+        mouse_held_ = e.buttons;
+    }
+    if (held_.size() >= kHeldMax) {
+        beep();  // as a full keyboard buffer does
+        return;
+    }
+    held_.push_back(e);
+}
+
 void TerminalConsole::pull(int64_t timeout_us) {
     // A program that polls the keyboard while it works shows its screen every few hundredths.
     if (timeout_us == 0 && now_us() - last_present_us_ > kPollPresentUs) present();
@@ -405,7 +446,7 @@ void TerminalConsole::pull(int64_t timeout_us) {
             resized();
         }
         std::array<uint8_t, 256> buf{};
-        for (; !too_small_;) {
+        for (;;) {
             pollfd p{STDIN_FILENO, POLLIN, 0};
             if (::poll(&p, 1, 0) <= 0) break;
             const ssize_t n = ::read(STDIN_FILENO, buf.data(), buf.size());
@@ -420,16 +461,20 @@ void TerminalConsole::pull(int64_t timeout_us) {
         }
         input_.expire(now_us());
         for (InputEvent& e : input_.take()) {
-            if (e.kind != InputEvent::kMouse || take_mouse(e)) queue_.push_back(e);
+            if (too_small_) {
+                hold(e);
+            } else if (e.kind != InputEvent::kMouse || take_mouse(e)) {
+                queue_.push_back(e);
+            }
         }
+        if (too_small_) present();
         if (!queue_.empty() || timeout_us == 0) return;
         const int64_t now = now_us();
         if (end >= 0 && now >= end) return;
         int64_t wait_us = end < 0 ? -1 : end - now;
         const int64_t dl = input_.deadline();
         if (dl >= 0 && (wait_us < 0 || dl - now < wait_us)) wait_us = dl > now ? dl - now : 0;
-        // The terminal's input is not read while the terminal is too small: it waits there.
-        pollfd p[2] = {{resize_pipe[0], POLLIN, 0}, {too_small_ ? -1 : STDIN_FILENO, POLLIN, 0}};
+        pollfd p[2] = {{resize_pipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         platform::wait(p, 2, wait_us);
     }
 }
