@@ -156,7 +156,8 @@ bool apply_option(const std::string& word) {
 
 }  // namespace
 
-void print_usage() {
+// Writes the usage text to the error output.
+static void print_usage() {
     for (size_t i = 0; i < std::size(kUsage); ++i) std::fputs(usage_line(i).c_str(), stderr);
 }
 

@@ -9,7 +9,5 @@ namespace editor {
 // Works through the words after the program name from left to right. Returns -1 to go on, or
 // the exit code when the program must end now (usage shown, or the file could not be loaded).
 int process_command_line(const std::vector<std::string>& words);
-// Writes the usage text to the error output.
-void print_usage();
 
 }  // namespace editor

@@ -65,7 +65,9 @@ uint8_t assignment_field_type(int mode) {
     }
 }
 
-uint8_t level_modifiers(uint8_t mask, uint8_t value) {
+// The modifier state a level holds for the conversions: its Shift, Ctrl, Alt and lock bits.
+// The key LED (01, right Shift to the conversions) and the key event (80) are no modifiers.
+static uint8_t level_modifiers(uint8_t mask, uint8_t value) {
     return value & mask & kModifierBits;
 }
 
@@ -103,7 +105,8 @@ ConvertedText text_content(std::string_view text, int mode, uint8_t modifiers, b
     return result;
 }
 
-void set_selector_text(char* index_text, int position) {
+// Sets a selector's position in its index text (clamped to 0-2).
+static void set_selector_text(char* index_text, int position) {
     const size_t n = index_text ? std::strlen(index_text) : 0;
     if (n >= 2) index_text[n - 2] = static_cast<char>('0' + std::clamp(position, 0, 2));
 }
@@ -148,7 +151,8 @@ std::string LevelForm::assignment_text() const {
     return field_text({assignment, sizeof assignment});
 }
 
-char radio_of(uint8_t mask, uint8_t value, uint8_t attributes) {
+// Radio choice "1"-"5" that shows a record in the simple form.
+static char radio_of(uint8_t mask, uint8_t value, uint8_t attributes) {
     for (size_t i = 0; i + 1 < kRadioLevels.size(); ++i) {
         if (kRadioLevels[i] == image::Level{mask, value}) return static_cast<char>('1' + i);
     }

@@ -28,10 +28,6 @@ int content_mode(uint8_t attributes);
 // Input field type of the assignment in `mode`.
 uint8_t assignment_field_type(int mode);
 
-// The modifier state a level holds for the conversions: its Shift, Ctrl, Alt and lock bits.
-// The key LED (01, right Shift to the conversions) and the key event (80) are no modifiers.
-uint8_t level_modifiers(uint8_t mask, uint8_t value);
-
 // The text of `content` in `mode` for a level (mask, value).
 std::string content_text(std::span<const uint8_t> content, int mode, uint8_t mask, uint8_t value);
 
@@ -70,8 +66,6 @@ inline constexpr std::array<image::Level, 5> kRadioLevels = {
     image::kLevelStandard};
 
 // A selector's position (0-2) is the digit before the last character of its index text.
-// Sets it in the index text (clamped to 0-2).
-void set_selector_text(char* index_text, int position);
 // Sets a three-state selector's position in its index text and moves its cursor there.
 void place_selector(tui::FieldRecord& selector, int position);
 // Position of a selector from its index text.
@@ -117,8 +111,6 @@ struct FormLevel {
     uint8_t attributes;
 };
 FormLevel level_from_form(const LevelForm& form, bool expert);
-// Radio choice "1"-"5" that shows a record in the simple form.
-char radio_of(uint8_t mask, uint8_t value, uint8_t attributes);
 
 // What a dialog stores: the record its values give, or the removal of its level (an empty
 // assignment), or nothing when the text gives more than 240 bytes. `original` is the record the

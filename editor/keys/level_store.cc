@@ -8,7 +8,8 @@ using namespace core;
 
 namespace editor {
 
-bool same_record(const LevelRecord& a, const LevelRecord& b) {
+// True when two records have the same level, attributes and content.
+static bool same_record(const LevelRecord& a, const LevelRecord& b) {
     return a.mask == b.mask && a.value == b.value && a.attributes == b.attributes &&
            (a.content == nullptr) == (b.content == nullptr) &&
            std::ranges::equal(content_of(a), content_of(b));

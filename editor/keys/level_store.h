@@ -18,8 +18,6 @@ struct StoreResult {
 // or the last one. `shown_place` is kept when nothing was there to remove.
 StoreResult store_level(int key, StoredLevel level, int shown_place);
 
-// True when two records have the same level, attributes and content.
-bool same_record(const core::LevelRecord& a, const core::LevelRecord& b);
 // True when two chains hold the same records in the same order.
 bool same_chain(const core::Chain& a, const core::Chain& b);
 
