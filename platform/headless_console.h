@@ -26,8 +26,8 @@ class HeadlessConsole : public Console {
         mouse(row, col, 0);
     }
     // The terminal around the screen changes its size. While it is smaller than the screen, the
-    // input behind waits in the script (as a terminal's input waits while too small) and only
-    // the next resize is taken in, `after_us` after this one.
+    // input behind waits in the script (as the terminal console holds what is typed while too
+    // small) and only the next resize is taken in, `after_us` after this one.
     void resize(int rows, int cols, int64_t after_us = 0);
     bool input_held() const { return term_rows_ < rows() || term_cols_ < cols(); }
     int resizes() const { return resizes_; }
