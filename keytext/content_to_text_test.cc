@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/settings.h"
@@ -68,6 +69,31 @@ TEST(KeyDisplay, SpaceAndKeyNamesOfScanCodes) {
     EXPECT_EQ(altgr_char(GR, 0x10), '@');
     EXPECT_EQ(altgr_char(FR, 0x1B), '$');
     EXPECT_EQ(altgr_char(US, 0x10), 0);
+}
+
+// The index of characters answers what a search of the display strings in key and level order
+// finds first, for every character of every language.
+TEST(KeyDisplay, KeyOfEachCharacter) {
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (int ch = 0; ch < 256; ++ch) {
+            int want_key = -1, want_level = -1;
+            for (int k = 0; k < 56 && want_key < 0; ++k)
+                for (int l = 0; l < 3 && want_key < 0; ++l)
+                    if (key_display(lang, k, l) == std::string(1, static_cast<char>(ch)))
+                        want_key = k, want_level = l;
+            int key = -1, level = -1;
+            const bool found = key_of_char(lang, static_cast<char>(ch), key, level);
+            EXPECT_EQ(found, want_key >= 0) << language_name(lang) << " " << ch;
+            if (found) {
+                EXPECT_EQ(std::pair(key, level), std::pair(want_key, want_level)) << ch;
+            }
+        }
+    }
+    int key = -1, level = -1;
+    ASSERT_TRUE(key_of_char(US, 'A', key, level));
+    EXPECT_EQ(std::pair(key, level), std::pair(31, 1));
+    EXPECT_FALSE(key_of_char(US, '{', key, level));  // shown as "{{"
+    EXPECT_FALSE(key_of_char(kLanguageCount, 'a', key, level));
 }
 
 struct Case {

@@ -36,9 +36,14 @@ constexpr KeyLabel kKeyLabels[] = {
 constexpr int kCharKeys = 56;  // keys 0-55 are shown per language
 constexpr int kMaxKey = 129;
 
+constexpr uint8_t kNoKey = 0xFF;
+
 struct LanguageDisplay {
     std::array<std::array<std::string, 3>, kCharKeys> keys;
     std::array<uint8_t, 128> altgr{};
+    // For each character, key * 3 + level of the first key 0-55 and level 0-2 (in that order)
+    // whose display string is that one character; kNoKey when none is.
+    std::array<uint8_t, 256> key_of_char;
 };
 
 LanguageDisplay build(int language) {
@@ -87,10 +92,26 @@ LanguageDisplay build(int language) {
     return d;
 }
 
+// The characters' keys, filled from the last key and level back so that the first wins.
+void index_characters(LanguageDisplay& d) {
+    d.key_of_char.fill(kNoKey);
+    for (int k = kCharKeys - 1; k >= 0; --k) {
+        for (int l = 2; l >= 0; --l) {
+            const std::string& s = d.keys[k][l];
+            if (s.size() == 1)
+                d.key_of_char[static_cast<uint8_t>(s[0])] = static_cast<uint8_t>(k * 3 + l);
+        }
+    }
+}
+
 // Each language's table is built when it is first shown: a run mostly uses one.
 template <int Language>
 const LanguageDisplay& table_of() {
-    static const LanguageDisplay table = build(Language);
+    static const LanguageDisplay table = [] {
+        LanguageDisplay d = build(Language);
+        index_characters(d);
+        return d;
+    }();
     return table;
 }
 
@@ -105,6 +126,20 @@ const LanguageDisplay& display(int language) {
     return kTables[language]();
 }
 
+// The names of keys from kCharKeys on, by key number.
+const std::array<std::string_view, kMaxKey + 1>& key_labels() {
+    static const auto labels = [] {
+        std::array<std::string_view, kMaxKey + 1> t{};
+        // Filled backwards so that the first entry of a key wins.
+        for (size_t i = std::size(kKeyLabels); i-- > 0;) {
+            const KeyLabel& k = kKeyLabels[i];
+            if (k.key >= kCharKeys && k.key <= kMaxKey) t[static_cast<size_t>(k.key)] = k.name;
+        }
+        return t;
+    }();
+    return labels;
+}
+
 }  // namespace
 
 std::string_view key_display(int language, int key, int level) {
@@ -112,9 +147,16 @@ std::string_view key_display(int language, int key, int level) {
         level > 2)
         return {};
     if (key < kCharKeys) return display(language).keys[key][level];
-    for (const KeyLabel& k : kKeyLabels)
-        if (k.key == key) return k.name;
-    return {};
+    return key_labels()[static_cast<size_t>(key)];
+}
+
+bool key_of_char(int language, char ch, int& key, int& level) {
+    if (language < 0 || language >= kLanguageCount) return false;
+    const uint8_t at = display(language).key_of_char[static_cast<uint8_t>(ch)];
+    if (at == kNoKey) return false;
+    key = at / 3;
+    level = at % 3;
+    return true;
 }
 
 uint8_t altgr_char(int language, uint8_t code) {

@@ -18,6 +18,10 @@ std::string_view get_key_name(uint8_t code);
 // Display string of `key` on `level` in `language`, without the Space rule of name_of.
 std::string_view key_display(int language, int key, int level);
 
+// The first key 0-55 and level 0-2 (in that order) whose display string in `language` is the
+// one character `ch`; false when there is none.
+bool key_of_char(int language, char ch, int& key, int& level);
+
 // The character that make code `code` produces with AltGr in `language` (0 for none).
 uint8_t altgr_char(int language, uint8_t code);
 

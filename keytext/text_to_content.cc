@@ -46,6 +46,9 @@ constexpr ModKey kMods[] = {
 // Keypad make codes of the digits 0-9.
 constexpr uint8_t kPadDigits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
+// The longest item of a group that is read as one name.
+constexpr size_t kMaxItem = 19;
+
 struct Saved {
     uint8_t m, x, w;
 };
@@ -78,6 +81,11 @@ class Converter {
     void press(Mod k);
     void release(Mod k);
     void release_all(std::initializer_list<Mod> keys) {
+        // Mostly nothing is down: then no key has anything to release.
+        const bool any_down = (m_ & (kRShift | kLShift | kCtrlBit | kAltBit)) != 0 ||
+                              (x_ & (kRCtrlBit | kAltGrBit)) != 0 ||
+                              (w_ & (kLWinBit | kRWinBit | kE0ShiftBit | kAppBit)) != 0;
+        if (!any_down && !(shift_lock_ && lock_on())) return;
         for (Mod k : keys) release(k);
     }
     void caps_on();
@@ -391,8 +399,12 @@ uint8_t upper(uint8_t c) {
 
 // Handles a brace item of several characters; false stops the conversion.
 bool Converter::name_item(std::string_view text, size_t pos, std::string_view item) {
-    std::string name;
-    for (char c : item) name += static_cast<char>(upper(static_cast<uint8_t>(c)));
+    // Items are at most kMaxItem characters long (see run).
+    std::array<char, kMaxItem> upper_item;
+    const size_t n = std::min(item.size(), upper_item.size());
+    for (size_t i = 0; i < n; ++i)
+        upper_item[i] = static_cast<char>(upper(static_cast<uint8_t>(item[i])));
+    std::string_view name(upper_item.data(), n);
     if ((m_ & kCtrlBit) && name == "PAUSE") name = "BREAK";
     int index = keytext::find_key_name(name);
     if (index >= 0) {
@@ -508,7 +520,7 @@ int Converter::run(std::string_view text) {
             ++i;
         } else {
             size_t end = i;
-            while (end < n && end - i < 19 && text[end] != '}' && text[end] != '+') ++end;
+            while (end < n && end - i < kMaxItem && text[end] != '}' && text[end] != '+') ++end;
             const std::string_view item = text.substr(i, end - i);
             if (item.size() == 1) {
                 type_char(c, !(m_ > kLShift || x_ == kAltGrBit));

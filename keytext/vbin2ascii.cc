@@ -41,7 +41,7 @@ class Text {
                 --seen_open_;
             seen_backslashes_ = ch == '\\' ? seen_backslashes_ + 1 : 0;
         }
-        seen_.assign(s);
+        seen_.append(s, seen_.size());
         return seen_open_;
     }
     bool group_open() const { return open_groups() > 0; }
@@ -72,21 +72,6 @@ class Text {
     mutable int seen_open_ = 0;
     mutable size_t seen_backslashes_ = 0;
 };
-
-// First key 0-55 and level 0-2 whose display string is the character `ch`.
-bool find_key_of_char(char ch, int& key, int& level) {
-    for (int k = 0; k < 56; ++k) {
-        for (int l = 0; l < 3; ++l) {
-            const std::string_view d = key_display(language, k, l);
-            if (d.size() == 1 && d[0] == ch) {
-                key = k;
-                level = l;
-                return true;
-            }
-        }
-    }
-    return false;
-}
 
 bool is_alt_code_piece(const std::string& p) {
     return p.size() > 4 && p.starts_with("{Alt") && p[4] >= '0' && p[4] <= '9';
@@ -183,7 +168,7 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
     // I. A character in a group.
     if (t.group_open() && piece.size() == 1) {
         int key = 0, level = 0;
-        if (find_key_of_char(piece[0], key, level)) {
+        if (key_of_char(language, piece[0], key, level)) {
             const size_t lb = t.last_brace();
             if (lb != std::string::npos && t.s.size() - lb < 9) {
                 const bool shift = t.last_begins("{Shift");
@@ -299,6 +284,7 @@ constexpr int kCheckSize = 241;
 // Stops adding bytes once the text is longer than 234 characters.
 std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
     std::string text;
+    text.reserve(bytes.size() * 6 + 1);
     for (size_t i = 0; i < bytes.size() && text.size() <= 234; ++i) {
         if (!one_group)
             text += '{';
