@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "svg/svg_text.h"
 
@@ -13,9 +15,13 @@ namespace {
 constexpr double kCharWidth = 0.6;  // of the font size, an average sans-serif character
 constexpr double kUnit = 18.05;     // the cap of one key step
 
+// A text fitted to its room: the part of it kept, whether an ellipsis follows, its size.
 struct Fit {
-    std::string text;
+    std::string_view text;
+    bool ellipsis;
     double size;
+    bool empty() const { return text.empty() && !ellipsis; }
+    size_t length() const { return code_points(text) + (ellipsis ? 1 : 0); }
 };
 
 // The text at `size`, shrunk down to `smallest` and then shortened to fit `width`.
@@ -25,16 +31,25 @@ Fit fit(std::string_view text, double width, double size, double smallest) {
     // A little slack, so that a text shrunk to fit exactly is not cut by rounding.
     const auto room =
         static_cast<size_t>(std::max(0.0, std::floor(width / (kCharWidth * size) + 1e-6)));
-    return {shortened(text, room), size};
+    Fit f{{}, false, size};
+    f.text = shortened_part(text, room, f.ellipsis);
+    return f;
 }
 
-void append_text(std::string& out, const char* cls, double x, double y, double size,
-                 std::string_view text) {
+void append_text(std::string& out, std::string_view cls, double x, double y, const Fit& text) {
     if (text.empty()) return;
     out += "<text class=\"";
     out += cls;
-    out += "\" x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) +
-           "\">" + xml_escaped(text) + "</text>";
+    out += "\" x=\"";
+    append_number(out, x);
+    out += "\" y=\"";
+    append_number(out, y);
+    out += "\" font-size=\"";
+    append_number(out, text.size);
+    out += "\">";
+    append_escaped(out, text.text);
+    if (text.ellipsis) out += kEllipsis;
+    out += "</text>";
 }
 
 }  // namespace
@@ -53,22 +68,24 @@ const char* const kCapStyles =
     ".marks{text-anchor:middle;fill:#b35a00;font-weight:bold}"
     ".before{text-anchor:middle;fill:#c0392b;text-decoration:line-through}";
 
-Cap table_cap(int key, std::string_view name, const Box& box, const KeyLegends& legends) {
+Cap table_cap(int key, std::string_view name, const Box& box, KeyLegends legends) {
     Cap c;
     c.key = key;
     c.name = std::string(name);
     c.box = box;
     c.look = legends.assigned ? "cap" : "free";
-    c.middle = legends.normal;
-    c.shift = legends.shift;
-    c.ctrl = legends.ctrl;
-    c.alt = legends.alt;
+    c.middle = std::move(legends.normal);
+    c.shift = std::move(legends.shift);
+    c.ctrl = std::move(legends.ctrl);
+    c.alt = std::move(legends.alt);
     if (legends.key_led) c.marks += "L";
     if (legends.typematic) c.marks += c.marks.empty() ? "T" : " T";
     if (legends.make_break) c.marks += c.marks.empty() ? "M" : " M";
+    c.title.reserve(legends.levels.size() + 2);
     c.title.push_back(c.name + " (key " + number(key) + ")");
     if (!legends.assigned) c.title.push_back("not assigned");
-    c.title.insert(c.title.end(), legends.levels.begin(), legends.levels.end());
+    c.title.insert(c.title.end(), std::make_move_iterator(legends.levels.begin()),
+                   std::make_move_iterator(legends.levels.end()));
     return c;
 }
 
@@ -76,44 +93,52 @@ void append_cap(std::string& out, const Cap& c) {
     const Box& b = c.box;
     const double s = std::min(b.w, b.h) / kUnit;
     const double pad = 1.0 * s;
-    out += "<g class=\"key\" data-key=\"" + number(c.key) + "\" data-name=\"" +
-           xml_escaped(c.name) + "\"><title>";
+    out += "<g class=\"key\" data-key=\"";
+    append_number(out, c.key);
+    out += "\" data-name=\"";
+    append_escaped(out, c.name);
+    out += "\"><title>";
     for (size_t i = 0; i < c.title.size(); ++i) {
         if (i) out += '\n';
-        out += xml_escaped(c.title[i]);
+        append_escaped(out, c.title[i]);
     }
-    out += "</title><rect class=\"" + c.look + "\" x=\"" + number(b.x) + "\" y=\"" + number(b.y) +
-           "\" width=\"" + number(b.w) + "\" height=\"" + number(b.h) + "\" rx=\"" +
-           number(1.4 * s) + "\"/>";
+    out += "</title><rect class=\"";
+    out += c.look;
+    out += "\" x=\"";
+    append_number(out, b.x);
+    out += "\" y=\"";
+    append_number(out, b.y);
+    out += "\" width=\"";
+    append_number(out, b.w);
+    out += "\" height=\"";
+    append_number(out, b.h);
+    out += "\" rx=\"";
+    append_number(out, 1.4 * s);
+    out += "\"/>";
 
     const double corner = 2.9 * s, small = 2.4 * s;
     const double half = b.w / 2 - pad;
     // The marks sit in the middle of the bottom edge, between the Alt text and the name.
     const Fit marks = fit(c.marks, b.w - 2 * pad, 2.4 * s, 1.6 * s);
     const double marks_half =
-        c.marks.empty() ? 0 : code_points(marks.text) * kCharWidth * marks.size / 2 + 0.5 * s;
+        c.marks.empty() ? 0 : marks.length() * kCharWidth * marks.size / 2 + 0.5 * s;
     const double top = b.y + pad + corner * 0.8, bottom = b.y + b.h - pad;
 
-    const Fit shift = fit(c.shift, half - 0.5 * s, corner, 2.0 * s);
-    append_text(out, "shift", b.x + pad, top, shift.size, shift.text);
-    const Fit ctrl = fit(c.ctrl, half - 0.5 * s, corner, 2.0 * s);
-    append_text(out, "ctrl", b.x + b.w - pad, top, ctrl.size, ctrl.text);
-    const Fit alt = fit(c.alt, half - marks_half, corner, 2.0 * s);
-    append_text(out, "alt", b.x + pad, bottom, alt.size, alt.text);
-    const Fit name = fit(c.name, half - marks_half, small, 1.6 * s);
-    append_text(out, "name", b.x + b.w - pad, bottom, name.size, name.text);
-    append_text(out, "marks", b.x + b.w / 2, bottom, marks.size, marks.text);
+    append_text(out, "shift", b.x + pad, top, fit(c.shift, half - 0.5 * s, corner, 2.0 * s));
+    append_text(out, "ctrl", b.x + b.w - pad, top, fit(c.ctrl, half - 0.5 * s, corner, 2.0 * s));
+    append_text(out, "alt", b.x + pad, bottom, fit(c.alt, half - marks_half, corner, 2.0 * s));
+    append_text(out, "name", b.x + b.w - pad, bottom,
+                fit(c.name, half - marks_half, small, 1.6 * s));
+    append_text(out, "marks", b.x + b.w / 2, bottom, marks);
 
     const double cy = b.y + b.h / 2;
     const Fit middle = fit(c.middle, b.w - 2 * pad, 4.6 * s, 2.6 * s);
     if (c.before.empty()) {
-        append_text(out, "middle", b.x + b.w / 2, cy + middle.size * 0.36, middle.size,
-                    middle.text);
+        append_text(out, "middle", b.x + b.w / 2, cy + middle.size * 0.36, middle);
     } else {
         const Fit before = fit(c.before, b.w - 2 * pad, 3.6 * s, 2.2 * s);
-        append_text(out, "before", b.x + b.w / 2, cy - 0.4 * s, before.size, before.text);
-        append_text(out, "middle", b.x + b.w / 2, cy + middle.size * 0.95, middle.size,
-                    middle.text);
+        append_text(out, "before", b.x + b.w / 2, cy - 0.4 * s, before);
+        append_text(out, "middle", b.x + b.w / 2, cy + middle.size * 0.95, middle);
     }
     out += "</g>\n";
 }

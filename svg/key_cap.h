@@ -24,7 +24,7 @@ struct Cap {
 };
 
 // A cap for a key of a table: its legends, marks and levels.
-Cap table_cap(int key, std::string_view name, const Box& box, const KeyLegends& legends);
+Cap table_cap(int key, std::string_view name, const Box& box, KeyLegends legends);
 
 // Appends the cap as a group of class "key" with data-key and data-name.
 void append_cap(std::string& out, const Cap& cap);

@@ -20,6 +20,8 @@ constexpr double kMargin = 8;
 constexpr double kHeadHeight = 20;
 constexpr double kLineStep = 4.8;
 constexpr double kFootSize = 3.4;
+// A full table's picture is about 120 KB: one buffer of that size takes it without growing.
+constexpr size_t kReserve = 128 * 1024;
 
 std::string model_name(int model) {
     return std::string(kModels[static_cast<size_t>(drawing_model(model))].name);
@@ -27,8 +29,17 @@ std::string model_name(int model) {
 
 void append_line(std::string& out, const char* cls, double x, double y, double size,
                  std::string_view text) {
-    out += "<text class=\"" + std::string(cls) + "\" x=\"" + number(x) + "\" y=\"" + number(y) +
-           "\" font-size=\"" + number(size) + "\">" + xml_escaped(text) + "</text>\n";
+    out += "<text class=\"";
+    out += cls;
+    out += "\" x=\"";
+    append_number(out, x);
+    out += "\" y=\"";
+    append_number(out, y);
+    out += "\" font-size=\"";
+    append_number(out, size);
+    out += "\">";
+    append_escaped(out, text);
+    out += "</text>\n";
 }
 
 void open_document(std::string& out, double width, double height, std::string_view title,
@@ -50,9 +61,17 @@ void open_document(std::string& out, double width, double height, std::string_vi
 template <typename CapOf>
 void append_keyboard(std::string& out, const KeyboardLayout& l, double x, double y, CapOf cap_of) {
     out += "<g class=\"keyboard\" transform=\"translate(" + number(x) + " " + number(y) + ")\">\n";
-    for (const Rule& r : l.rules)
-        out += "<line class=\"rule\" x1=\"" + number(r.x1) + "\" y1=\"" + number(r.y1) +
-               "\" x2=\"" + number(r.x2) + "\" y2=\"" + number(r.y2) + "\"/>\n";
+    for (const Rule& r : l.rules) {
+        out += "<line class=\"rule\" x1=\"";
+        append_number(out, r.x1);
+        out += "\" y1=\"";
+        append_number(out, r.y1);
+        out += "\" x2=\"";
+        append_number(out, r.x2);
+        out += "\" y2=\"";
+        append_number(out, r.y2);
+        out += "\"/>\n";
+    }
     for (const Caption& c : l.captions) append_line(out, "caption", c.x, c.y, 3.4, c.text);
     for (int key = 0; key < image::kKeyCount; ++key) {
         const Box& b = l.keys[static_cast<size_t>(key)];
@@ -110,7 +129,7 @@ std::string keyboard_svg(const table::Snapshot& table, std::string_view file_nam
     const std::string file = utf8_for_xml(file_name);
     const std::string title = model_name(table.model) + " keyboard: " + file;
     std::string out;
-    out.reserve(64 * 1024);
+    out.reserve(kReserve);
     open_document(out, width, height, title, "");
     append_line(out, "head", kMargin, kMargin + 3, 6, title);
     append_line(out, "info", kMargin, kMargin + 9.5, 3.8, hotkeys_line(table));
@@ -142,7 +161,7 @@ std::string difference_svg(const table::Snapshot& a, const table::Snapshot& b,
     const std::string from = utf8_for_xml(name_a), to = utf8_for_xml(name_b);
     const std::string title = "Differences of " + to + " from " + from;
     std::string out;
-    out.reserve(64 * 1024);
+    out.reserve(kReserve);
     open_document(out, width, height, title, "");
     append_line(out, "head", kMargin, kMargin + 3, 6, title);
     append_line(out, "info", kMargin, kMargin + 9.5, 3.8,

@@ -19,6 +19,8 @@ namespace {
 constexpr double kHeader = 8;     // mm of the page's header line
 constexpr double kMarkGap = 0.8;  // between a square's corner and its cut marks
 constexpr double kMarkLength = 2.2;
+// A full page of 18 mm squares is about 100 KB.
+constexpr size_t kPageReserve = 128 * 1024;
 
 int fitting(double room, double cap_mm) {
     if (!(cap_mm > 0)) return 0;
@@ -26,8 +28,15 @@ int fitting(double room, double cap_mm) {
 }
 
 void append_mark(std::string& out, double x1, double y1, double x2, double y2) {
-    out += "<line class=\"cut\" x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" +
-           number(x2) + "\" y2=\"" + number(y2) + "\"/>";
+    out += "<line class=\"cut\" x1=\"";
+    append_number(out, x1);
+    out += "\" y1=\"";
+    append_number(out, y1);
+    out += "\" x2=\"";
+    append_number(out, x2);
+    out += "\" y2=\"";
+    append_number(out, y2);
+    out += "\"/>";
 }
 
 void append_cut_marks(std::string& out, const Box& b) {
@@ -69,6 +78,7 @@ std::vector<std::string> legend_sheets(const table::Snapshot& table, std::string
     std::vector<std::string> out;
     for (size_t page = 0; page < pages; ++page) {
         std::string s;
+        s.reserve(kPageReserve);
         const std::string w = number(paper.width), h = number(paper.height);
         s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         s += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + w +

@@ -1,6 +1,8 @@
 // SVG text helpers.
 #include "svg/svg_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -75,30 +77,40 @@ std::string utf8_for_xml(std::string_view text) {
     return out;
 }
 
+void append_escaped(std::string& out, std::string_view text) {
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
+            case '&':
+                entity = "&amp;";
+                break;
+            case '<':
+                entity = "&lt;";
+                break;
+            case '>':
+                entity = "&gt;";
+                break;
+            case '"':
+                entity = "&quot;";
+                break;
+            case '\'':
+                entity = "&apos;";
+                break;
+            default:
+                continue;
+        }
+        out.append(text, from, i - from);
+        out += entity;
+        from = i + 1;
+    }
+    out.append(text, from);
+}
+
 std::string xml_escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
-    for (char ch : text) {
-        switch (ch) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += ch;
-        }
-    }
+    append_escaped(out, text);
     return out;
 }
 
@@ -108,32 +120,49 @@ size_t code_points(std::string_view utf8) {
     return n;
 }
 
-std::string shortened(std::string_view utf8, size_t max) {
-    if (code_points(utf8) <= max) return std::string(utf8);
+std::string_view shortened_part(std::string_view utf8, size_t max, bool& ellipsis) {
+    ellipsis = false;
+    if (code_points(utf8) <= max) return utf8;
     if (max == 0) return {};
     // Keep max - 1 code points and end with the ellipsis.
+    ellipsis = true;
     size_t kept = 0, at = 0;
     for (; at < utf8.size(); ++at) {
         if ((static_cast<uint8_t>(utf8[at]) & 0xC0) != 0x80 && kept++ == max - 1) break;
     }
-    return std::string(utf8.substr(0, at)) + "\xE2\x80\xA6";
+    return utf8.substr(0, at);
 }
 
-std::string number(double value) {
+std::string shortened(std::string_view utf8, size_t max) {
+    bool ellipsis = false;
+    std::string out(shortened_part(utf8, max, ellipsis));
+    if (ellipsis) out += kEllipsis;
+    return out;
+}
+
+void append_number(std::string& out, double value) {
     // In hundredths, as integers: a drawing writes thousands of numbers, and printf's floating
     // point formatting is what would take most of its time.
     const long long hundredths = std::llround(value * 100);
     const unsigned long long magnitude = hundredths < 0
                                              ? 0ULL - static_cast<unsigned long long>(hundredths)
                                              : static_cast<unsigned long long>(hundredths);
-    std::string s = hundredths < 0 ? "-" : "";
-    s += std::to_string(magnitude / 100);
+    std::array<char, 24> digits;
+    char* at = digits.data();
+    if (hundredths < 0) *at++ = '-';
+    at = std::to_chars(at, digits.data() + digits.size(), magnitude / 100).ptr;
     const auto fraction = static_cast<int>(magnitude % 100);
     if (fraction != 0) {
-        s += '.';
-        s += static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0) s += static_cast<char>('0' + fraction % 10);
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + fraction / 10);
+        if (fraction % 10 != 0) *at++ = static_cast<char>('0' + fraction % 10);
     }
+    out.append(digits.data(), at);
+}
+
+std::string number(double value) {
+    std::string s;
+    append_number(s, value);
     return s;
 }
 

@@ -17,14 +17,21 @@ std::string utf8_for_xml(std::string_view text);
 
 // `text` with &, <, >, " and ' written as entities, fit for element text and attribute values.
 std::string xml_escaped(std::string_view text);
+// The same appended to `out`.
+void append_escaped(std::string& out, std::string_view text);
 
 // Number of code points of a UTF-8 text.
 size_t code_points(std::string_view utf8);
 
 // The UTF-8 text cut to at most `max` code points, the last one an ellipsis when it was cut.
 std::string shortened(std::string_view utf8, size_t max);
+// The part of `utf8` that shortened keeps; `ellipsis` tells whether the ellipsis follows it.
+std::string_view shortened_part(std::string_view utf8, size_t max, bool& ellipsis);
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 // A length in user units with at most two decimals and no trailing zeros ("12.5", "3").
 std::string number(double value);
+// The same appended to `out`.
+void append_number(std::string& out, double value);
 
 }  // namespace svg
