@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "svg/svg_elements.h"
 #include "svg/svg_text.h"
 
 namespace svg {
@@ -37,19 +38,8 @@ Fit fit(std::string_view text, double width, double size, double smallest) {
 }
 
 void append_text(std::string& out, std::string_view cls, double x, double y, const Fit& text) {
-    if (text.empty()) return;
-    out += "<text class=\"";
-    out += cls;
-    out += "\" x=\"";
-    append_number(out, x);
-    out += "\" y=\"";
-    append_number(out, y);
-    out += "\" font-size=\"";
-    append_number(out, text.size);
-    out += "\">";
-    append_escaped(out, text.text);
-    if (text.ellipsis) out += kEllipsis;
-    out += "</text>";
+    if (!text.empty())
+        append_text_element(out, cls, x, y, text.size, text.text, text.ellipsis ? kEllipsis : "");
 }
 
 }  // namespace
@@ -93,9 +83,9 @@ void append_cap(std::string& out, const Cap& c) {
     const Box& b = c.box;
     const double s = std::min(b.w, b.h) / kUnit;
     const double pad = 1.0 * s;
-    out += "<g class=\"key\" data-key=\"";
-    append_number(out, c.key);
-    out += "\" data-name=\"";
+    out += "<g class=\"key\"";
+    append_attribute(out, "data-key", c.key);
+    out += " data-name=\"";
     append_escaped(out, c.name);
     out += "\"><title>";
     for (size_t i = 0; i < c.title.size(); ++i) {
@@ -104,17 +94,13 @@ void append_cap(std::string& out, const Cap& c) {
     }
     out += "</title><rect class=\"";
     out += c.look;
-    out += "\" x=\"";
-    append_number(out, b.x);
-    out += "\" y=\"";
-    append_number(out, b.y);
-    out += "\" width=\"";
-    append_number(out, b.w);
-    out += "\" height=\"";
-    append_number(out, b.h);
-    out += "\" rx=\"";
-    append_number(out, 1.4 * s);
-    out += "\"/>";
+    out += '"';
+    append_attribute(out, "x", b.x);
+    append_attribute(out, "y", b.y);
+    append_attribute(out, "width", b.w);
+    append_attribute(out, "height", b.h);
+    append_attribute(out, "rx", 1.4 * s);
+    out += "/>";
 
     const double corner = 2.9 * s, small = 2.4 * s;
     const double half = b.w / 2 - pad;

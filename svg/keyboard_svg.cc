@@ -9,6 +9,7 @@
 #include "svg/key_cap.h"
 #include "svg/key_legends.h"
 #include "svg/keyboard_layout.h"
+#include "svg/svg_elements.h"
 #include "svg/svg_text.h"
 
 using namespace core;
@@ -29,17 +30,8 @@ std::string model_name(int model) {
 
 void append_line(std::string& out, const char* cls, double x, double y, double size,
                  std::string_view text) {
-    out += "<text class=\"";
-    out += cls;
-    out += "\" x=\"";
-    append_number(out, x);
-    out += "\" y=\"";
-    append_number(out, y);
-    out += "\" font-size=\"";
-    append_number(out, size);
-    out += "\">";
-    append_escaped(out, text);
-    out += "</text>\n";
+    append_text_element(out, cls, x, y, size, text);
+    out += '\n';
 }
 
 void open_document(std::string& out, double width, double height, std::string_view title,
@@ -62,15 +54,8 @@ template <typename CapOf>
 void append_keyboard(std::string& out, const KeyboardLayout& l, double x, double y, CapOf cap_of) {
     out += "<g class=\"keyboard\" transform=\"translate(" + number(x) + " " + number(y) + ")\">\n";
     for (const Rule& r : l.rules) {
-        out += "<line class=\"rule\" x1=\"";
-        append_number(out, r.x1);
-        out += "\" y1=\"";
-        append_number(out, r.y1);
-        out += "\" x2=\"";
-        append_number(out, r.x2);
-        out += "\" y2=\"";
-        append_number(out, r.y2);
-        out += "\"/>\n";
+        append_line_element(out, "rule", r.x1, r.y1, r.x2, r.y2);
+        out += '\n';
     }
     for (const Caption& c : l.captions) append_line(out, "caption", c.x, c.y, 3.4, c.text);
     for (int key = 0; key < image::kKeyCount; ++key) {

@@ -9,6 +9,7 @@
 #include "svg/key_cap.h"
 #include "svg/key_legends.h"
 #include "svg/keyboard_layout.h"
+#include "svg/svg_elements.h"
 #include "svg/svg_text.h"
 
 using namespace core;
@@ -27,26 +28,14 @@ int fitting(double room, double cap_mm) {
     return static_cast<int>(std::floor((room + kCapGap) / (cap_mm + kCapGap)));
 }
 
-void append_mark(std::string& out, double x1, double y1, double x2, double y2) {
-    out += "<line class=\"cut\" x1=\"";
-    append_number(out, x1);
-    out += "\" y1=\"";
-    append_number(out, y1);
-    out += "\" x2=\"";
-    append_number(out, x2);
-    out += "\" y2=\"";
-    append_number(out, y2);
-    out += "\"/>";
-}
-
 void append_cut_marks(std::string& out, const Box& b) {
     const double a = kMarkGap, l = kMarkGap + kMarkLength;
     for (const double x : {b.x, b.x + b.w}) {
         const double out_x = x == b.x ? -1 : 1;
         for (const double y : {b.y, b.y + b.h}) {
             const double out_y = y == b.y ? -1 : 1;
-            append_mark(out, x + out_x * a, y, x + out_x * l, y);
-            append_mark(out, x, y + out_y * a, x, y + out_y * l);
+            append_line_element(out, "cut", x + out_x * a, y, x + out_x * l, y);
+            append_line_element(out, "cut", x, y + out_y * a, x, y + out_y * l);
         }
     }
     out += '\n';
