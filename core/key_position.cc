@@ -84,8 +84,11 @@ int key_at(int type, char row, int column) {
 }
 
 int module_key(std::string_view name) {
+    // Asked for every key line: the first letter rules out most names before a comparison.
     for (size_t i = 0; i < image::kModuleKeyNames.size(); ++i) {
-        if (name == image::kModuleKeyNames[i]) return image::kFirstModuleKey + static_cast<int>(i);
+        const std::string_view module = image::kModuleKeyNames[i];
+        if (!name.empty() && name[0] == module[0] && name == module)
+            return image::kFirstModuleKey + static_cast<int>(i);
     }
     return -1;
 }
