@@ -2,6 +2,7 @@
 // page 437; JSON and SARIF carry it as UTF-8.
 #include "compiler/check_report.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "ktb_version.h"
@@ -94,25 +95,29 @@ void json_line(FILE* f, const std::string& file, SourcePos at, Severity s, std::
                  json_string(rule, false).c_str(), json_string(message, true).c_str());
 }
 
-// "FILE:LINE:COLUMN: severity: message [rule]", put together without printf: the checker
-// writes one for every diagnostic.
-void text_line(FILE* f, const std::string& file, SourcePos at, std::string_view severity,
-               std::string_view message, std::string_view rule) {
-    std::string line;
-    line.reserve(file.size() + message.size() + rule.size() + 40);
+void append_number(std::string& out, int n) {
+    char digits[16];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end);
+}
+
+// "FILE:LINE:COLUMN: severity: message [rule]" behind `line`, put together without printf:
+// the checker writes one for every diagnostic. Messages quote source text, code page 437:
+// UTF-8 in a UTF-8 locale.
+void append_text_line(std::string& line, const std::string& file, SourcePos at,
+                      std::string_view severity, std::string_view message, std::string_view rule) {
     line += file;
     line += ':';
-    line += std::to_string(at.line);
+    append_number(line, at.line);
     line += ':';
-    line += std::to_string(at.column);
+    append_number(line, at.column);
     line += ": ";
     line += severity;
     line += ": ";
-    line += message;
+    platform::append_for_people(line, message);
     line += " [";
     line += rule;
     line += "]\n";
-    std::fwrite(line.data(), 1, line.size(), f);
 }
 
 std::string sarif_location(const std::string& file, SourcePos at) {
@@ -133,11 +138,12 @@ void Report::diagnostic(const std::string& file, const Diagnostic& d) {
     const Severity severity = shown_severity(d.severity, werror_);
     switch (format_) {
         case Format::kText:
-            // Messages quote source text, code page 437: UTF-8 in a UTF-8 locale.
-            text_line(f_, file, d.at, severity_word(severity), platform::for_people(d.message),
-                      rule);
+            // A diagnostic and its notes, written at once from a buffer that is kept.
+            line_.clear();
+            append_text_line(line_, file, d.at, severity_word(severity), d.message, rule);
             for (const Note& n : d.notes)
-                text_line(f_, file, n.at, "note", platform::for_people(n.message), rule);
+                append_text_line(line_, file, n.at, "note", n.message, rule);
+            std::fwrite(line_.data(), 1, line_.size(), f_);
             return;
         case Format::kJson:
             json_line(f_, file, d.at, severity, rule, d.message);

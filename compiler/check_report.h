@@ -38,6 +38,7 @@ class Report {
     bool first_result_ = true;
     std::vector<std::string> notifications_;  // SARIF: one per file, not per diagnostic
     bool failed_ = false;
+    std::string line_;  // text: the lines of a diagnostic
 };
 
 }  // namespace ktbc::check

@@ -3,7 +3,6 @@
 
 #include <langinfo.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -136,11 +135,27 @@ bool locale_is_utf8() {
     return utf8;
 }
 
+void append_for_people(std::string& out, std::string_view cp437) {
+    // Runs of ASCII, which both forms share, go whole; most texts are one.
+    size_t i = 0;
+    while (i < cp437.size() && static_cast<uint8_t>(cp437[i]) < 0x80) ++i;
+    if (i == cp437.size() || !locale_is_utf8()) {
+        out.append(cp437);
+        return;
+    }
+    for (size_t begin = 0;;) {
+        out.append(cp437.substr(begin, i - begin));
+        if (i == cp437.size()) return;
+        append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(cp437[i])));
+        begin = ++i;
+        while (i < cp437.size() && static_cast<uint8_t>(cp437[i]) < 0x80) ++i;
+    }
+}
+
 std::string for_people(std::string_view cp437) {
-    // Most texts are ASCII, which both forms share.
-    const bool ascii = std::all_of(cp437.begin(), cp437.end(),
-                                   [](char c) { return static_cast<uint8_t>(c) < 0x80; });
-    return ascii || !locale_is_utf8() ? std::string(cp437) : system_from_cp437(cp437);
+    std::string out;
+    append_for_people(out, cp437);
+    return out;
 }
 
 }  // namespace platform

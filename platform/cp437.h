@@ -20,6 +20,8 @@ std::string cp437_utf8(uint8_t byte);
 bool locale_is_utf8();
 // Code page 437 text as a person reads it: UTF-8 in a UTF-8 locale, else the bytes unchanged.
 std::string for_people(std::string_view cp437);
+// Appends for_people(cp437) to `out`.
+void append_for_people(std::string& out, std::string_view cp437);
 
 // File names are the system's bytes, read as UTF-8 as the terminal's input is: a name as code
 // page 437 for the screen, where a character the code page lacks, and bytes that form no UTF-8

@@ -26,5 +26,16 @@ TEST(FileNameText, ScreenFormAndBackKeepTheBytes) {
     EXPECT_EQ(system_from_cp437("plain"), "plain");
 }
 
+TEST(TextForPeople, AppendsTheLocalesFormBehindWhatIsThere) {
+    // The locale's form: UTF-8 in a UTF-8 locale, the code page's bytes in any other.
+    for (const char* text : {"", "plain", "\x81", "M\x81ller", "\x81\x84", "ab\x81", "\x81-b"}) {
+        const std::string want = locale_is_utf8() ? system_from_cp437(text) : text;
+        std::string out = "x:";
+        append_for_people(out, text);
+        EXPECT_EQ(out, "x:" + want) << text;
+        EXPECT_EQ(for_people(text), want) << text;
+    }
+}
+
 }  // namespace
 }  // namespace platform

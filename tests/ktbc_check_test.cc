@@ -99,6 +99,30 @@ TEST(KtbcCheck, BadCommandLines) {
     }
 }
 
+// Text lines quote source text, code page 437, in UTF-8 where the locale says UTF-8; JSON is
+// UTF-8 in any locale.
+TEST(KtbcCheck, QuotedTextInTheLocalesCharacters) {
+    ScratchDir dir;
+    write_file(dir.file("q.kts"), "A01: \"\xE1{XYZ}\x81\"\n");
+    const std::string utf8 = "'\xC3\x9F{XYZ}\xC3\xBC' stringconversion";
+    struct Case {
+        const char* locale;
+        std::vector<std::string> args;
+        std::string quoted;
+    } cases[] = {
+        {"C.UTF-8", {"--check", "q.kts"}, utf8},
+        {"C", {"--check", "q.kts"}, "'\xE1{XYZ}\x81' stringconversion"},
+        {"C", {"--check", "--format=json", "q.kts"}, utf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.args[1]);
+        ::setenv("LC_ALL", c.locale, 1);
+        const RunResult r = ktbc(dir, c.args);
+        EXPECT_NE((r.out + r.err).find(c.quoted), std::string::npos) << r.out << r.err;
+    }
+    ::unsetenv("LC_ALL");
+}
+
 // A file's diagnostics stop at --max-diagnostics (1000 unless told), with a note of how many
 // more there were; the exit code counts them all.
 TEST(KtbcCheck, MaxDiagnostics) {
