@@ -4,16 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "compiler/image_state.h"
 #include "compiler/line_reader.h"
+#include "compiler/recycled.h"
 
 namespace ktbc {
 
 // One ERROR or WARNING line: its format (the message table entry), the text after the prefix
-// without the newline, the logical line's statement word and the field examined last.
+// without the newline, the logical line's statement word and the field examined last. A
+// repeated assignment is not logged: the checker reports it itself, with the first line.
 struct LoggedDiagnostic {
     bool error = true;
     const char* format = nullptr;
@@ -22,7 +25,8 @@ struct LoggedDiagnostic {
     SourcePos field;
 };
 
-// A key line's record, with the language and type it was read under. `intended` is the
+// A key line's record, with the language and type it was read under. Its content stays in the
+// image: the checker points `content` there for the records that stay. `intended` is the
 // content its key strings give on a level that holds no Shift, Ctrl or Alt (filled only for
 // scan-code levels that hold one and keep their breaks).
 struct LoggedRecord {
@@ -33,7 +37,7 @@ struct LoggedRecord {
     uint8_t language = 0;
     uint8_t shift_lock = 0;
     LevelTriple level;
-    std::vector<uint8_t> content;
+    std::span<const uint8_t> content;
     std::vector<uint8_t> intended;
     bool replaced = false;  // it took the place of a record with the same mask and value
 };
@@ -52,7 +56,7 @@ struct LoggedString {
 };
 
 struct CheckLog {
-    std::vector<LoggedDiagnostic> diagnostics;
+    Recycled<LoggedDiagnostic> diagnostics;
     std::vector<LoggedRecord> records;
     std::vector<LoggedHotkey> hotkeys;
     std::vector<LoggedString> strings;

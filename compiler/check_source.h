@@ -13,12 +13,13 @@
 #include "compiler/check_rules.h"
 #include "compiler/context.h"
 #include "compiler/line_reader.h"
+#include "compiler/recycled.h"
 
 namespace ktbc::check {
 
 struct Note {
     SourcePos at;
-    std::string message;
+    std::string_view message;  // a fixed text
 };
 
 struct Diagnostic {
@@ -27,6 +28,29 @@ struct Diagnostic {
     const Rule* rule = nullptr;
     std::string message;
     std::vector<Note> notes;  // places that explain it, shown after it
+};
+
+// Diagnostics found and not yet handed on, recycled: a source with a diagnostic on every line
+// costs no allocation for each.
+class DiagnosticList {
+  public:
+    // A new diagnostic without message and notes.
+    Diagnostic& add(SourcePos at, Severity severity, const Rule* rule) {
+        Diagnostic& d = list_.add();
+        d.at = at;
+        d.severity = severity;
+        d.rule = rule;
+        d.message.clear();
+        d.notes.clear();
+        return d;
+    }
+    // A new diagnostic of `rule`, with its severity.
+    Diagnostic& add(SourcePos at, const Rule* rule) { return add(at, rule->severity, rule); }
+    std::span<Diagnostic> items() { return list_.items(); }
+    void clear() { list_.clear(); }
+
+  private:
+    Recycled<Diagnostic> list_;
 };
 
 struct CheckOptions {

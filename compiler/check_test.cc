@@ -34,7 +34,8 @@ std::vector<std::string> check(const std::string& source, std::vector<std::strin
                         severity + ": " + d.message + " [" + std::string(d.rule->name) + "]");
         for (const Note& n : d.notes)
             lines.push_back(std::to_string(n.at.line) + ":" + std::to_string(n.at.column) +
-                            ": note: " + n.message + " [" + std::string(d.rule->name) + "]");
+                            ": note: " + std::string(n.message) + " [" + std::string(d.rule->name) +
+                            "]");
     }
     return lines;
 }

@@ -20,12 +20,14 @@ void report(Compiler& c, bool error, const char* format, va_list args) {
         return;
     }
     // Formatted once into a buffer that holds nearly every message, again only when longer.
+    // The checker's log keeps the room of its texts from line to line.
     char buffer[512];
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
-    std::string text;
+    std::string own;
+    std::string& text = c.log != nullptr ? c.log->diagnostics.add().text : own;
     if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
         text.assign(buffer, static_cast<size_t>(n));
     } else {
@@ -37,8 +39,11 @@ void report(Compiler& c, bool error, const char* format, va_list args) {
                    c.out);
     if (c.log == nullptr) return;
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    c.log->diagnostics.push_back(
-        {error, format, std::move(text), c.line.place(c.line.word()), c.line.place(c.field)});
+    LoggedDiagnostic& d = c.log->diagnostics.items().back();
+    d.error = error;
+    d.format = format;
+    d.word = c.line.place(c.line.word());
+    d.field = c.line.place(c.field);
 }
 
 }  // namespace

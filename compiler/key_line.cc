@@ -224,16 +224,25 @@ void compile_key_line(Compiler& c, int key) {
     b.track_intended = c.log != nullptr && (level.value & level.mask & kHeldKeys) != 0 &&
                        (level.attributes & (image::kAttrCharacters | image::kAttrMakeBreak)) == 0;
     read_items(c, b);
-    if (c.log != nullptr) {
-        const SourcePos word = c.line.place(c.line.word());
-        c.log->records.push_back({word, b.first_item ? c.line.place(b.first_item) : word, key,
-                                  c.image.type, c.image.language, c.image.shift_lock, level,
-                                  b.content, std::move(b.intended)});
-    }
     LevelRecord record{level.value, level.mask, level.attributes, std::move(b.content)};
     const bool replaced = insert_record(c.image, key, std::move(record));
-    if (c.log != nullptr) c.log->records.back().replaced = replaced;
-    if (replaced) report_warning(c, "%s", msg::kMultipleAssignment);
+    if (c.log != nullptr) {
+        // The content stays in the image; the checker reports a replaced record itself, with
+        // the line of the first.
+        const SourcePos word = c.line.place(c.line.word());
+        c.log->records.push_back({word,
+                                  b.first_item ? c.line.place(b.first_item) : word,
+                                  key,
+                                  c.image.type,
+                                  c.image.language,
+                                  c.image.shift_lock,
+                                  level,
+                                  {},
+                                  std::move(b.intended),
+                                  replaced});
+    } else if (replaced) {
+        report_warning(c, "%s", msg::kMultipleAssignment);
+    }
 }
 
 }  // namespace ktbc

@@ -40,9 +40,9 @@ std::string format(const char* f, Args... args) {
     return s;
 }
 
-Diagnostic make(SourcePos at, std::string_view name, std::string message) {
-    const Rule* r = find_rule(name);
-    return {at, r->severity, r, std::move(message), {}};
+// A new diagnostic of the rule `name` with `message`.
+void add(DiagnosticList& out, SourcePos at, std::string_view name, std::string_view message) {
+    out.add(at, find_rule(name)).message.assign(message);
 }
 
 // "Birch" for the TYPE code word "BIRCH".
@@ -121,18 +121,18 @@ std::string typed_text(const LoggedRecord& r) {
     return text;
 }
 
-void modifier_text(const LoggedRecord& r, std::vector<Diagnostic>& out) {
+void modifier_text(const LoggedRecord& r, DiagnosticList& out) {
     const uint8_t held = modifiers_of(r.level) & kHeldKeys;
     if (held == 0 || r.content.empty() || is_characters(r) ||
         (r.level.attributes & image::kAttrMakeBreak) != 0)
         return;
     if (strokes(r.content, held) == strokes(r.intended, 0)) return;
-    out.push_back(make(r.items, rule::kModifierText,
-                       format("the held %s changes what this text types: \"%s\"",
-                              held_names(held).c_str(), typed_text(r).c_str())));
+    add(out, r.items, rule::kModifierText,
+        format("the held %s changes what this text types: \"%s\"", held_names(held).c_str(),
+               typed_text(r).c_str()));
 }
 
-void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diagnostic>& out) {
+void bytes_only(const LoggedRecord& r, const ImageState& image, DiagnosticList& out) {
     if (r.content.empty() || is_characters(r)) return;
     language = image.language;
     shift_lock = image.shift_lock;
@@ -140,13 +140,12 @@ void bytes_only(const LoggedRecord& r, const ImageState& image, std::vector<Diag
     // The text is made once: the key dialog shows it unless its check falls back to bytes.
     const std::string text = vbin2ascii(r.content, modifiers);
     if (bin2ascii_of(text, r.content, modifiers) == text) return;
-    out.push_back(make(r.items, rule::kBytesOnly,
-                       "the key dialog can show this content only as bytes: no text gives it "
-                       "back"));
+    add(out, r.items, rule::kBytesOnly,
+        "the key dialog can show this content only as bytes: no text gives it back");
 }
 
 void position_model(const LoggedRecord& r, const ImageState& image, SourcePos type_line,
-                    std::vector<Diagnostic>& out) {
+                    DiagnosticList& out) {
     const int model = image.type;
     if (r.key >= image::kFirstModuleKey || r.type == model) return;
     const keypos::Name read = keypos::name_of(r.type, r.key);
@@ -166,7 +165,7 @@ void position_model(const LoggedRecord& r, const ImageState& image, SourcePos ty
             read.data(), type_name(r.type).c_str(), type_name(model).c_str(),
             line_of(type_line).c_str(), here.data());
     }
-    out.push_back(make(r.at, rule::kPositionModel, std::move(message)));
+    add(out, r.at, rule::kPositionModel, message);
 }
 
 // The hot keys as the image holds them, with the statement that set each.
@@ -192,36 +191,37 @@ bool types_hotkey(const LoggedRecord& r, const Hotkey& h) {
 }
 
 void hotkey_conflict(const LoggedRecord& r, std::span<const Hotkey, 2> hotkeys,
-                     std::vector<Diagnostic>& out) {
+                     DiagnosticList& out) {
     for (int i = 0; i < 2; ++i) {
         const Hotkey& h = hotkeys[i];
         if (!types_hotkey(r, h)) continue;
-        Diagnostic d = make(r.items, rule::kHotkeyConflict,
-                            format("this content types hot key %d (%s)", i, line_of(h.at).c_str()));
-        if (h.at.line != 0) d.notes.push_back({h.at, format("hot key %d is set here", i)});
-        out.push_back(std::move(d));
+        static constexpr std::string_view kSetHere[2] = {"hot key 0 is set here",
+                                                         "hot key 1 is set here"};
+        Diagnostic& d = out.add(r.items, find_rule(rule::kHotkeyConflict));
+        d.message = format("this content types hot key %d (%s)", i, line_of(h.at).c_str());
+        if (h.at.line != 0) d.notes.push_back({h.at, kSetHere[i]});
     }
 }
 
 }  // namespace
 
-void hotkey_rules(const LoggedHotkey& h, std::vector<Diagnostic>& out) {
+void hotkey_rules(const LoggedHotkey& h, DiagnosticList& out) {
     if ((h.asked.value & image::kLevelBreak) == 0) return;
-    out.push_back(make(h.at, rule::kLevelMask,
-                       format("level value %02Xh has bits outside its mask %02Xh: a hot key "
-                              "never tests the key event, so -K is dropped",
-                              h.asked.value, h.asked.mask & ~image::kLevelBreak & 0xFF)));
+    add(out, h.at, rule::kLevelMask,
+        format("level value %02Xh has bits outside its mask %02Xh: a hot key "
+               "never tests the key event, so -K is dropped",
+               h.asked.value, h.asked.mask & ~image::kLevelBreak & 0xFF));
 }
 
 namespace {
 
-void table_size(const ImageState& image, SourcePos type_line, std::vector<Diagnostic>& out) {
+void table_size(const ImageState& image, SourcePos type_line, DiagnosticList& out) {
     const int size = image_size(image);
     const int capacity = ktb_capacity(static_cast<uint16_t>(image.type));
     if (size <= capacity || size > image.capacity) return;  // the second is the compiler's
-    out.push_back(make(type_line.line != 0 ? type_line : SourcePos{1, 1}, rule::kTableSize,
-                       format("the table is %d bytes; a %s keyboard holds %d (%d bytes over)", size,
-                              type_name(image.type).c_str(), capacity, size - capacity)));
+    add(out, type_line.line != 0 ? type_line : SourcePos{1, 1}, rule::kTableSize,
+        format("the table is %d bytes; a %s keyboard holds %d (%d bytes over)", size,
+               type_name(image.type).c_str(), capacity, size - capacity));
 }
 
 std::span<const uint8_t> block_bytes(const ImageState& image, int type) {
@@ -229,7 +229,7 @@ std::span<const uint8_t> block_bytes(const ImageState& image, int type) {
     return {b.data.data(), b.length};
 }
 
-void string_length(const CheckLog& log, const ImageState& image, std::vector<Diagnostic>& out) {
+void string_length(const CheckLog& log, const ImageState& image, DiagnosticList& out) {
     SourcePos init, bad_read;
     for (const LoggedString& s : log.strings)
         (s.kind == LoggedString::kInitString ? init : bad_read) = s.at;
@@ -238,25 +238,25 @@ void string_length(const CheckLog& log, const ImageState& image, std::vector<Dia
         const int n = static_cast<int>(
             to_caret({reinterpret_cast<const char*>(bytes.data()), bytes.size()}).size());
         if (n > kInitStringColumns)
-            out.push_back(make(init, rule::kStringLength,
-                               format("the init string is %d characters in caret notation; the "
-                                      "bar-code interface setup holds %d (%d over)",
-                                      n, kInitStringColumns, n - kInitStringColumns)));
+            add(out, init, rule::kStringLength,
+                format("the init string is %d characters in caret notation; the "
+                       "bar-code interface setup holds %d (%d over)",
+                       n, kInitStringColumns, n - kInitStringColumns));
     }
     if (bad_read.line != 0) {
         const int n =
             static_cast<int>(bin_to_ascii_string(block_bytes(image, image::kBlockBadRead)).size());
         if (n > image::kMaxContent)
-            out.push_back(make(bad_read, rule::kStringLength,
-                               format("the bad-read string is %d characters as the editor shows "
-                                      "it; its field holds %d (%d over)",
-                                      n, image::kMaxContent, n - image::kMaxContent)));
+            add(out, bad_read, rule::kStringLength,
+                format("the bad-read string is %d characters as the editor shows "
+                       "it; its field holds %d (%d over)",
+                       n, image::kMaxContent, n - image::kMaxContent));
     }
 }
 
 }  // namespace
 
-void run_lint_rules(const CheckLog& log, const ImageState& image, std::vector<Diagnostic>& out) {
+void run_lint_rules(const CheckLog& log, const ImageState& image, DiagnosticList& out) {
     const uint8_t saved_language = language, saved_shiftlock = shift_lock;
 
     // The records that stay: the last one for each key and level.
