@@ -37,7 +37,8 @@ enum TermMod : uint8_t { kModShift = 1, kModAlt = 2, kModCtrl = 4 };
 InputEvent bios_key(TermKey key, uint8_t ch, uint8_t mods);
 
 // The key word of a character typed on the terminal that code page 437 lacks (no PC key
-// gives it), so that the program can refuse it instead of losing it unseen.
+// gives it), so that the program can refuse it instead of losing it unseen; the event carries
+// the character for the fields that take any (file names).
 inline constexpr uint16_t kWordNotInCodePage = 0xFF00;
 
 // A control byte (0-31 or 127) typed on a terminal as the BIOS key event for it.

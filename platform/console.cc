@@ -19,6 +19,7 @@ uint16_t Console::read_key() {
     for (;;) {
         if (key_waiting()) {
             const uint16_t word = queue_.front().word;
+            read_code_point_ = queue_.front().code_point;
             queue_.pop_front();
             return word;
         }

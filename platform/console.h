@@ -38,6 +38,7 @@ struct InputEvent {
     uint8_t buttons = 0;  // kMouse: buttons held after the event, bit 0 left, bit 1 right
     int row = 1;          // kMouse: 1-based screen cell of the pointer
     int col = 1;
+    char32_t code_point = 0;  // kKey with the word kWordNotInCodePage: the character typed
 };
 
 // Cursor shapes as BIOS video function 01h takes them.
@@ -84,6 +85,9 @@ class Console {
     uint16_t peek_key() { return key_waiting() ? queue_.front().word : 0; }
     // Reads the next key word (function 00h), waiting for one.
     uint16_t read_key();
+    // The character of the key word read last when code page 437 lacks it (the word is
+    // kWordNotInCodePage), else 0.
+    char32_t read_code_point() const { return read_code_point_; }
     // Shift flags (function 02h): those of the waiting key, or the present state; takes in
     // one pending shift change.
     uint8_t shift_flags();
@@ -123,6 +127,7 @@ class Console {
     int cursor_col_ = 1;
     uint16_t cursor_shape_ = 0x0607;
     uint8_t flags_ = 0;
+    char32_t read_code_point_ = 0;
 
     bool mouse_;
     int mouse_shown_ = 0;

@@ -84,31 +84,45 @@ std::string cp437_utf8(uint8_t byte) {
     return s;
 }
 
-std::string cp437_from_system(std::string_view text) {
-    std::string out;
+std::u32string code_points_of_system(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const auto b = static_cast<uint8_t>(text[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
-        }
         // The length of a UTF-8 character from its first byte; 0 for a byte that starts none.
-        const size_t n = (b & 0xE0) == 0xC0   ? 2
+        const size_t n = b < 0x80             ? 1
+                         : (b & 0xE0) == 0xC0 ? 2
                          : (b & 0xF0) == 0xE0 ? 3
                          : (b & 0xF8) == 0xF0 ? 4
                                               : 0;
-        char32_t cp = n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        char32_t cp = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
         bool whole = n != 0 && i + n <= text.size();
         for (size_t k = 1; whole && k < n; ++k) {
             const auto c = static_cast<uint8_t>(text[i + k]);
             whole = (c & 0xC0) == 0x80;
             cp = cp << 6 | (c & 0x3F);
         }
-        const int shown = whole ? unicode_to_cp437(cp) : -1;
-        out += shown > 0 ? static_cast<char>(shown) : '?';
+        out += whole ? cp : kNoCharacter;
         i += whole ? n : 1;
     }
+    return out;
+}
+
+std::string system_from_code_points(std::u32string_view text) {
+    std::string out;
+    for (char32_t cp : text) append_utf8(out, cp);
+    return out;
+}
+
+char cp437_shown(char32_t cp) {
+    if (cp < 0x80) return static_cast<char>(cp);
+    const int shown = unicode_to_cp437(cp);
+    return shown > 0 ? static_cast<char>(shown) : '?';
+}
+
+std::string cp437_from_system(std::string_view text) {
+    std::string out;
+    for (char32_t cp : code_points_of_system(text)) out += cp437_shown(cp);
     return out;
 }
 

@@ -31,4 +31,14 @@ void append_for_people(std::string& out, std::string_view cp437);
 std::string cp437_from_system(std::string_view text);
 std::string system_from_cp437(std::string_view text);
 
+// Stands for a byte of a name that forms no UTF-8 character.
+inline constexpr char32_t kNoCharacter = 0xFFFD;
+// A name as its characters, for the fields that take any character the file system takes: a
+// byte that forms no UTF-8 character becomes kNoCharacter. And the characters back as UTF-8.
+std::u32string code_points_of_system(std::string_view text);
+std::string system_from_code_points(std::u32string_view text);
+// The cell that shows a character on the screen: its code page 437 byte, ASCII as it is
+// (control characters too), "?" for one the code page lacks.
+char cp437_shown(char32_t cp);
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/bios_keys.h"
 #include "platform/clock.h"
 
 namespace platform {
@@ -24,6 +25,14 @@ void HeadlessConsole::key(uint16_t word, uint8_t flags, int64_t after_us) {
     e.kind = InputEvent::kKey;
     e.word = word;
     e.flags = flags;
+    script_.push_back({e, after_us});
+}
+
+void HeadlessConsole::uncoded(char32_t code_point, int64_t after_us) {
+    InputEvent e;
+    e.kind = InputEvent::kKey;
+    e.word = kWordNotInCodePage;
+    e.code_point = code_point;
     script_.push_back({e, after_us});
 }
 

@@ -18,6 +18,8 @@ class HeadlessConsole : public Console {
     // Script: each event becomes available `after_us` after the previous one was taken in
     // (the first after the first look at the input).
     void key(uint16_t word, uint8_t flags = 0, int64_t after_us = 0);
+    // A character typed that code page 437 lacks, as a terminal delivers it.
+    void uncoded(char32_t code_point, int64_t after_us = 0);
     void flags(uint8_t flags, int64_t after_us = 0);
     // A mouse report: pointer at the 1-based cell, with these buttons held afterwards.
     void mouse(int row, int col, uint8_t buttons, int64_t after_us = 0);

@@ -199,6 +199,7 @@ void TermInput::emit_codepoint(char32_t cp, uint8_t mods) {
     }
     InputEvent e;
     e.word = kWordNotInCodePage;
+    e.code_point = cp;
     out_.push_back(e);
 }
 

@@ -21,6 +21,7 @@ struct KeyCase {
     const char* bytes;
     uint16_t word;
     uint8_t flags;
+    char32_t code_point = 0;  // carried beside a word for a character the code page lacks
 };
 
 TEST(TermInput, SequencesBecomeBiosKeyWords) {
@@ -65,9 +66,11 @@ TEST(TermInput, SequencesBecomeBiosKeyWords) {
         {"\x1b[Z", 0x0F00, kLeftShift},
         {"\x1bOM", 0xE00D, 0},
         {"\x1b[E", 0x4C00, 0},
-        {"\xc2\xa7", 0x0415, 0},                  // the section sign
-        {"\xc3\xa4", 0x0084, 0},                  // a umlaut, CP437 84h
-        {"\xe2\x82\xac", kWordNotInCodePage, 0},  // the euro sign: not in code page 437
+        {"\xc2\xa7", 0x0415, 0},                             // the section sign
+        {"\xc3\xa4", 0x0084, 0},                             // a umlaut, CP437 84h
+        {"\xe2\x82\xac", kWordNotInCodePage, 0, U'\u20AC'},  // the euro sign: not in code page 437
+        {"\xe6\x97\xa5", kWordNotInCodePage, 0, U'\u65E5'},  // a CJK character
+        {"\xf0\x9f\x98\x80", kWordNotInCodePage, 0, U'\U0001F600'},  // beyond the first plane
     };
     for (const KeyCase& c : cases) {
         const auto ev = decode(c.bytes);
@@ -75,6 +78,7 @@ TEST(TermInput, SequencesBecomeBiosKeyWords) {
         EXPECT_EQ(ev[0].kind, InputEvent::kKey) << c.bytes;
         EXPECT_EQ(ev[0].word, c.word) << c.bytes;
         EXPECT_EQ(ev[0].flags, c.flags) << c.bytes;
+        EXPECT_EQ(ev[0].code_point, c.code_point) << c.bytes;
     }
 }
 

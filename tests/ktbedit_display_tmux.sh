@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # KTBEDIT's display in tmux: radio lists numbered with their digits working (the tenth model
 # as 0), the system menu's Cancel closing it without asking to exit, tables saved under the
-# names as typed, a UTF-8 name drawn right in a message, the requester's order (.., the
+# names as typed (also with characters code page 437 lacks), a UTF-8 name drawn right in a message, the requester's order (.., the
 # directories, the files) with two long names told apart, and a reason too long for its box cut
 # with a mark.
 set -uo pipefail
@@ -54,6 +54,17 @@ wait_for "F1 Help  F2 Save" || fail "Cancel did not close the system menu"
 # (Save as is offered once the table has a change: Protect all keys.)
 menu u p
 sleep 0.3
+# Characters code page 437 lacks: the name line shows them as "?" and takes them as typed.
+menu f a
+wait_for "Save file as" || fail "File, Save as did not open"
+keys C-y
+type_text "€uro2 日本.ktb"
+screen | grep -q "cannot be stored" && fail "a character of the name was refused"
+screen | grep -q "Filename: *?uro2 ??\.ktb" || fail "the typed name is not shown: $(screen | grep Filename)"
+keys Enter
+wait_for "File: ?uro2 ??\.ktb" || fail "Save as did not take the name: $(screen | tail -1)"
+[ -f "$work/€uro2 日本.ktb" ] || fail "€uro2 日本.ktb was not saved as typed: $(ls "$work")"
+cmp -s "$work/€uro2 日本.ktb" "$work/birch_us.ktb" && fail "€uro2 日本.ktb holds the old table"
 for typed in c_mod.ktb "Größe.ktb" Ärger; do
     menu f a
     wait_for "Save file as" || fail "File, Save as did not open"

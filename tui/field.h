@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tui {
 
@@ -22,6 +23,11 @@ struct FieldRecord {
     // Input fields in a dialog: leaving the field with another text than it had ends the
     // dialog (kDlgLeft), so that the caller can show what the new text stands for.
     bool followed = false;
+    // Input fields that take any character the file system takes (file names): the text as
+    // characters, read on entry and written back on exit (blank padded to `length`). A
+    // character code page 437 lacks is kept here and shows as "?"; `value` receives the cells
+    // as shown.
+    std::u32string* characters = nullptr;
 };
 
 enum FieldType : uint8_t {

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "tui/cells.h"
 #include "tui/console_bios.h"
 #include "tui/frame.h"
@@ -24,6 +25,29 @@ constexpr int kLeftMarker = 1411;
 constexpr int kRightMarker = 1412;
 constexpr int kTextRegion = 1413;
 constexpr int kHelpNotInCodePage = 2004;  // why a typed character was refused
+
+// The characters copied with the clipboard slots from a field that keeps characters (empty for
+// a slot filled from another field), so that pasting gives back what the slot's cells show.
+std::array<std::u32string, 12> clipboard_characters;
+
+// The character a code page 437 cell stands for where a field keeps characters.
+char32_t character_of(char cell) {
+    const auto b = static_cast<uint8_t>(cell);
+    return b < 0x80 ? b : platform::cp437_to_unicode(b);
+}
+
+bool keeps_characters(const FieldEditState& st) {
+    return !st.characters.empty();
+}
+
+// Characters whose cell changed in place (case conversion, a reformatted text) follow it.
+void characters_follow_cells(FieldEditState& st) {
+    for (size_t i = 0; i < st.characters.size(); ++i) {
+        if (platform::cp437_shown(st.characters[i]) != st.work[i]) {
+            st.characters[i] = character_of(st.work[i]);
+        }
+    }
+}
 
 bool word_char(char c) {
     const uint8_t u = static_cast<uint8_t>(c);
@@ -87,6 +111,10 @@ void delete_range(FieldEditState& st, int from, int to) {
     if (to <= from) return;
     st.work.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
     st.work.append(static_cast<size_t>(to - from), ' ');
+    if (keeps_characters(st)) {
+        st.characters.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+        st.characters.append(static_cast<size_t>(to - from), U' ');
+    }
     st.cursor = from;
     st.anchor = -1;
 }
@@ -123,11 +151,15 @@ void move_to(FieldEditState& st, int to, bool extend) {
     st.cursor = to;
 }
 
-void type_char(FieldEditState& st, char c) {
+// Types the cell `c`; a field that keeps characters keeps `ch` for it (0: the cell's own).
+void type_char(FieldEditState& st, char c, char32_t ch = 0) {
     delete_selection(st);
     const int n = st.field.length;
+    const bool keep = keeps_characters(st);
+    if (ch == 0) ch = character_of(c);
     if (n == 1) {
         st.work[0] = c;
+        if (keep) st.characters[0] = ch;
         return;
     }
     if (parameter & kParInsert) {
@@ -137,12 +169,17 @@ void type_char(FieldEditState& st, char c) {
         }
         st.work.insert(static_cast<size_t>(st.cursor), 1, c);
         st.work.pop_back();
+        if (keep) {
+            st.characters.insert(static_cast<size_t>(st.cursor), 1, ch);
+            st.characters.pop_back();
+        }
     } else {
         if (st.cursor == n - 1 && st.work[n - 1] != ' ') {
             sound_bell();
             return;
         }
         st.work[st.cursor] = c;
+        if (keep) st.characters[static_cast<size_t>(st.cursor)] = ch;
     }
     if (st.cursor < n - 1) ++st.cursor;
     follow_cursor(st);
@@ -164,6 +201,8 @@ void clipboard(FieldEditState& st, int code) {
         const int n = std::min(to - from, 80);
         std::memcpy(slot.data(), st.work.data() + from, static_cast<size_t>(n));
         slot[static_cast<size_t>(n)] = '\0';
+        clipboard_characters[code - kKeyCtrlF1] =
+            keeps_characters(st) ? st.characters.substr(from, n) : std::u32string();
         flash(st, !sel, sel);
         return;
     }
@@ -171,6 +210,15 @@ void clipboard(FieldEditState& st, int code) {
     const size_t n = std::min(std::strlen(text), st.work.size());
     std::fill(st.work.begin(), st.work.end(), ' ');
     std::memcpy(st.work.data(), text, n);
+    if (keeps_characters(st)) {
+        std::fill(st.characters.begin(), st.characters.end(), U' ');
+        const std::u32string& kept = clipboard_characters[code - kKeyAltF1];
+        for (size_t i = 0; i < n; ++i) {
+            // The slot's own characters while its cells still show them.
+            const bool same = kept.size() == n && platform::cp437_shown(kept[i]) == text[i];
+            st.characters[i] = same ? kept[i] : character_of(text[i]);
+        }
+    }
     st.anchor = -1;
     st.cursor = std::min(static_cast<int>(n), st.field.length - 1);
     follow_cursor(st);
@@ -185,6 +233,17 @@ void load(FieldEditState& st, const FieldRecord& f) {
         while (n > 0 && *from == ' ') ++from, --n;
     }
     std::memcpy(st.work.data(), from, n);
+}
+
+// A field that keeps characters takes its text from them, not from its value.
+void load_characters(FieldEditState& st, const FieldRecord& f, const std::u32string& text) {
+    st.work.assign(f.length, ' ');
+    st.characters.assign(f.length, U' ');
+    if (f.flags & kFlHidden) return;
+    for (size_t i = 0; i < std::min(text.size(), st.characters.size()); ++i) {
+        st.characters[i] = text[i];
+        st.work[i] = platform::cp437_shown(text[i]);
+    }
 }
 
 bool ends_input(int code, uint16_t flags) {
@@ -229,7 +288,9 @@ int edit_field(FieldRecord* record) {
         if (!(f.flags & kFlFixed)) record->value[f.length] = '\0';
     }
     load(st, f);
+    if (record->characters) load_characters(st, f, *record->characters);
     const std::string old = st.work;
+    const std::u32string old_characters = st.characters;
     if (norm_cursor == 0) norm_cursor = 0x0607;
     if (insert_cursor == 0) insert_cursor = 0x0007;
     const int end = std::min(text_end(st.work), f.length - 1);
@@ -275,6 +336,7 @@ int edit_field(FieldRecord* record) {
         }
         if (code == kKeyTimeout) {
             st.work = old;
+            st.characters = old_characters;
             st.anchor = -1;
             st.cursor = 0;
             result = code;
@@ -301,6 +363,12 @@ int edit_field(FieldRecord* record) {
             case kKeyCloseBox:
                 continue;  // only reached with flag 0400h
             case kKeyNotInCodePage: {
+                const char32_t typed = platform::console().read_code_point();
+                if (keeps_characters(st) && typed != 0) {
+                    type_char(st, '?', typed);
+                    draw(st, true);
+                    continue;
+                }
                 // The text cannot hold it: say so rather than drop it unseen.
                 sound_bell();
                 const char* saved_help = help_reference;
@@ -410,12 +478,19 @@ int edit_field(FieldRecord* record) {
                 break;
             case 1510:
                 std::fill(st.work.begin() + st.cursor, st.work.end(), ' ');
+                if (keeps_characters(st)) {
+                    std::fill(st.characters.begin() + st.cursor, st.characters.end(), U' ');
+                }
                 st.anchor = -1;
                 break;
             case 1600:
                 if (st.work.back() == ' ') {
                     st.work.insert(static_cast<size_t>(st.cursor), 1, ' ');
                     st.work.pop_back();
+                    if (keeps_characters(st)) {
+                        st.characters.insert(static_cast<size_t>(st.cursor), 1, U' ');
+                        st.characters.pop_back();
+                    }
                 } else {
                     sound_bell();
                 }
@@ -431,6 +506,7 @@ int edit_field(FieldRecord* record) {
             }
             case 1125:  // Ctrl-Y
                 std::fill(st.work.begin(), st.work.end(), ' ');
+                std::fill(st.characters.begin(), st.characters.end(), U' ');
                 st.anchor = -1;
                 st.cursor = st.first = 0;
                 break;
@@ -468,6 +544,7 @@ int edit_field(FieldRecord* record) {
         }
         if (restore) {
             st.work = old;
+            st.characters = old_characters;
             st.anchor = -1;
             result = code;
             break;
@@ -488,7 +565,9 @@ int edit_field(FieldRecord* record) {
     if (f.flags & kFlLower) {
         for (char& c : st.work) c = static_cast<char>(to_lower437(static_cast<uint8_t>(c)));
     }
+    characters_follow_cells(st);
     draw(st, false);
+    if (record->characters) *record->characters = st.characters;
     if (record->value) {
         std::memcpy(record->value, st.work.data(), f.length);
         if (!(f.flags & kFlFixed)) record->value[f.length] = '\0';

@@ -16,10 +16,12 @@ struct FieldEditState {
     FieldRecord field;  // copy of the caller's record (row and column resolved)
     int frame = 0;      // the frame the field lives in
     std::string work;   // `length` characters, blank padded
-    int cursor = 0;     // cursor index into work
-    int first = 0;      // first visible index
-    int anchor = -1;    // selection anchor; negative: no selection
-    int sel_end = 0;    // selection end (the other side of the anchor)
+    // With FieldRecord::characters, the character of each cell of `work`; else empty.
+    std::u32string characters;
+    int cursor = 0;   // cursor index into work
+    int first = 0;    // first visible index
+    int anchor = -1;  // selection anchor; negative: no selection
+    int sel_end = 0;  // selection end (the other side of the anchor)
     bool dragging = false;
 };
 

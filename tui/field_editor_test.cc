@@ -3,8 +3,13 @@
 
 #include "platform/bios_keys.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
 
 #include "testing/tui_fixture.h"
 #include "testing/tui_keys.h"
@@ -189,7 +194,7 @@ TEST_F(FieldEditorTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
     char buf[11] = "";
     FieldRecord f = field(buf, 10, 10, kFieldKeyText);
     con.key('a');
-    con.key(platform::kWordNotInCodePage);  // the terminal sent a euro sign
+    con.uncoded(U'\u20AC');  // the terminal sent a euro sign
     con.snapshot();
     con.key(kw::kEsc);  // closes the window that says why
     con.key('b');
@@ -200,6 +205,156 @@ TEST_F(FieldEditorTest, CharacterOutsideTheCodePageIsRefusedAudiblyNotDropped) {
     EXPECT_STREQ(buf, "ab        ");
     ASSERT_EQ(con.snapshots().size(), 1u);
     EXPECT_NE(con.snapshots()[0][6].find(" Help "), std::string::npos);  // the help window
+}
+
+// A field that keeps characters (a file name) takes those the code page lacks, shows them as
+// "?", and every edit moves them with their cells.
+TEST_F(FieldEditorTest, AFieldThatKeepsCharactersTakesAnyAndEditsThemWithTheirCells) {
+    constexpr char32_t kEuro = U'\u20AC', kSun = U'\u65E5';
+    struct Typed {
+        uint16_t word;  // 0: the character `ch` that the code page lacks
+        char32_t ch = 0;
+    };
+    struct Case {
+        const char* what;
+        std::u32string start;
+        std::vector<Typed> keys;  // before Enter
+        bool insert;
+        uint16_t flags;
+        std::u32string stored;  // blanks cut
+        const char* cells;      // the value as shown, blanks cut
+    };
+    const Case cases[] = {
+        {"typed", U"", {{0, kEuro}, {'u'}, {0, kSun}, {'2'}}, false, 0, U"\u20ACu\u65E52", "?u?2"},
+        {"shown", U"\u65E5\u672C.ktb", {}, false, 0, U"\u65E5\u672C.ktb", "??.ktb"},
+        {"Del", U"a\u20ACb\u65E5", {{kw::kRight}, {kw::kDel}}, false, 0, U"ab\u65E5", "ab?"},
+        {"Backspace",
+         U"\u20AC\u65E5x",
+         {{0x7400}, {kw::kBackspace}, {kw::kLeft}, {kw::kBackspace}},
+         false,
+         0,
+         U"\u65E5",
+         "?"},
+        {"insert",
+         U"\u20AC\u65E5",
+         {{kw::kLeft}, {'x'}, {0, kEuro}},  // the cursor starts after the text
+         true,
+         0,
+         U"\u20ACx\u20AC\u65E5",
+         "?x??"},
+        {"overwrite", U"\u20AC\u65E5", {{kw::kRight}, {'x'}}, false, 0, U"\u20ACx", "?x"},
+        {"Ctrl-W", U"ab \u20ACcd ef", {{0x9D00}, {0x1117}}, false, 0, U"ab \u20AC ef", "ab ? ef"},
+        {"Ctrl-Y", U"\u20AC\u65E5", {{kw::kCtrlY}, {0, kSun}}, false, 0, U"\u65E5", "?"},
+        {"clipboard",
+         U"\u20ACa\u65E5",
+         {{kw::kCtrlF3}, {kw::kCtrlY}, {'z'}, {kw::kAltF3}},
+         false,
+         0,
+         U"\u20ACa\u65E5",
+         "?a?"},
+        {"upper case", U"\u00E4\u20ACb", {}, false, kFlUpper, U"\u00C4\u20ACB", "\x8E?B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        parameter =
+            static_cast<uint16_t>(c.insert ? parameter | kParInsert : parameter & ~kParInsert);
+        char buf[21] = "";
+        std::u32string characters = c.start;
+        FieldRecord f = field(buf, 20, 20);
+        f.characters = &characters;
+        f.flags = c.flags;
+        for (const Typed& t : c.keys) t.word ? con.key(t.word) : con.uncoded(t.ch);
+        con.key(kw::kEnter);
+        const int bells = con.bells();
+        EXPECT_EQ(edit_field(&f), kKeyEnter);
+        EXPECT_EQ(con.bells(), bells);  // no refusal
+        ASSERT_EQ(characters.size(), 20u);
+        EXPECT_EQ(characters.substr(0, characters.find_last_not_of(U' ') + 1), c.stored);
+        const std::string value(buf);
+        EXPECT_EQ(value.substr(0, value.find_last_not_of(' ') + 1), c.cells);
+    }
+    parameter &= ~kParInsert;
+    // Esc gives the characters back as they were.
+    char buf[9] = "";
+    std::u32string characters = U"\u20ACx";
+    FieldRecord f = field(buf, 8, 8);
+    f.characters = &characters;
+    con.key(kw::kCtrlY);
+    con.uncoded(kSun);
+    con.key(kw::kEsc);
+    EXPECT_EQ(edit_field(&f), kKeyEsc);
+    EXPECT_EQ(characters, U"\u20ACx      ");
+}
+
+// Random editing keys: a field that keeps characters, typed three characters the code page
+// lacks, ends as a plain field typed three code page letters in their places (letters that are
+// no word characters, like the "?" that shows them).
+TEST_F(FieldEditorTest, RandomKeysMoveKeptCharactersAsAPlainFieldMovesItsCells) {
+    const uint16_t words[] = {'a',        '?',       ' ',
+                              0x84,       kw::kLeft, kw::kRight,
+                              kw::kDel,   kw::kIns,  kw::kBackspace,
+                              kw::kCtrlY, 0x1117,    0x9B00,
+                              0x9D00,     0x7400,    kw::kCtrlF3,
+                              kw::kAltF3, 0xA200,    0x9300,
+                              0,          0};  // Alt-Ins, Ctrl-Del
+    const char32_t others[] = {U'\u20AC', U'\u65E5', U'\U0001F600'};
+    const uint8_t stand_ins[] = {0xE0, 0xE2, 0xE3};  // alpha, Gamma, pi
+    struct Key {
+        uint16_t word;  // 0: others[which]
+        uint8_t shift;
+        int which;
+    };
+    std::vector<std::vector<Key>> rounds(40);
+    uint32_t seed = 7;
+    for (auto& keys : rounds) {
+        for (int i = 0; i < 30; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t r = (seed >> 16) & 0x7FFF;
+            keys.push_back({words[r % (sizeof words / sizeof words[0])],
+                            static_cast<uint8_t>(r % 5 == 0 ? kw::kShift : 0),
+                            static_cast<int>(r % 3)});
+        }
+    }
+    // Each round's text: the plain field's cells, and the kept characters with stand-ins.
+    auto run = [&](bool keep) {
+        parameter &= ~kParInsert;
+        clipboard_slots = {};
+        char buf[13] = "";
+        std::u32string characters;
+        FieldRecord f = field(buf, 12, 6);
+        if (keep) f.characters = &characters;
+        std::vector<std::string> texts;
+        for (const auto& keys : rounds) {
+            for (const Key& k : keys) {
+                if (k.word != 0) {
+                    con.key(k.word, k.shift);
+                } else if (keep) {
+                    con.uncoded(others[k.which]);
+                } else {
+                    con.key(stand_ins[k.which]);
+                }
+            }
+            con.key(kw::kEnter);
+            // Keys such as Right at the end also end the input: the field is edited again.
+            for (int guard = 0; guard < 200 && (con.pending() > 0 || con.key_waiting()); ++guard) {
+                edit_field(&f);
+            }
+            std::string text = buf;
+            for (size_t i = 0; keep && i < characters.size(); ++i) {
+                const char32_t* other =
+                    std::find(std::begin(others), std::end(others), characters[i]);
+                if (other != std::end(others))
+                    text[i] = static_cast<char>(stand_ins[other - others]);
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    const std::vector<std::string> plain = run(false);
+    const std::vector<std::string> kept = run(true);
+    for (size_t round = 0; round < plain.size(); ++round) {
+        ASSERT_EQ(kept[round], plain[round]) << "round " << round;
+    }
 }
 
 TEST_F(FieldEditorTest, EscAndTimeoutPutTheOldTextBack) {

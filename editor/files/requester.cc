@@ -59,13 +59,20 @@ std::string_view trim_right(std::string_view text) {
     return text;
 }
 
-// Names are the system's bytes; the screen shows them in code page 437 and what is typed
-// there goes back in the system's encoding.
+// Names are the system's bytes; the screen shows them in code page 437, "?" for a character
+// the code page lacks. The name line keeps every character typed into it.
 std::string on_screen(std::string_view name) {
     return platform::cp437_from_system(name);
 }
-std::string from_screen(std::string_view typed) {
-    return platform::system_from_cp437(typed);
+
+// The cells a name takes in the line: one for each character.
+int line_length(std::string_view name) {
+    return static_cast<int>(platform::code_points_of_system(name).size());
+}
+
+std::u32string_view trim_right(std::u32string_view text) {
+    while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
+    return text;
 }
 
 // An entry cut to the list's width: its start, the mark, then its last `tail` characters; a
@@ -222,20 +229,22 @@ void Requester::select(int index) {
     top_ = clamp_to_range(top_, 0, std::max(0, count - kListRows));
 }
 
-// What the line holds after editing, in the system's encoding: a line left as it was shown
-// keeps its bytes, also those the screen shows as "?".
-std::string typed_name(const char* buffer, const std::string& before) {
-    const std::string_view typed = trim_right(buffer);
-    if (typed == trim_right(on_screen(before))) return std::string(trim_right(before));
-    return from_screen(typed);
+// What the line holds after editing, in the system's encoding: a line left as it was keeps
+// its bytes, also those that form no character.
+std::string typed_name(const std::u32string& characters, const std::string& before) {
+    const std::u32string_view typed = trim_right(characters);
+    if (typed == trim_right(platform::code_points_of_system(before))) {
+        return std::string(trim_right(before));
+    }
+    return platform::system_from_code_points(typed);
 }
 
 Requester::Step Requester::name_focus(std::string& result) {
     std::array<char, kFieldLength + 1> buffer{};
-    const std::string shown = on_screen(text_);
-    std::memcpy(buffer.data(), shown.data(), std::min<size_t>(shown.size(), kFieldLength));
+    std::u32string characters = platform::code_points_of_system(text_);
     FieldRecord field;
     field.value = buffer.data();
+    field.characters = &characters;
     field.row = kFieldRow;
     field.column = kFieldColumn;
     field.type = kFieldAny;
@@ -252,7 +261,7 @@ Requester::Step Requester::name_focus(std::string& result) {
             return Step::kCancel;
         case kKeyEnter:
         case kCodeAccept: {
-            const std::string typed = typed_name(buffer.data(), text_);
+            const std::string typed = typed_name(characters, text_);
             text_ = complete_file_name(typed, extension_);
             if (!has_wildcards(text_)) {
                 result = text_;
@@ -263,7 +272,7 @@ Requester::Step Requester::name_focus(std::string& result) {
         }
         case kKeyTab:
         case kKeyShiftTab:
-            text_ = complete_file_name(typed_name(buffer.data(), text_), extension_);
+            text_ = complete_file_name(typed_name(characters, text_), extension_);
             rebuild(text_);
             if (code == kKeyShiftTab && from_mouse) {  // a click on the list box
                 const int index = top_ + clicked_row - kListTop;
@@ -291,7 +300,7 @@ Requester::Step Requester::choose(std::string& result) {
     const std::string directory =
         entry == "../" ? parent_directory(parts.directory) : parts.directory + entry;
     const std::string next = directory + parts.name + parts.extension;
-    if (static_cast<int>(next.size()) > kFieldLength) {
+    if (line_length(next) > kFieldLength) {
         sound_bell();  // the line could not hold it
         return Step::kStay;
     }
@@ -410,7 +419,7 @@ const char* file_requester(const char* pattern, const char* title, const char* a
     const FileNameParts parts = split_file_name(original);
     if (parts.directory.empty()) {
         const std::string with_directory = platform::current_directory() + original;
-        if (static_cast<int>(with_directory.size()) <= kFieldLength) text = with_directory;
+        if (line_length(with_directory) <= kFieldLength) text = with_directory;
     }
 
     FrameDescriptor d;

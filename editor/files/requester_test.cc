@@ -360,6 +360,27 @@ TEST_F(RequesterTest, NamesAreTheSystemsBytesShownAndTypedInTheLocale) {
     EXPECT_EQ(run("a\xE2\x82\xAC.ktb"), cwd_ + "a\xE2\x82\xAC.ktb");  // "a€.ktb"
 }
 
+// The line takes any character the file system takes, also those code page 437 lacks: they
+// show as "?" and come back as typed, and editing around them keeps them.
+TEST_F(RequesterTest, TheLineTakesCharactersTheCodePageLacks) {
+    con.uncoded(U'\u20AC');  // €
+    type("uro2 ");
+    con.uncoded(U'\u65E5');  // 日
+    con.uncoded(U'\u672C');  // 本
+    type(".ktb");
+    con.snapshot();
+    con.key(kEnter);
+    const int bells = con.bells();
+    EXPECT_EQ(run(), "\xE2\x82\xACuro2 \xE6\x97\xA5\xE6\x9C\xAC.ktb");
+    EXPECT_EQ(con.bells(), bells);
+    EXPECT_EQ(con.snapshots().at(0).at(kTop).substr(kFieldCol - 1, 13), "?uro2 ??.ktb ");
+
+    keys({0x7400, kBackspace, kBackspace, kBackspace, kBackspace});  // to the end, ".ktb" off
+    type("x");
+    con.key(kEnter);
+    EXPECT_EQ(run("a\xE2\x82\xAC.ktb"), cwd_ + "a\xE2\x82\xACx.ktb");  // "a€x.ktb"
+}
+
 TEST_F(RequesterTest, F1ShowsTheRequestersHelpAndTheCallersComesBack) {
     {
         std::ofstream out("help.hlp", std::ios::binary);
