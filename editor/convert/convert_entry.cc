@@ -6,7 +6,7 @@
 #include "editor/convert/convert_data.h"
 #include "editor/convert/convert_table.h"
 #include "editor/keys/hex_content.h"
-#include "editor/transfer/transfer.h"
+#include "editor/screen/size_display.h"
 #include "tui/dialog_engine.h"
 #include "tui/frame.h"
 #include "tui/help.h"

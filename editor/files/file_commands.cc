@@ -23,6 +23,7 @@
 #include "editor/screen/messages.h"
 #include "editor/screen/status_line.h"
 #include "editor/settings/config_file.h"
+#include "editor/settings/use_interface.h"
 #include "editor/state.h"
 #include "editor/transfer/transfer.h"
 #include "editor/undo.h"

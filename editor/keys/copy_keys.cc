@@ -10,7 +10,7 @@
 #include "editor/picture/picture.h"
 #include "editor/screen/dialog_form.h"
 #include "editor/screen/field_text.h"
-#include "editor/transfer/transfer.h"
+#include "editor/screen/size_display.h"
 #include "tui/dialog_engine.h"
 #include "tui/help.h"
 #include "tui/keys.h"

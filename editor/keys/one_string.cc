@@ -11,7 +11,7 @@
 #include "editor/keys/level_store.h"
 #include "editor/picture/picture.h"
 #include "editor/screen/dialog_form.h"
-#include "editor/transfer/transfer.h"
+#include "editor/screen/size_display.h"
 #include "editor/undo.h"
 #include "tui/dialog_engine.h"
 #include "tui/help.h"

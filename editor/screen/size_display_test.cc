@@ -2,7 +2,7 @@
 
 #include "core/image_writer.h"
 #include "core/key_table.h"
-#include "editor/transfer/transfer.h"
+#include "editor/screen/size_display.h"
 #include "editor/undo.h"
 #include "testing/editor_fill_table.h"
 #include "testing/editor_fixture.h"

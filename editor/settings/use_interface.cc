@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "editor/settings/settings_form.h"
-#include "editor/transfer/transfer.h"
+#include "editor/settings/use_interface.h"
 #include "kblink/learn.h"
 #include "kblink/link.h"
 #include "tui/dialog_engine.h"

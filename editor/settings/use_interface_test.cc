@@ -1,7 +1,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "editor/transfer/transfer.h"
+#include "editor/settings/use_interface.h"
 #include "kblink/learn.h"
 #include "testing/editor_fixture.h"
 #include "tui/frame.h"
