@@ -210,29 +210,47 @@ bool read_source_line(FILE* file, SourceLine& line) {
     return end == End::kEof;
 }
 
-bool looks_like_utf8(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return true;
-    bool multibyte = false;
-    for (size_t i = 0; i < bytes.size();) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Scans `bytes` as UTF-8 and tells whether they hold a character of more than one byte; false
+// at bytes that form no character. A character that the end of `bytes` cuts is left for the
+// next block: `done` is where it begins (the size of `bytes` when none is cut).
+bool scan_utf8(std::string_view bytes, bool& multibyte, size_t& done) {
+    size_t i = 0;
+    while (i < bytes.size()) {
         const auto c = static_cast<uint8_t>(bytes[i]);
         if (c < 0x80) {
             ++i;
             continue;
         }
         const size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > bytes.size()) return false;
+        if (n == 0) return false;
+        const size_t have = std::min(n, bytes.size() - i);
         char32_t cp = c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
+        for (size_t k = 1; k < have; ++k) {
             const auto d = static_cast<uint8_t>(bytes[i + k]);
             if ((d & 0xC0) != 0x80) return false;
             cp = cp << 6 | (d & 0x3F);
         }
+        if (have < n) break;
         const char32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
         if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
         multibyte = true;
         i += n;
     }
-    return multibyte;
+    done = i;
+    return true;
+}
+
+}  // namespace
+
+bool looks_like_utf8(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) return true;
+    bool multibyte = false;
+    size_t done = 0;
+    return scan_utf8(bytes, multibyte, done) && done == bytes.size() && multibyte;
 }
 
 Encoding settle_encoding(FILE* source, Encoding asked) {
@@ -240,12 +258,23 @@ Encoding settle_encoding(FILE* source, Encoding asked) {
     // A pipe cannot be read twice: it is read as code page 437 unless told.
     Encoding e = asked == Encoding::kUtf8 ? Encoding::kUtf8 : Encoding::kCp437;
     if (asked == Encoding::kAuto && start >= 0) {
-        // Read once to decide, then from the start again.
-        std::string bytes;
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, source)) > 0;)
-            bytes.append(buffer, n);
-        if (looks_like_utf8(bytes)) e = Encoding::kUtf8;
+        // Read once to decide, a block at a time, then from the start again. A character cut
+        // by the end of a block is carried to the front of the next.
+        std::array<char, 16384 + 4> buffer;
+        size_t carried = 0;
+        bool first = true, valid = true, multibyte = false, marked = false;
+        for (size_t n;
+             valid && !marked &&
+             (n = std::fread(buffer.data() + carried, 1, buffer.size() - 4, source)) > 0;) {
+            const std::string_view bytes(buffer.data(), carried + n);
+            if (first) marked = bytes.starts_with(kByteOrderMark);
+            first = false;
+            size_t done = 0;
+            valid = scan_utf8(bytes, multibyte, done);
+            carried = bytes.size() - done;
+            std::copy(bytes.begin() + static_cast<ptrdiff_t>(done), bytes.end(), buffer.begin());
+        }
+        if (marked || (valid && carried == 0 && multibyte)) e = Encoding::kUtf8;
         std::clearerr(source);
         if (std::fseek(source, start, SEEK_SET) != 0) return Encoding::kCp437;
     }

@@ -134,5 +134,48 @@ TEST(LineReader, BinaryInputStaysInsideTheBuffer) {
     for (const Line& l : lines) EXPECT_LE(l.word.size() + l.operands.size(), 200u);
 }
 
+// The encoding is told from the whole file, read in blocks: a character across the end of a
+// block is one character, and bytes that are none decide for code page 437 wherever they are.
+TEST(SourceEncoding, ToldFromTheWholeFile) {
+    const std::string e_acute = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    struct Case {
+        std::string source;
+        Encoding encoding;
+    };
+    std::vector<Case> cases = {
+        {"A01: \"plain\"\n", Encoding::kCp437},
+        {"\xEF\xBB\xBF"
+         "A01: \"x\"\n",
+         Encoding::kUtf8},
+        {"\xEF\xBB\xBF"
+         "A01: \"\x81\"\n",
+         Encoding::kUtf8},  // a byte order mark decides
+        {"A01: \"" + e_acute + "\"\n", Encoding::kUtf8},
+        {"A01: \"\x82\"\n", Encoding::kCp437},
+        {"A01: \"" + e_acute + "\xC3", Encoding::kCp437},  // a character cut by the end
+        {"\xC0\xA9", Encoding::kCp437},                    // an overlong form
+    };
+    for (size_t pad = 16381; pad <= 16386; ++pad) {
+        const std::string blanks(pad, ' ');
+        cases.push_back({blanks + euro + "\n", Encoding::kUtf8});
+        cases.push_back({blanks + e_acute + "\n", Encoding::kUtf8});
+        cases.push_back({e_acute + blanks + "\x82\n", Encoding::kCp437});
+        cases.push_back({blanks + euro.substr(0, 2) + " ", Encoding::kCp437});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.size() > 40 ? std::to_string(c.source.size()) + " bytes" : c.source);
+        std::string copy = c.source;
+        FILE* f = fmemopen(copy.data(), copy.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(settle_encoding(f, Encoding::kAuto), c.encoding);
+        EXPECT_EQ(looks_like_utf8(c.source), c.encoding == Encoding::kUtf8);
+        // The file is read again from its first character, past a byte order mark.
+        const int first = std::fgetc(f);
+        const bool marked = c.source.starts_with("\xEF\xBB\xBF");
+        EXPECT_EQ(first, static_cast<uint8_t>(c.source[marked ? 3 : 0]));
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 }  // namespace ktbc
