@@ -74,11 +74,13 @@ std::string bin2ascii(std::span<const uint8_t> content, uint8_t flags);
 // text is made once for all that look at it).
 std::string bin2ascii_of(std::string text, std::span<const uint8_t> content, uint8_t flags);
 
+// The upper-case hexadecimal digits of byte notation.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // Appends the two upper-case hexadecimal digits of `b`: byte notation without printf.
 inline void append_hex(std::string& out, uint8_t b) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    out += kDigits[b >> 4];
-    out += kDigits[b & 0x0F];
+    out += kHexDigits[b >> 4];
+    out += kHexDigits[b & 0x0F];
 }
 
 }  // namespace keytext

@@ -355,9 +355,12 @@ void Converter::pop() {
 // nothing else between them: they would press and release a modifier for no key. In shift-lock
 // mode a Shift make followed by its break stays, since it releases the lock.
 void Converter::cancel_pass() {
-    auto in_set = [](uint8_t b) {
-        return b == 0x1D || b == 0x2A || b == 0x36 || b == 0x9D || b == 0xAA || b == 0xB6;
-    };
+    static constexpr auto kInSet = [] {
+        std::array<bool, 256> t{};
+        for (uint8_t b : {0x1D, 0x2A, 0x36, 0x9D, 0xAA, 0xB6}) t[b] = true;
+        return t;
+    }();
+    auto in_set = [](uint8_t b) { return kInSet[b]; };
     int i = 0;
     while (i < len_) {
         if (!in_set(out_[i]) || (i > 0 && out_[i - 1] == 0xE0)) {

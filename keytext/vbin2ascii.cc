@@ -1,9 +1,10 @@
 // Joining the interpreter's pieces into one text, and the reconversion check with its
 // byte-notation fallback.
+#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/settings.h"
 #include "keytext/content_to_text.h"
@@ -17,60 +18,88 @@ namespace keytext {
 
 namespace {
 
-// The text being built, with the operations the joining rules use.
+// The text being built, with the operations the joining rules use. It changes only through
+// them, so that the group count knows how much of the text it has counted still stands.
 class Text {
   public:
-    std::string s;
+    const std::string& str() const { return s_; }
+    std::string take() { return std::move(s_); }
+    bool empty() const { return s_.empty(); }
+    size_t size() const { return s_.size(); }
 
-    bool ends(std::string_view x) const { return s.ends_with(x); }
+    void add(std::string_view x) { s_ += x; }
+    void add(char c) { s_ += c; }
+    void set(std::string_view x) {
+        s_ = x;
+        changed(0);
+    }
+    // Removes the last n characters.
+    void drop(size_t n) {
+        s_.resize(s_.size() - n);
+        changed(s_.size());
+    }
+
+    bool ends(std::string_view x) const { return s_.ends_with(x); }
     // '{' minus '}' characters; an escaped '{' (after an odd run of backslashes: "\\{" is
     // an escaped backslash and a group) does not count.
-    // The text mostly grows at its end: the count of the text last counted is taken up again
-    // when that text is still its beginning.
+    // The text mostly grows at its end: the count of what was counted is taken up again
+    // unless that part has changed since.
     int open_groups() const {
-        if (s.size() < seen_.size() || s.compare(0, seen_.size(), seen_) != 0) {
-            seen_.clear();
-            seen_open_ = 0;
-            seen_backslashes_ = 0;
+        if (unchanged_ < counted_) {
+            counted_ = 0;
+            open_ = 0;
+            backslashes_ = 0;
         }
-        for (size_t i = seen_.size(); i < s.size(); ++i) {
-            const char ch = s[i];
-            if (ch == '{' && seen_backslashes_ % 2 == 0)
-                ++seen_open_;
+        for (size_t i = counted_; i < s_.size(); ++i) {
+            const char ch = s_[i];
+            if (ch == '{' && backslashes_ % 2 == 0)
+                ++open_;
             else if (ch == '}')
-                --seen_open_;
-            seen_backslashes_ = ch == '\\' ? seen_backslashes_ + 1 : 0;
+                --open_;
+            backslashes_ = ch == '\\' ? backslashes_ + 1 : 0;
         }
-        seen_.append(s, seen_.size());
-        return seen_open_;
+        counted_ = unchanged_ = s_.size();
+        return open_;
     }
     bool group_open() const { return open_groups() > 0; }
-    size_t last_brace() const { return s.rfind('{'); }
+    size_t last_brace() const { return s_.rfind('{'); }
     // True when the last '{' begins with `x`.
     bool last_begins(std::string_view x) const {
         const size_t p = last_brace();
-        return p != std::string::npos && std::string_view(s).substr(p).starts_with(x);
+        return p != std::string::npos && std::string_view(s_).substr(p).starts_with(x);
     }
-    bool contains(std::string_view x) const { return s.find(x) != std::string::npos; }
+    bool contains(std::string_view x) const { return s_.find(x) != std::string::npos; }
     void remove_last(std::string_view x) {
-        const size_t p = s.rfind(x);
-        if (p != std::string::npos) s.erase(p, x.size());
+        const size_t p = s_.rfind(x);
+        if (p == std::string::npos) return;
+        s_.erase(p, x.size());
+        changed(p);
     }
     void cut_at(size_t p) {
-        if (p < s.size()) s.resize(p);
+        if (p >= s_.size()) return;
+        s_.resize(p);
+        changed(p);
     }
     // The three characters before a final '+' are "WIN" or "APP".
     bool win_before_plus() const {
-        if (s.size() < 4 || !ends("+")) return false;
-        const std::string_view w = std::string_view(s).substr(s.size() - 4, 3);
+        if (s_.size() < 4 || !ends("+")) return false;
+        const std::string_view w = std::string_view(s_).substr(s_.size() - 4, 3);
         return w == "WIN" || w == "APP";
     }
-    void final_plus_to_brace() { s.back() = '}'; }
+    void final_plus_to_brace() {
+        s_.back() = '}';
+        changed(s_.size() - 1);
+    }
 
   private:
-    mutable std::string seen_;  // the text open_groups counted last
-    mutable int seen_open_ = 0;
-    mutable size_t seen_backslashes_ = 0;
+    // The text from `at` on is not what it was.
+    void changed(size_t at) { unchanged_ = std::min(unchanged_, at); }
+
+    std::string s_;
+    mutable size_t counted_ = 0;    // length of the beginning that open_groups counted
+    mutable size_t unchanged_ = 0;  // length of the beginning that stands since it counted
+    mutable int open_ = 0;
+    mutable size_t backslashes_ = 0;
 };
 
 bool is_alt_code_piece(const std::string& p) {
@@ -82,8 +111,8 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
     const uint8_t b = content[i];
     const bool plus_at_start = t.ends("+");
     auto join = [&](const std::string& p) {
-        if (!plus_at_start) t.s += '+';
-        t.s += p;
+        if (!plus_at_start) t.add('+');
+        t.add(p);
     };
 
     // A. A Windows or Application group before a prefixed byte closes.
@@ -106,16 +135,16 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
                 t.remove_last("{Shift+");
                 piece = "\\}";
             }
-            t.s += piece;
+            t.add(piece);
             return;
         }
         if (!t.group_open()) return;
         if (!t.ends("+")) {
-            t.s += '}';
+            t.add('}');
             return;
         }
         if (t.ends("++")) {
-            t.s += '}';
+            t.add('}');
             return;
         }
         if (t.win_before_plus()) {
@@ -138,12 +167,12 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
     // which have no key there, read as the escaped characters.
     if (is_alt_code_piece(piece)) {
         if (language == IT && (piece == "{Alt123}" || piece == "{Alt125}") && t.ends("{Alt+")) {
-            t.s.resize(t.s.size() - 5);
-            t.s += piece == "{Alt123}" ? "\\{" : "\\}";
+            t.drop(5);
+            t.add(piece == "{Alt123}" ? "\\{" : "\\}");
             return;
         }
-        if (t.ends("+")) t.s.pop_back();
-        t.s += piece.substr(4);
+        if (t.ends("+")) t.drop(1);
+        t.add(std::string_view(piece).substr(4));
         return;
     }
     const bool open = t.group_open();
@@ -160,17 +189,17 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
     // G. A backslash.
     if (piece == "\\") {
         if (t.last_begins("{AltGr")) t.remove_last("{AltGr+");
-        t.s += "\\\\";
+        t.add("\\\\");
         return;
     }
     // H. The character '+' in a group is the item "++".
-    if (piece == "+" && open) t.s += '+';
+    if (piece == "+" && open) t.add('+');
     // I. A character in a group.
     if (t.group_open() && piece.size() == 1) {
         int key = 0, level = 0;
         if (key_of_char(language, piece[0], key, level)) {
             const size_t lb = t.last_brace();
-            if (lb != std::string::npos && t.s.size() - lb < 9) {
+            if (lb != std::string::npos && t.size() - lb < 9) {
                 const bool shift = t.last_begins("{Shift");
                 const bool altgr = t.last_begins("{AltGr");
                 if (t.open_groups() == 1 && ((shift && level == 1) || (altgr && level == 2)))
@@ -181,7 +210,7 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
         } else {
             // A character no key shows (typed with AltGr, or composed): the Shift and AltGr
             // groups that hold nothing else yet give way to the character itself.
-            while (t.ends("{Shift+") || t.ends("{AltGr+")) t.s.resize(t.s.size() - 7);
+            while (t.ends("{Shift+") || t.ends("{AltGr+")) t.drop(7);
         }
         join(piece);
         return;
@@ -196,7 +225,7 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
     // K. The character '{' typed with Shift (US, UK).
     if (piece == "{{" && t.open_groups() == 1) {
         if (t.last_begins("{Shift+")) t.cut_at(t.last_brace());
-        t.s += "\\{";
+        t.add("\\{");
         return;
     }
     // L. Caps Lock pressed and released shows nothing.
@@ -205,7 +234,7 @@ void join_piece(Text& t, std::string piece, std::span<const uint8_t> content, si
         return;
     }
     // M.
-    t.s += piece;
+    t.add(piece);
 }
 
 }  // namespace
@@ -217,29 +246,29 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags) {
     if (content.empty()) return "{EMPTY}";
     init_keyb(flags);
     Text t;
-    if (flags & 0x08) t.s += "{Alt+";
-    if (flags & 0x04) t.s += "{Ctrl+";
-    if (flags & 0x02) t.s += "{Shift+";
-    if (flags & 0x01) t.s += "{RShift+";
+    if (flags & 0x08) t.add("{Alt+");
+    if (flags & 0x04) t.add("{Ctrl+");
+    if (flags & 0x02) t.add("{Shift+");
+    if (flags & 0x01) t.add("{RShift+");
 
     for (size_t i = 0; i < content.size(); ++i) {
         std::string piece = scan2ascii(content[i]);
         if (!piece.empty()) join_piece(t, std::move(piece), content, i);
     }
 
-    if (t.s.empty()) {
+    if (t.empty()) {
         if (content[0] == 0x0D) {
-            t.s = "'";
+            t.set("'");
         } else {
             const std::string_view name = get_key_name(content[0]);
-            if (name.size() == 1) t.s = name;
+            if (name.size() == 1) t.set(name);
         }
     }
 
     size_t j = content.size();
     while (t.group_open()) {
         if (!t.ends("+")) {
-            t.s += '}';
+            t.add('}');
             continue;
         }
         if (flags != 0 && j > 0) {
@@ -256,23 +285,23 @@ std::string vbin2ascii(std::span<const uint8_t> content, uint8_t flags) {
             else if (last == 0x38 && t.ends("{AltGr+"))
                 ending = "{AltGr+";
             if (!ending.empty()) {
-                t.s.resize(t.s.size() - ending.size());
+                t.drop(ending.size());
                 --j;
                 continue;
             }
         }
         if (t.ends("++")) {
-            t.s += '}';
+            t.add('}');
             continue;
         }
         t.final_plus_to_brace();
     }
     if (t.ends(" ")) {
-        t.s.pop_back();
-        t.s += "{Space}";
+        t.drop(1);
+        t.add("{Space}");
     }
     keyb.dead = kDeadIdle;
-    return t.s;
+    return t.take();
 }
 
 namespace {
@@ -281,21 +310,23 @@ namespace {
 constexpr int kCheckSize = 241;
 
 // "{\xNN}" per byte, or with `one_group` all bytes as items of one group "{\xNN+\xNN}".
-// Stops adding bytes once the text is longer than 234 characters.
+// Stops adding bytes once the text is longer than kNotationLimit characters.
+constexpr size_t kNotationLimit = 234;
 std::string byte_notation(std::span<const uint8_t> bytes, bool one_group) {
-    std::string text;
-    text.reserve(bytes.size() * 6 + 1);
-    for (size_t i = 0; i < bytes.size() && text.size() <= 234; ++i) {
-        if (!one_group)
-            text += '{';
-        else
-            text += i == 0 ? '{' : '+';
-        text += "\\x";
-        append_hex(text, bytes[i]);
-        if (!one_group) text += '}';
+    // At most 6 characters a byte are added while the text is within the limit, and the
+    // closing brace of a group.
+    std::array<char, kNotationLimit + 6 + 1> text;
+    size_t n = 0;
+    for (size_t i = 0; i < bytes.size() && n <= kNotationLimit; ++i) {
+        text[n++] = one_group && i > 0 ? '+' : '{';
+        text[n++] = '\\';
+        text[n++] = 'x';
+        text[n++] = kHexDigits[bytes[i] >> 4];
+        text[n++] = kHexDigits[bytes[i] & 0x0F];
+        if (!one_group) text[n++] = '}';
     }
-    if (one_group && !text.empty()) text += '}';
-    return text;
+    if (one_group && n > 0) text[n++] = '}';
+    return std::string(text.data(), n);
 }
 
 // Converts `text` back; `complete` tells whether all of it was converted. True when the
