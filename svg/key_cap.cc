@@ -32,8 +32,8 @@ Fit fit(std::string_view text, double width, double size, double smallest) {
     // A little slack, so that a text shrunk to fit exactly is not cut by rounding.
     const auto room =
         static_cast<size_t>(std::max(0.0, std::floor(width / (kCharWidth * size) + 1e-6)));
-    Fit f{{}, false, size};
-    f.text = shortened_part(text, room, f.ellipsis);
+    Fit f{text, false, size};
+    if (n > static_cast<double>(room)) f.text = shortened_part(text, room, f.ellipsis);
     return f;
 }
 

@@ -50,14 +50,16 @@ bool unfit_for_xml(char32_t cp) {
 std::string utf8_from_cp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) {
-        const auto b = static_cast<uint8_t>(ch);
-        if (b >= 0x20 && b < 0x7F) {
-            out += ch;
-        } else {
-            platform::append_utf8(out, platform::cp437_to_unicode(b));
-        }
+    // Runs of printable ASCII are the same in UTF-8 and go over in one piece.
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        if (b >= 0x20 && b < 0x7F) continue;
+        out.append(text, from, i - from);
+        platform::append_utf8(out, platform::cp437_to_unicode(b));
+        from = i + 1;
     }
+    out.append(text, from);
     return out;
 }
 
