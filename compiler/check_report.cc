@@ -2,7 +2,9 @@
 // page 437; JSON and SARIF carry it as UTF-8.
 #include "compiler/check_report.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "ktb_version.h"
@@ -95,29 +97,33 @@ void json_line(FILE* f, const std::string& file, SourcePos at, Severity s, std::
                  json_string(rule, false).c_str(), json_string(message, true).c_str());
 }
 
-void append_number(std::string& out, int n) {
-    char digits[16];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, end);
+// The decimal digits of `n` in `buffer`.
+std::string_view digits_of(int n, std::array<char, 12>& buffer) {
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
+    return {buffer.data(), static_cast<size_t>(end - buffer.data())};
 }
 
-// "FILE:LINE:COLUMN: severity: message [rule]" behind `line`, put together without printf:
-// the checker writes one for every diagnostic. Messages quote source text, code page 437:
-// UTF-8 in a UTF-8 locale.
+// Appends the pieces to `line` with one growth of it.
+template <typename... Pieces>
+void append_pieces(std::string& line, const Pieces&... pieces) {
+    const size_t start = line.size();
+    line.resize(start + (std::string_view(pieces).size() + ...));
+    char* p = line.data() + start;
+    const auto put = [&p](std::string_view piece) {
+        std::memcpy(p, piece.data(), piece.size());
+        p += piece.size();
+    };
+    (put(pieces), ...);
+}
+
+// "FILE:LINE:COLUMN: severity: message [rule]" behind `line`, put together without printf: the
+// checker writes one for every diagnostic. `message` is in the locale's characters already.
 void append_text_line(std::string& line, const std::string& file, SourcePos at,
                       std::string_view severity, std::string_view message, std::string_view rule) {
-    line += file;
-    line += ':';
-    append_number(line, at.line);
-    line += ':';
-    append_number(line, at.column);
-    line += ": ";
-    line += severity;
-    line += ": ";
-    platform::append_for_people(line, message);
-    line += " [";
-    line += rule;
-    line += "]\n";
+    std::array<char, 12> line_digits, column_digits;
+    append_pieces(line, file, ":", digits_of(at.line, line_digits), ":",
+                  digits_of(at.column, column_digits), ": ", severity, ": ", message, " [", rule,
+                  "]\n");
 }
 
 std::string sarif_location(const std::string& file, SourcePos at) {
@@ -138,12 +144,18 @@ void Report::diagnostic(const std::string& file, const Diagnostic& d) {
     const Severity severity = shown_severity(d.severity, werror_);
     switch (format_) {
         case Format::kText:
-            // A diagnostic and its notes, written at once from a buffer that is kept.
+            // A diagnostic and its notes, written at once from buffers that are kept. Messages
+            // quote source text, code page 437: UTF-8 in a UTF-8 locale.
             line_.clear();
-            append_text_line(line_, file, d.at, severity_word(severity), d.message, rule);
-            for (const Note& n : d.notes)
-                append_text_line(line_, file, n.at, "note", n.message, rule);
-            std::fwrite(line_.data(), 1, line_.size(), f_);
+            message_.clear();
+            platform::append_for_people(message_, d.message);
+            append_text_line(line_, file, d.at, severity_word(severity), message_, rule);
+            for (const Note& n : d.notes) {
+                message_.clear();
+                platform::append_for_people(message_, n.message);
+                append_text_line(line_, file, n.at, "note", message_, rule);
+            }
+            fwrite_unlocked(line_.data(), 1, line_.size(), f_);
             return;
         case Format::kJson:
             json_line(f_, file, d.at, severity, rule, d.message);

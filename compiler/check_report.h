@@ -38,7 +38,8 @@ class Report {
     bool first_result_ = true;
     std::vector<std::string> notifications_;  // SARIF: one per file, not per diagnostic
     bool failed_ = false;
-    std::string line_;  // text: the lines of a diagnostic
+    std::string line_;     // text: the lines of a diagnostic
+    std::string message_;  // text: a message in the locale's characters
 };
 
 }  // namespace ktbc::check

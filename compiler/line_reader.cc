@@ -38,9 +38,22 @@ struct Source {
     SourcePos& next;
     SourcePos at{};
 
+    // Called for every character: the rare cases are out of line.
     int get() {
         at = next;
         int c = getc_unlocked(f);
+        if ((c >= 0x80 && line.utf8) || c == '\r') c = unusual(c);
+        if (c == '\n') {
+            ++next.line;
+            next.column = 1;
+        } else if (c != EOF) {
+            ++next.column;
+        }
+        return c;
+    }
+
+    // A UTF-8 character as its code page 437 byte; CR LF as LF.
+    [[gnu::noinline]] int unusual(int c) {
         if (line.utf8 && c >= 0x80) {
             const char32_t cp = read_utf8(f, c);
             const int byte = cp != 0 ? platform::unicode_to_cp437(cp) : -1;
@@ -61,12 +74,6 @@ struct Source {
             } else if (after != EOF) {
                 ungetc(after, f);
             }
-        }
-        if (c == '\n') {
-            ++next.line;
-            next.column = 1;
-        } else if (c != EOF) {
-            ++next.column;
         }
         return c;
     }

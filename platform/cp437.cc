@@ -149,10 +149,24 @@ bool locale_is_utf8() {
     return utf8;
 }
 
+namespace {
+
+// The length of the ASCII at the start of `s`, looked at eight bytes at a time.
+size_t ascii_prefix(std::string_view s) {
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= s.size(); i += 8) {
+        std::memcpy(&word, s.data() + i, 8);
+        if ((word & 0x8080808080808080u) != 0) break;
+    }
+    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+    return i;
+}
+
+}  // namespace
+
 void append_for_people(std::string& out, std::string_view cp437) {
     // Runs of ASCII, which both forms share, go whole; most texts are one.
-    size_t i = 0;
-    while (i < cp437.size() && static_cast<uint8_t>(cp437[i]) < 0x80) ++i;
+    size_t i = ascii_prefix(cp437);
     if (i == cp437.size() || !locale_is_utf8()) {
         out.append(cp437);
         return;
@@ -162,7 +176,7 @@ void append_for_people(std::string& out, std::string_view cp437) {
         if (i == cp437.size()) return;
         append_utf8(out, cp437_to_unicode(static_cast<uint8_t>(cp437[i])));
         begin = ++i;
-        while (i < cp437.size() && static_cast<uint8_t>(cp437[i]) < 0x80) ++i;
+        i += ascii_prefix(cp437.substr(i));
     }
 }
 
