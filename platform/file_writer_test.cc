@@ -344,7 +344,8 @@ TEST_F(FileWriterTest, PlantedLinkInASharedDirectory) {
 }
 
 // While a slow write runs, a second process as nobody opens every entry of the directory:
-// the temporary file is never readable by it, though the finished file (0644) is.
+// the temporary file is never readable by it before the commit, though the finished file
+// (0644) is.
 TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
     if (!can_become_another_user()) GTEST_SKIP() << kNeedsRoot;
     make("SECRET.KTB", "old secret", 0644);
@@ -364,7 +365,12 @@ TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
                     if (!saw_temporary && write(seen[1], "s", 1) != 1) return 3;
                     saw_temporary = true;
                     const int fd = open(e.path().c_str(), O_RDONLY);
-                    if (fd >= 0) return 1;  // a temporary readable by another user
+                    if (fd < 0) continue;
+                    close(fd);
+                    // The commit gives the complete temporary its final mode just before the
+                    // rename; only an opening before the commit began is a leak.
+                    pollfd committing{done[0], POLLIN, 0};
+                    if (poll(&committing, 1, 0) == 0) return 1;
                 }
                 pollfd p{done[0], POLLIN, 0};
                 if (poll(&p, 1, 1) > 0) return saw_temporary ? 0 : 2;
@@ -384,8 +390,8 @@ TEST_F(FileWriterTest, TemporaryIsNeverReadableByAnotherUser) {
             EXPECT_EQ(read(seen[0], &c, 1), 1);
         }
     }
-    ASSERT_EQ(w.commit(), 0);
     close(done[1]);
+    ASSERT_EQ(w.commit(), 0);
     close(seen[0]);
     int status = 0;
     waitpid(watcher, &status, 0);
