@@ -132,7 +132,6 @@ void run_command(int code) {
 }
 
 void command_loop() {
-    undo_reset();
     for (;;) {
         tui::help_reference = tui::get_help_text(1000);
         const int code = tui::wait_key(tui::kKeyWaitMenu, nullptr);

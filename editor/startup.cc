@@ -19,6 +19,7 @@
 #include "editor/settings/config_file.h"
 #include "editor/state.h"
 #include "editor/transfer/link_output.h"
+#include "editor/undo.h"
 #include "kblink/link.h"
 #include "platform/files.h"
 #include "tui/console_bios.h"
@@ -102,6 +103,8 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     const std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(),
                                          args.end());
     if (const int code = process_command_line(words); code >= 0) return code;
+    // The table as the command line left it is the file's, before the first screen shows it.
+    undo_reset();
 
     // The note stands on the terminal while the help file loads and is wiped after it, so it
     // is neither left behind after exit nor written where no terminal is (the editor then

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# KTBEDIT does what it shows, tried in tmux with KBEMU as the keyboard: the Edit Key dialog
-# moves to a key typed in its position field before anything is stored; the "*" beside the
-# free bytes compares the table with its file after Read keytable, Ctrl+Z and Ctrl+Y; with
-# KBEMU as both the cable and COM1, switching to COM1 lets the cable go, so Write and Read
-# reach the keyboard; a failed transfer names its reason; a write to a keyboard that loses
-# bytes shows its retries and stops at Esc.
+# KTBEDIT does what it shows, tried in tmux with KBEMU as the keyboard: the table as loaded
+# shows no "*" beside the free bytes; the Edit Key dialog moves to a key typed in its position
+# field before anything is stored; the "*" compares the table with its file after Read
+# keytable, Ctrl+Z and Ctrl+Y; with KBEMU as both the cable and COM1, switching to COM1 lets
+# the cable go, so Write and Read reach the keyboard; a failed transfer names its reason; a
+# write to a keyboard that loses bytes shows its retries and stops at Esc.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
@@ -30,6 +30,8 @@ tm -f /dev/null new-session -d -s s -x 80 -y 25 \
      $bin/KTBEDIT birch_us.ktb; echo DONE; sleep 60"
 wait_for "F1 Help  F2 Save" || fail "the editor did not come up"
 wait_gone "Firmware:" || fail "the information box did not close"
+sleep 0.3
+marked && fail "the table as loaded from its file shows the mark"
 
 # Edit Key: a new level prepared on A01, then B01 typed in the position field and left.
 keys F4
