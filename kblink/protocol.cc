@@ -240,7 +240,8 @@ int upload(uint8_t* buffer, int count, uint8_t command) {
         const uint8_t c = wait_code(ex.serial(), 3'000'000);
         if (!c) break;
         buffer[n++] = c;
-        output().progress(n, count);
+        // The end byte ends the upload however much room was left for it.
+        output().progress(c == kUploadEnd ? count : n, count);
         if (output().interrupted()) break;
         if (n % step == 0 && marks < 35) {
             ++marks;

@@ -3,8 +3,9 @@
 # shows no "*" beside the free bytes; the Edit Key dialog moves to a key typed in its position
 # field before anything is stored; the "*" compares the table with its file after Read
 # keytable, Ctrl+Z and Ctrl+Y; with KBEMU as both the cable and COM1, switching to COM1 lets
-# the cable go, so Write and Read reach the keyboard; a failed transfer names its reason; a
-# write to a keyboard that loses bytes shows its retries and stops at Esc.
+# the cable go, so Write and Read reach the keyboard, and their bars are full at the end; a
+# failed transfer names its reason; a write to a keyboard that loses bytes shows its retries
+# and stops at Esc; the bar of a write that failed shows how far the table went.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
@@ -13,6 +14,14 @@ kbemu=
 # shellcheck disable=SC2317  # called by the exit trap of tmux_lib.sh
 on_exit() { [ -n "$kbemu" ] && kill "$kbemu" 2>/dev/null; }
 marked() { screen | tail -1 | grep -q 'Free: *-\?[0-9]* \*'; }
+# How far the transfer box's bar is filled: the cells up to its last filled one (the count
+# stands on the bar, over the cells in its middle).
+bar_cells() {
+    local inner
+    inner=$(screen | grep -a 'bytes written\|Bytes read' | sed 's/.*║│\(.*\)│║.*/\1/')
+    inner=${inner%"${inner##*▓}"}
+    printf %s "$inner" | LC_ALL=C.UTF-8 wc -m
+}
 free_bytes() { screen | tail -1 | sed -n 's/.*Free: *\(-\?[0-9]*\).*/\1/p'; }
 menu() {  # File menu entry by its hot letter
     keys F10; keys f; keys "$1"
@@ -66,6 +75,7 @@ marked && fail "the Edit Key steps marked the table"
 # Read keytable brings the keyboard's other table: marked; Ctrl+Z back to the file's: not.
 menu r
 wait_for "reading \.\.\. done\." || fail "read not done: $(screen | grep -a reading)"
+[ "$(bar_cells)" = 36 ] || fail "the bar of a finished read is not full: $(screen | grep -a 'Bytes read')"
 keys Enter
 sleep 0.3
 marked || fail "the table read from the keyboard, unlike the file, shows no mark"
@@ -89,6 +99,8 @@ sleep 0.3
 menu w
 wait_for "writing \.\.\. \(done\|not ok\)\." || fail "the write on COM1 did not end"
 screen | grep -q "writing \.\.\. done\." || fail "the write on COM1 failed: $(screen | grep -a 'written\|reason')"
+[ "$(bar_cells)" = 36 ] || fail "the bar of a finished write is not full: $(screen | grep -a 'written')"
+table_bytes=$(screen | sed -n 's/.*[^0-9]\([0-9][0-9]*\) bytes written.*/\1/p')
 keys Enter
 menu r
 wait_for "reading \.\.\. \(done\|not possible\)\." || fail "the read on COM1 did not end"
@@ -118,6 +130,31 @@ screen | grep -q "Esc=Stop" || fail "the box does not say how to stop"
 keys Escape
 wait_for "writing \.\.\. stopped\." 20 || fail "Esc did not stop the write at once"
 screen | grep -q "the keyboard keeps its old table" || fail "the stopped write does not say what the keyboard holds"
+keys Enter
+sleep 0.3
+
+# A line that damages the keyboard's answers: the write fails, and its bar shows how far the
+# table went (the hex digits acknowledged of all), not how far the read-back got.
+kill "$kbemu"; wait "$kbemu" 2>/dev/null
+rm -f "$work/kb.sock"
+"$bin/KBEMU" --socket "$work/kb.sock" --line-errors 20 >"$work/kbemu.out" 2>&1 &
+kbemu=$!
+for _ in $(seq 50); do [ -S "$work/kb.sock" ] && break; sleep 0.1; done
+menu w
+wait_for "arrived damaged" 300 || fail "the damaged write names no reason: $(screen | grep -a '║ .*[a-z]')"
+keys Enter
+wait_for "writing \.\.\. not ok\." || fail "no failed write box for the damaged line"
+written=$(screen | sed -n 's/.*[^0-9]\([0-9][0-9]*\) bytes written.*/\1/p')
+if [ -n "$written" ] && [ -n "${table_bytes:-}" ]; then
+    # "N bytes written" counts the 4-byte header and half the hex digits acknowledged.
+    digits=$((2 * (table_bytes - 4) + 1))
+    low=$((36 * 2 * (written - 4) / digits)) high=$((36 * (2 * (written - 4) + 1) / digits))
+    got=$(bar_cells)
+    [ "$got" -ge $low ] && [ "$got" -le $high ] ||
+        fail "the bar shows $got cells for $written of $table_bytes bytes written (want $low)"
+else
+    fail "no byte count: '$written' of '${table_bytes:-}'"
+fi
 keys Enter
 sleep 0.3
 

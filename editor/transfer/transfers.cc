@@ -75,6 +75,14 @@ class TransferBox {
         clear_edge();
         locate(handle_, 4, 3);
     }
+    // The bar as the share `done` of `total` of the transfer's own exchange, once the checks
+    // that followed it have drawn theirs.
+    void show_share(int done, int total) {
+        const int cells = total > 0 ? static_cast<int>(int64_t{kProgressInner} * done / total) : 0;
+        print_at(4, 3,
+                 std::string(static_cast<size_t>(cells), '\xB2') +
+                     std::string(static_cast<size_t>(kProgressInner - cells), ' '));
+    }
     // The lower edge of the progress frame without a text on it.
     void clear_edge() { print_at(5, 2, "\xC0" + std::string(kProgressInner, '\xC4') + "\xD9"); }
     // A remark centred on the lower edge of the progress frame.
@@ -259,6 +267,7 @@ int ktb_write() {
         // The table the keyboard holds now, to tell it apart after a failed write.
         int received = 0;
         if (read_keyboard(old, received) != Upload::Complete) old.clear();
+        box.show_share(0, 1);
         if (stop.stopped())
             return stopped(box, "0 bytes written", " the keyboard holds its old table ");
         if (received == 0) {
@@ -297,6 +306,7 @@ int ktb_write() {
             read = read_keyboard(back, received) == Upload::Complete;
         }
         if (stop.stopped()) {
+            box.show_share(sent, 2 * n + 1);
             return stopped(box, std::to_string(sent / 2 + 4) + " bytes written",
                            " the keyboard's table is not checked ");
         }
@@ -325,6 +335,8 @@ int ktb_write() {
         }
     }
     box.print_at(2, kResultColumn, done ? "done." : "not ok.");
+    // The bar tells how far the table went, not how far its checks got.
+    box.show_share(done ? 1 : sent, done ? 1 : 2 * n + 1);
     box.print_at(4, 12, std::to_string(sent > 0 ? sent / 2 + 4 : 0) + " bytes written");
     box.clear_edge();
     if (remark) box.remark(remark);
@@ -366,6 +378,7 @@ int ktb_read() {
         last_read_loaded = true;
     }
     box.print_at(2, kResultColumn, result == Upload::Complete ? "done." : "not possible.");
+    if (result == Upload::Complete) box.show_share(1, 1);
     box.print_at(4, 14, std::to_string(received / 2) + " Bytes read");
     box.clear_edge();
     if (const char* remark = upload_remark(result)) box.remark(remark);
