@@ -150,8 +150,9 @@ if [ -n "$written" ] && [ -n "${table_bytes:-}" ]; then
     digits=$((2 * (table_bytes - 4) + 1))
     low=$((36 * 2 * (written - 4) / digits)) high=$((36 * (2 * (written - 4) + 1) / digits))
     got=$(bar_cells)
-    [ "$got" -ge $low ] && [ "$got" -le $high ] ||
+    if [ "$got" -lt $low ] || [ "$got" -gt $high ]; then
         fail "the bar shows $got cells for $written of $table_bytes bytes written (want $low)"
+    fi
 else
     fail "no byte count: '$written' of '${table_bytes:-}'"
 fi
