@@ -63,11 +63,12 @@ inline bool is_directory_entry(std::string_view entry) {
     return !entry.empty() && entry.back() == '/';
 }
 
-// The list for `directory` ("" = current) and the name pattern (name and extension): regular
-// files that match it and are key-table images (at least 302 bytes starting with the magic) or
-// ".txt" files, sorted, at most 100; then, while there is room, the directories sorted, each
-// with "/" after its name ("../" for the parent). Names starting with a point are hidden
-// entries and not listed, except "..". A directory that cannot be read gives an empty list.
+// The list for `directory` ("" = current) and the name pattern (name and extension): "../"
+// for the parent first, then the other directories sorted, each with "/" after its name, then
+// the regular files that match the pattern and are key-table images (at least 302 bytes
+// starting with the magic) or ".txt" files, sorted; at most 100 entries together. Names
+// starting with a point are hidden entries and not listed, except "..". A directory that
+// cannot be read gives an empty list.
 std::vector<std::string> build_file_list(std::string_view directory, std::string_view pattern);
 
 }  // namespace editor
