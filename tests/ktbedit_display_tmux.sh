@@ -34,6 +34,18 @@ menu e i
 wait_for "Keyboard interface" || fail "Edit, Interface did not open"
 screen | grep -q "1\. AT-Interface" || fail "the interface options are not numbered"
 keys Escape
+# The serial data format of Use interface too; a digit chooses in the group of the cursor.
+menu f u
+wait_for "Use \.\.\." || fail "File, Use interface did not open"
+keys 2
+keys Enter
+wait_for "Data format for read/write keytable" || fail "COM1 did not lead to the data format"
+screen | grep -q "1\. LEARN" || fail "the data format's options are not numbered"
+keys 3
+screen | grep -q "(•) 3\.   600" || fail "the digit 3 did not choose 600 baud: $(screen | grep 600)"
+keys Escape
+keys Escape
+wait_for "F1 Help  F2 Save" || fail "Esc twice did not leave Use interface"
 # The tenth model by 0.
 menu c s
 wait_for "Keyboard size" || fail "Configuration, Matrix size did not open"

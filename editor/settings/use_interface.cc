@@ -25,15 +25,14 @@ namespace {
 
 constexpr int kHelpUse = 1700, kHelpFormat = 1710;
 constexpr uint8_t kDialogFlags = 0x2D, kHotAttr = 0x1C;
-constexpr uint8_t kFormatWidth = 42;
 
 const char* const kUseLines[] = {
     " @a00 1. ~AT-Interface",   " @c00 2. ~COM1        ...", " @o00 3. C~OM2        ...", "",
     " @Enter=OK) @Esc=Cancel]",
 };
 
-// Box drawing characters of the data format form. The option numbers are not shown, so each
-// option line is drawn three characters narrower than it is written.
+// Box drawing characters of the data format form; the boxes hold the options with their
+// numbers.
 #define TL "\xDA"
 #define TR "\xBF"
 #define BL "\xC0"
@@ -44,21 +43,22 @@ const char* const kUseLines[] = {
 #define H8 H3 H3 H1 H1
 #define H10 H8 H1 H1
 #define H11 H10 H1
+#define GAP "               "  // under the Parity box
 
 const char* const kFormatLines[] = {
-    " " TL "Baudrate" H3 TR TL "Parity" H3 H1 TR TL "Databits" TR,
-    " " V "@ 00 1. LEARN " V V "@n01 1. ~NONE " V V "@ 02 1. 7  " V,
-    " " V "@ 00 2.   300 " V V "@e01 2. ~EVEN " V V "@ 02 2. 8  " V,
-    " " V "@ 00 3.   600 " V V "@d01 3. O~DD  " V BL H8 BR,
-    " " V "@ 00 4.  1200 " V BL H10 BR TL "Stopbits" TR,
-    " " V "@ 00 5.  2400 " V "            " V "@ 03 1. 1  " V,
-    " " V "@ 00 6.  4800 " V "            " V "@ 03 2. 2  " V,
-    " " V "@ 00 7.  9600 " V "            " BL H8 BR,
+    " " TL "Baudrate" H3 H3 TR TL "Parity" H3 H3 H1 TR TL "Databits" H1 TR,
+    " " V "@ 00 1. LEARN " V V "@n01 1. ~NONE " V V "@ 02 1. 7" V,
+    " " V "@ 00 2.   300 " V V "@e01 2. ~EVEN " V V "@ 02 2. 8" V,
+    " " V "@ 00 3.   600 " V V "@d01 3. O~DD  " V BL H8 H1 BR,
+    " " V "@ 00 4.  1200 " V BL H10 H3 BR TL "Stopbits" H1 TR,
+    " " V "@ 00 5.  2400 " V GAP V "@ 03 1. 1" V,
+    " " V "@ 00 6.  4800 " V GAP V "@ 03 2. 2" V,
+    " " V "@ 00 7.  9600 " V GAP BL H8 H1 BR,
     " " V "@ 00 8. 19200 " V,
     " " V "@ 00 9. 38400 " V,
-    " " BL H11 BR,
+    " " BL H11 H3 BR,
     "",
-    "        @Enter=OK) @Esc=Cancel]",
+    "           @Enter=OK) @Esc=Cancel]",
 };
 
 #undef TL
@@ -71,6 +71,7 @@ const char* const kFormatLines[] = {
 #undef H8
 #undef H10
 #undef H11
+#undef GAP
 
 // The values behind the options of each group, in option order (baud 0: learn).
 constexpr std::array<uint16_t, 9> kBauds = {0, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
@@ -117,16 +118,16 @@ int edit_data_format(UseInterfaceRecord& r) {
     char data[2] = {choice_of(kDataBits, r.data_bits), 0};
     char stop[2] = {choice_of(kStopBits, r.stop_bits), 0};
     FieldRecord fields[4] = {
-        {baud, nullptr, 0, 0, kFieldChoice, 9, 9, 0, 0, 0},
-        {parity, nullptr, 0, 0, kFieldChoice, 8, 3, 0, 0, 0},
+        {baud, nullptr, 0, 0, kFieldChoice, 10, 9, 0, 0, 0},
+        {parity, nullptr, 0, 0, kFieldChoice, 9, 3, 0, 0, 0},
         {data, nullptr, 0, 0, kFieldChoice, 5, 2, 0, 0, 0},
         {stop, nullptr, 0, 0, kFieldChoice, 5, 2, 0, 0, 0},
     };
     FormRecord form = {kFormatLines, 2, 3, std::size(kFormatLines), kDialogFlags, kHotAttr, 0};
     FrameDescriptor d = dialog_frame("Data format for read/write keytable");
     d.height = static_cast<uint8_t>(std::size(kFormatLines) + 3);
-    d.width = kFormatWidth;  // the lines are wider written than shown
-    const KeepOptionNumbers unnumbered(false);
+    fit_frame_width(&form, &d);
+    const KeepOptionNumbers numbered;
     const int key = run_until_done(run_dialog_form(0, &d, &form, fields), &d, &form, fields);
     run_dialog_form(2, nullptr, nullptr, nullptr);
     if (key == kKeyEnter) {

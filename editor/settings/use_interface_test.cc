@@ -48,8 +48,8 @@ TEST_F(UseInterfaceTest, Com2WithLearnBuildsTheLearningString) {
     EXPECT_EQ(use_interface.interface, 2);
     EXPECT_EQ(use_interface.baud, 0);
     EXPECT_EQ(com_parameter_string, "COM2:*");
-    EXPECT_NE(row_with("LEARN").find("(\x07) LEARN"), std::string::npos);
-    EXPECT_NE(row_with("9600").find("( )  9600"), std::string::npos);
+    EXPECT_NE(row_with("LEARN").find("(\x07) 1. LEARN"), std::string::npos);
+    EXPECT_NE(row_with("9600").find("( ) 7.  9600"), std::string::npos);
     EXPECT_EQ(tui::top_frame, 0);
     EXPECT_EQ(tui::help_reference, nullptr);
 }
@@ -61,12 +61,20 @@ TEST_F(UseInterfaceTest, PresetsFromTheRecordAndKeepsAParityItCannotShow) {
     con.snapshot();
     keys({kEnter});
     EXPECT_EQ(edit_use_interface(), tui::kKeyEnter);
-    EXPECT_NE(row_with("2400").find("(\x07)  2400"), std::string::npos);
-    EXPECT_NE(row_with("7  ").find("(\x07) 7"), std::string::npos);
-    for (const char* parity : {"NONE", "EVEN", "ODD"})
+    EXPECT_NE(row_with("2400").find("(\x07) 5.  2400"), std::string::npos);
+    EXPECT_NE(row_with("1. 7").find("(\x07) 1. 7"), std::string::npos);
+    for (const char* parity : {"1. NONE", "2. EVEN", "3. ODD"})
         EXPECT_NE(row_with(parity).find(std::string("( ) ") + parity), std::string::npos);
     EXPECT_EQ(com_parameter_string, "COM1:2400,M,7,2");
     EXPECT_NE(row_with("COM1", 0).find("(\x07) 2. COM1"), std::string::npos);
+}
+
+TEST_F(UseInterfaceTest, ADigitChoosesInTheGroupOfTheCursor) {
+    start_with("COM1:9600,O,8,1");
+    keys({kEnter});                                        // COM1 is preset
+    keys({'4', kTab, '2', kTab, '1', kTab, '2', kEnter});  // 1200, EVEN, 7 bits, 2 stop bits
+    EXPECT_EQ(edit_use_interface(), tui::kKeyEnter);
+    EXPECT_EQ(com_parameter_string, "COM1:1200,E,7,2");
 }
 
 TEST_F(UseInterfaceTest, EscInTheFormatGoesBackAndEscThereChangesNothing) {
