@@ -12,6 +12,7 @@
 #include "editor/files/file_commands.h"
 #include "editor/menu_bar.h"
 #include "editor/state.h"
+#include "editor/undo.h"
 #include "kblink/learn.h"
 #include "kblink/link.h"
 #include "platform/program_cli.h"
@@ -181,7 +182,8 @@ int process_command_line(const std::vector<std::string>& words) {
         }
         if (!load_table_file(w, false)) return 1;
         enable_write_keytable();
-        modified = 0;
+        // The file's content as loaded: options after its name change the table against it.
+        undo_reset();
     }
     return -1;
 }

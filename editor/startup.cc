@@ -103,8 +103,10 @@ int run_ktbedit(const std::vector<std::string>& args, const std::function<void()
     const std::vector<std::string> words(args.size() > 1 ? args.begin() + 1 : args.end(),
                                          args.end());
     if (const int code = process_command_line(words); code >= 0) return code;
-    // The table as the command line left it is the file's, before the first screen shows it.
-    undo_reset();
+    // Without a file the history starts on the table as the command line left it; a file's
+    // content was taken as it was read, so options after its name mark the table. Both before
+    // the first screen shows the mark.
+    if (!has_file_name()) undo_reset();
 
     // The note stands on the terminal while the help file loads and is wiped after it, so it
     // is neither left behind after exit nor written where no terminal is (the editor then

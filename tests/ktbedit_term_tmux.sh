@@ -2,7 +2,8 @@
 # KTBEDIT in tmux as a terminal program: the first key taken at once without a keyboard, learning
 # on a silent port ended with Esc, resizes that come back to a fresh start's screen (also below
 # 80x25 and in a larger terminal), UTF-8 file names listed, opened and saved as they are, a
-# model change offered for saving, Alt+U twice leaving the table alone, F1 in a menu.
+# model change offered for saving and marked also when given after the file's name, Alt+U
+# twice leaving the table alone, F1 in a menu.
 set -uo pipefail
 bin=${KTB_BIN:?KTB_BIN not set}
 src=${KTB_SRC:?KTB_SRC not set}
@@ -101,6 +102,22 @@ wait_fixed "modified and not saved" 20 || fail "leaving after a model change did
 keys n
 keys y
 wait_for DONE || fail "the editor did not end"
+
+# A model given after the file's name changes the table against its file: marked from the
+# first screen on. Given before the name, the file's own model wins: not marked.
+for order in after before; do
+    if [ $order = after ]; then start 80 25 birch_us.ktb /P; else start 80 25 /P birch_us.ktb; fi
+    wait_fixed "Firmware" 100 || fail "no information box"
+    wait_gone "Firmware" 30
+    if [ $order = after ]; then
+        screen | tail -1 | grep -q "Free: *[0-9]* \*" ||
+            fail "a model given after the file's name shows no mark: $(screen | tail -1)"
+    else
+        screen | tail -1 | grep -q "Free: *[0-9]*  " ||
+            fail "the file's own model shows the mark: $(screen | tail -1)"
+    fi
+    leave "a model $order the file's name"
+done
 
 # A UTF-8 name: listed as it is, opened from the list, saved under it.
 cp "$work/birch_us.ktb" "$work/Müller.ktb"
