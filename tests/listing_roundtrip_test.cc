@@ -398,13 +398,13 @@ class SourceGenerator {
     std::mt19937 rng;
 };
 
-// Level signs: NORMAL, the held keys alone and together, the key LED, the locks, the key
-// event, standard keys, make codes, ASCII content, attributes. One test each, so that a slow
-// (sanitizer) build runs them side by side.
+// Level signs: NORMAL, the held keys alone, in pairs and all three, the key LED, the locks,
+// the key event, standard keys, make codes, ASCII content, attributes. One test each, so that a
+// slow (sanitizer) build runs them side by side.
 const std::vector<std::string> kGeneratedLevels = {
-    "",   "-S-C-A", "+S",        "+C", "+A",   "+S+C+A",   "+S-C+A/K",
-    "+L", "+L+S",   "+SL+NL+CL", "-K", "+K",   "/S",       "/S/P",
-    "/M", "+S/M",   "+C+A/M",    "/C", "+S/C", "/K/A/P/L", "/R+A",
+    "",       "-S-C-A",    "+S",   "+C",       "+A",   "+S+C+A", "+S-C+A/K", "+L",
+    "+L+S",   "+SL+NL+CL", "-K",   "+K",       "/S",   "/S/P",   "/M",       "+S/M",
+    "+C+A/M", "/C",        "+S/C", "/K/A/P/L", "/R+A", "+S+C",   "+S+A",     "+C+A",
 };
 
 class GeneratedSources : public ::testing::TestWithParam<int> {};
