@@ -1,7 +1,12 @@
 // End-to-end: "-" names standard output wherever a program names an output file, the
 // messages then keep off it; an output that is the program's input is refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,36 @@ TEST(Outputs, DashIsStandardOutput) {
     EXPECT_EQ(over.exit_code, 2);
     EXPECT_NE(over.err.find("the output is the same file as the input"), std::string::npos);
     EXPECT_EQ(read_file(dir.file("S.ktb")), compiled);
+}
+
+// A FIFO named as the upload's file is written through like a pipe: the tool neither reads
+// it as an old table (it would wait for ever on its own FIFO) nor replaces it.
+TEST(Outputs, FifoGetsTheUpload) {
+    Scratch dir;
+    const auto table = image(1024, 5);
+    write_file(dir.file("T.KTB"), table);
+    Keyboard kb({"--image", dir.file("T.KTB")});
+    ASSERT_FALSE(kb.path().empty());
+    const std::string fifo = dir.file("P.KTB");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* tool : {"KTBREAD", "KBREAD"}) {
+        SCOPED_TRACE(tool);
+        // The reader is there before the tool opens the FIFO; the table fits in the pipe.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        // Killed after 30 s at most.
+        const Result r =
+            run_signalled(tool, {"P.KTB"}, kb.path(), dir.path(), SIGKILL, kb, SIZE_MAX);
+        std::vector<uint8_t> got(table.size() + 16);
+        const ssize_t n = ::read(reader, got.data(), got.size());
+        ::close(reader);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        got.resize(n > 0 ? n : 0);
+        EXPECT_EQ(got, table);
+        struct stat st {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 }  // namespace

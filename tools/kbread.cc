@@ -131,7 +131,8 @@ int ktb_read(const std::string& name) {
     // dump is checked by its own checksum.
     std::vector<uint8_t> present;
     const bool confirm = file.existed() && !readall;
-    if (confirm && platform::read_file(file.target(), present, kBufferSize + 1) != 0)
+    if (confirm && file.old_content_readable() &&
+        platform::read_file(file.target(), present, kBufferSize + 1) != 0)
         present.clear();
     tools::Progress progress("Uploading");
     const tools::Upload u =

@@ -116,7 +116,8 @@ int ktb_read(const std::string& name) {
     // An upload that replaces a file is read twice and must agree (or equal the file).
     std::vector<uint8_t> present;
     const bool replaces = file.existed();
-    if (replaces && platform::read_file(file.target(), present, image::kMaxImageSize + 1) != 0)
+    if (file.old_content_readable() &&
+        platform::read_file(file.target(), present, image::kMaxImageSize + 1) != 0)
         present.clear();
     progress.emplace("Uploading", false);
     tools::Upload u = tools::read_trusted(upload_once, replaces, &present);

@@ -82,6 +82,11 @@ class OutputFile {
     const std::string& target() const { return writer_.path(); }
     // Whether a file of that name was there before.
     bool existed() const { return writer_.existed(); }
+    // Whether that was a regular file whose old content can be read (a device or FIFO is
+    // written through: reading it would block or take another writer's bytes).
+    bool old_content_readable() const {
+        return writer_.existed() && writer_.method() != platform::WriteMethod::kThrough;
+    }
     // The first error (an errno value or one of platform's; platform::error_text tells it).
     int error() const { return error_; }
 
