@@ -196,6 +196,14 @@ TEST_F(CliTest, HelpAndVersionOfEveryProgram) {
         }
         for (const char* old : {"9600,N,8,1", "immer", "kompatible", "Syntax:", "usage:"})
             EXPECT_EQ(help.out.find(old), std::string::npos) << p << ": " << old;
+        // Every option the man page describes is in the help.
+        std::ifstream man(source_dir() + "/man/" + p + ".1.scd");
+        ASSERT_TRUE(man) << p;
+        for (std::string line; std::getline(man, line);) {
+            if (!line.starts_with("*--") && !line.starts_with("*/")) continue;
+            const std::string option = line.substr(1, line.find_first_of("*:=[ ", 1) - 1);
+            EXPECT_NE(help.out.find(option), std::string::npos) << p << " lacks " << option;
+        }
         const Outcome version = launch(p, {"--version"}, in(dir_.path()));
         EXPECT_EQ(version.out, std::string(p) + " " + KTB_VERSION + "\n");
         EXPECT_EQ(version.err, "") << p;

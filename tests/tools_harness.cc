@@ -173,10 +173,14 @@ Scratch::~Scratch() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::string> compile_examples(const std::string& dir) {
+std::string source_dir() {
     const char* src = std::getenv("KTB_SOURCE");
     if (!src) src = KTB_SOURCE_DIR;
-    const std::filesystem::path examples = std::filesystem::path(src ? src : ".") / "examples";
+    return src ? src : ".";
+}
+
+std::vector<std::string> compile_examples(const std::string& dir) {
+    const std::filesystem::path examples = std::filesystem::path(source_dir()) / "examples";
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(examples, ec)) {

@@ -70,6 +70,9 @@ class Scratch {
     std::string path_;
 };
 
+// The source tree (KTB_SOURCE, else the checkout this was built from).
+std::string source_dir();
+
 // The example sources of examples/ compiled by ktbc into `dir`; returns their base names
 // (the images are dir/<name>.ktb).
 std::vector<std::string> compile_examples(const std::string& dir);
