@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -192,6 +193,39 @@ TEST(Ktbinfo, FileErrorsNameTheFileAndTheReason) {
     r = run("KTBINFO", {"-n", "1", unwritable});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "KTBINFO: " + unwritable + ": No such file or directory\n");
+}
+
+// Legend sheets of several pages: a file gets its pages beside it; the standard output, a
+// device or a link to one takes a single page, so the rest is refused and nothing is created.
+TEST(Ktbinfo, LegendPagesGoOnlyToFiles) {
+    e2e::TempDir dir;
+    const std::string src = "A01: \"a\"\nA02: \"b\"\nA03: \"c\"\nA04: \"d\"\nA05: \"e\"\n";
+    e2e::write_bytes(dir.file("t.kts"), {src.begin(), src.end()});
+    const std::vector<std::string> big = {"--key-mm", "100"};
+    auto legends = [&](const std::string& out) {
+        std::vector<std::string> args = {"--legends", dir.file("t.kts")};
+        if (!out.empty()) args.push_back(out);
+        args.insert(args.end(), big.begin(), big.end());
+        return run("KTBINFO", args);
+    };
+    e2e::RunResult r = legends(dir.file("caps.svg"));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, dir.file("caps.svg") + "\n" + dir.file("caps-2.svg") + "\n" +
+                         dir.file("caps-3.svg") + "\n");
+
+    // Pages beside a device would land in /dev: it is reached through a link here.
+    std::filesystem::create_symlink("/dev/null", dir.file("null.svg"));
+    ASSERT_EQ(::mkfifo(dir.file("fifo.svg").c_str(), 0600), 0);
+    for (const std::string& out :
+         {std::string(), std::string("-"), dir.file("null.svg"), dir.file("fifo.svg")}) {
+        SCOPED_TRACE(out);
+        r = legends(out);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "KTBINFO: the sheets take 3 pages: name an output file\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("null-2.svg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("fifo-2.svg")));
 }
 
 TEST(Ktbinfo, BadArgumentsPrintTheUsage) {

@@ -1,5 +1,7 @@
 // KTBINFO: shows what the editor makes of a key-table file, and saves or creates tables the
 // way the editor does, for people and for tests.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -192,7 +194,12 @@ int legends(const std::vector<std::string_view>& args) {
         return kExitUsage;
     }
     const std::string_view out = files.size() == 2 ? files[1] : "-";
-    if (out == "-") {
+    // A device or FIFO takes one page like the standard output: further pages would be
+    // regular files beside it (/dev/null-2.svg).
+    struct stat st;
+    const bool stream = out == "-" || (::stat(std::string(out).c_str(), &st) == 0 &&
+                                       !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+    if (stream) {
         if (pages.size() > 1) {
             std::fprintf(stderr, "KTBINFO: the sheets take %zu pages: name an output file\n",
                          pages.size());
