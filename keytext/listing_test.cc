@@ -40,6 +40,8 @@ TEST_F(ListingTest, RecordLinesShowSignsAndContent) {
         // Without the no-restore bit, or on a tested key state, /S would read back changed.
         {0x00, 0x00, 0x0B, {0x1E}, 0, "A01+K/K/A/M: \"a\""},
         {0x80, 0x00, 0x1B, {0x1E}, 0, "A01/K/A/M/R: \"a\""},
+        // The LED and lock levels.
+        {0xF1, 0x51, 0x00, {0x1E, 0x9E}, 1, "A01+L+SL-NL+CL: %1EH %9EH"},
         // Attribute 80h has no sign.
         {0x8E, 0x00, 0xA0, {0x1E, 0x9E}, 0, "A01-S-C-A/L: \"a\""},
         // A double quote is escaped; input mode 1 writes every byte raw.

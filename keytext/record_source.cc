@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -28,8 +27,6 @@ constexpr uint8_t kModifierLevels = 0x7E;  // the level bits that are conversion
 constexpr size_t kMaxLineContent = image::kMaxContent;  // content bytes one key line holds
 constexpr int kTextTries = 8;  // text lengths tried at one place of a content
 // Level names of the mask bits 01 to 80, attribute letters of the attribute bits 01 to 80.
-constexpr std::array<std::string_view, 8> kLevelNames = {"L", "S", "C", "A", "SL", "NL", "CL", "K"};
-constexpr std::string_view kAttributeLetters = "KAPMRLCX";
 
 // One key-string item: a raw byte (%n) or a text.
 struct Piece {
@@ -311,12 +308,12 @@ bool record_signs(uint8_t mask, uint8_t value, uint8_t attributes, std::string& 
     uint8_t shown = mask;
     if ((value & image::kLevelBreak) == 0) shown ^= image::kLevelBreak;
     signs.clear();
-    for (size_t bit = 0; bit < kLevelNames.size(); ++bit) {
+    for (int bit = 0; bit < 8; ++bit) {
         const auto b = static_cast<uint8_t>(1u << bit);
         if ((shown & b) == 0) continue;
         const bool on = b == image::kLevelBreak ? (value & b) == 0 : (value & b) != 0;
         signs += on ? '+' : '-';
-        signs += kLevelNames[bit];
+        signs += kw::level_name(b);
     }
     // "/S" stands for key click, auto-repeat, make/break and no restore on an untested key
     // state, and it clears the Key level: only such a record is written with it.
@@ -326,10 +323,11 @@ bool record_signs(uint8_t mask, uint8_t value, uint8_t attributes, std::string& 
         signs += "/S";
         rest &= static_cast<uint8_t>(~(kStandard & ~image::kAttrNoRestore));
     }
-    for (size_t bit = 0; bit < kAttributeLetters.size(); ++bit) {
-        if ((rest & (1u << bit)) == 0 || kAttributeLetters[bit] == 'X') continue;
+    for (int bit = 0; bit < 8; ++bit) {
+        const char letter = kw::attribute_letter(static_cast<uint8_t>(1u << bit));
+        if ((rest & (1u << bit)) == 0 || letter == 0) continue;
         signs += '/';
-        signs += kAttributeLetters[bit];
+        signs += letter;
     }
     const bool value_in_mask = (value & ~mask) == 0;
     const bool ascii_without_r =
@@ -342,7 +340,7 @@ std::string level_signs(uint8_t mask, uint8_t value) {
     for (uint8_t bit = 0x01; bit < image::kLevelBreak; bit = static_cast<uint8_t>(bit << 1)) {
         if (!(mask & bit)) continue;
         out += value & bit ? '+' : '-';
-        out += kLevelNames[static_cast<size_t>(std::countr_zero(bit))];
+        out += kw::level_name(bit);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -186,6 +187,14 @@ constexpr std::string_view level_name(uint8_t bit) {
     for (const LevelName& l : kLevelNames)
         if (l.bit == bit) return l.name;
     return {};
+}
+
+// The letter after '/' that writes attribute bit `bit`: the sign whose highest bit it is (the
+// no-restore bit that /C sets with it has its own letter). 0 for a bit no sign names.
+constexpr char attribute_letter(uint8_t bit) {
+    for (const AttributeSign& a : kAttributeSigns)
+        if (std::bit_floor(a.bits) == bit) return a.letter;
+    return 0;
 }
 
 }  // namespace keytext::kw

@@ -89,6 +89,8 @@ TEST(Ktbdiff, PairsOfTables) {
         {"a level removed", replaced(base, "A02/S: \"{ENTER}\"\n", ""), 1,
          "A02+K: removed \"{Enter}\" /K/A/M/R\n"},
         {"attributes changed", replaced(base, "A01:", "A01/P:"), 1, "A01: none -> /P\n"},
+        {"the LED and lock levels, characters", base + "A03+L+SL-NL+CL/C/L: \"x\"\n", 1,
+         "A03+L+SL-NL+CL: added \"x\" /R/L/C\n"},
         {"a setting changed", replaced(base, "RATE 10,500", "RATE 20,1000"), 1,
          "RATE: 10/s, 500 ms (2Ch) -> 20/s, 1000 ms (64h)\n"},
         {"a module string changed", replaced(base, "{F2}", "{F3}"), 1,

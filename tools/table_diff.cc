@@ -88,19 +88,7 @@ std::string tone_text(uint8_t volume, uint8_t duration) {
 }
 
 std::string level_text(uint8_t mask, uint8_t value) {
-    static constexpr std::array<std::pair<uint8_t, const char*>, 7> kOrder = {{{0x01, "L"},
-                                                                               {0x02, "S"},
-                                                                               {0x04, "C"},
-                                                                               {0x08, "A"},
-                                                                               {0x10, "SL"},
-                                                                               {0x20, "NL"},
-                                                                               {0x40, "CL"}}};
-    std::string out;
-    for (const auto& [bit, name] : kOrder) {
-        if (!(mask & bit)) continue;
-        out += value & bit ? '+' : '-';
-        out += name;
-    }
+    std::string out = level_signs(mask, value);
     if (!(mask & image::kLevelBreak)) {
         out += value & image::kLevelBreak ? "+K(release)" : "+K";
     } else if (value & image::kLevelBreak) {
@@ -109,13 +97,14 @@ std::string level_text(uint8_t mask, uint8_t value) {
     return out;
 }
 
+// The attribute signs of `a`; X stands for the bit no sign names.
 std::string attribute_text(uint8_t a) {
-    static constexpr std::array<char, 8> kLetters = {'K', 'A', 'P', 'M', 'R', 'L', 'C', 'X'};
     std::string out;
     for (int bit = 0; bit < 8; ++bit) {
         if (!(a & 1 << bit)) continue;
+        const char letter = kw::attribute_letter(static_cast<uint8_t>(1u << bit));
         out += '/';
-        out += kLetters[bit];
+        out += letter != 0 ? letter : 'X';
     }
     return out.empty() ? "none" : out;
 }
