@@ -28,7 +28,10 @@ constexpr int kExitError = 2;
 // "-" or empty; it never replaces either table.
 bool write_picture(const std::string& out, const std::string& svg, const std::string& a,
                    const std::string& b) {
-    if (out.empty() || out == "-") return cli::write_out(svg);
+    if (out.empty() || out == "-") {
+        cli::write_out(svg);
+        return cli::stdout_written();  // a lost picture is reported, with the reason
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
     int err = platform::same_file(out, a) ? platform::kSameFile : 0;
     if (err == 0) err = platform::write_file_atomic(out, std::span(bytes, svg.size()), b);

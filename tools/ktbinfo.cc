@@ -114,7 +114,10 @@ int list(std::string_view in, std::string_view out) {
 
 // Writes a drawing of table `input` to `out`, or to standard output when it is "-" or empty.
 int write_drawing(std::string_view out, std::string_view svg, std::string_view input) {
-    if (out.empty() || out == "-") return cli::write_out(svg) ? 0 : kExitFile;
+    if (out.empty() || out == "-") {
+        cli::write_out(svg);
+        return cli::stdout_written() ? 0 : kExitFile;  // a lost drawing is reported
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(svg.data());
     // The drawing never replaces the table it shows.
     if (int err = platform::write_file_atomic(out, std::span(bytes, svg.size()), input))
