@@ -68,6 +68,9 @@ def problems(root):
                 if TEST_SUPPORT.match(target):
                     found.append(f"{where}: test support in a source that ships")
                     continue
+                if target.startswith(("./", "../")):
+                    # A path from the including file's folder names the folder it reaches.
+                    target = os.path.normpath(os.path.join(os.path.dirname(rel), target))
                 other = target.split("/", 1)[0]
                 if "/" not in target or other == top:
                     continue
@@ -83,6 +86,8 @@ def self_test():
     tree = {
         "core/ok.cc": '#include "platform/clock.h"\n#include <vector>\n',
         "core/up.cc": '#include "tui/frame.h"\n',
+        "core/rel.cc": '#include "../tui/frame.h"\n#include "./ok.h"\n',
+        "editor/files/rel.cc": '#include "../keys/dialog.h"\n#include "../../core/ok.h"\n',
         "keytext/side.cc": '#include "kblink/link.h"\n',
         "kblink/fixture.h": '#include "testing/link_fixture.h"\n',
         "tui/gtest.cc": "#include <gtest/gtest.h>\n",
@@ -90,8 +95,8 @@ def self_test():
         "tests/any.cc": '#include "editor/x.h"\n',
         "newfloor/x.cc": "",
     }
-    expected = ["core/up.cc:1", "keytext/side.cc:1", "kblink/fixture.h:1", "tui/gtest.cc:1",
-                "newfloor/x.cc: folder"]
+    expected = ["core/up.cc:1", "core/rel.cc:1", "keytext/side.cc:1", "kblink/fixture.h:1",
+                "tui/gtest.cc:1", "newfloor/x.cc: folder"]
     with tempfile.TemporaryDirectory() as root:
         for rel, text in tree.items():
             os.makedirs(os.path.join(root, os.path.dirname(rel)), exist_ok=True)
