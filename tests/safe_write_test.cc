@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,21 @@ TEST_F(SafeWrite, BackupPaths) {
     }
     EXPECT_EQ(read_file(dir_.file("new.ktb")), new_);
     EXPECT_EQ(read_file(dir_.file("X.BAK")), new_);
+
+    // A failed write is undone from the backup file: the standard output, a device or a FIFO
+    // could not give the old table back, so they are refused too.
+    ASSERT_EQ(::symlink("/dev/null", dir_.file("NULL.KTB").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir_.file("PIPE.KTB").c_str(), 0600), 0);
+    for (const char* backup : {"-", "NULL.KTB", "PIPE.KTB"}) {
+        Keyboard kb(keyboard({}));
+        const Result r =
+            run("KBCOPY", {std::string("/S:") + backup, "new"}, kb.path(), dir_.path());
+        EXPECT_EQ(r.exit_code, 1) << backup << "\n" << r.out << r.err;
+        EXPECT_EQ(r.out, "") << backup;
+        EXPECT_EQ(r.err, std::string("Error: the backup '") + backup +
+                             "' is not a regular file: nothing written.\n");
+        EXPECT_TRUE(kb.received().empty()) << backup;
+    }
 }
 
 // A run after one that left the keyboard's table unknown (exit 7) finds another table in the

@@ -247,6 +247,17 @@ int run_download_tool(Program p, int argc, char** argv) {
                        o.backup.c_str()));
             return 1;
         }
+        // A failed write is undone by downloading the backup file again, so the backup must
+        // be a file that gives its bytes back: not the standard output, a device or a FIFO.
+        struct stat bst;
+        const std::string where = platform::resolve_dos_name(o.backup);
+        if (o.backup == "-" ||
+            (::stat(where.c_str(), &bst) == 0 && !S_ISREG(bst.st_mode) && !S_ISDIR(bst.st_mode))) {
+            std::fclose(f);
+            err(format("Error: the backup '%s' is not a regular file: nothing written.\n",
+                       o.backup.c_str()));
+            return 1;
+        }
         std::fclose(f);
         return safe_write(p, o.file, o.backup, o.checksum_test, serial);
     }
