@@ -348,6 +348,13 @@ TEST_F(Faults, Learning) {
             EXPECT_EQ(read_file(file("BACK.KTB")), table_);
         }
     }
+    // Into "-" the table alone reaches standard output: the learning lines go with the
+    // progress to the error output.
+    Keyboard kb({"--format", "38400,O,8,1", "--image", file("t.ktb")});
+    const Result r = run("KTBREAD", {"/COM1:?", "-"}, kb.path(), dir_.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(table_.begin(), table_.end()));
+    EXPECT_NE(r.err.find("\nTesting 'COM1:38400,O,8,1' ok\n"), std::string::npos) << r.err;
 }
 
 // Ctrl-C during a download ends it through its abort path: the download is reported, the

@@ -181,6 +181,8 @@ int run(int argc, char** argv) {
         err("Error: No filename spezified.\n");
         return 2;
     }
+    // Into "-" the file alone goes to standard output: the learning lines move too.
+    if (name == "-") tools::messages_to_error_output();
     if (!com_parameter_string.empty()) {
         if (const int rc = tools::open_serial(com_parameter_string, "Uploading"); rc != 0)
             return rc;

@@ -28,6 +28,17 @@ void on_signal(int) {
 
 namespace {
 bool messages_on_error_output = false;
+
+// The link's own texts (the lines of learning a serial format) and marks, on the error output.
+class LinkTextsToErrorOutput : public kblink::Output {
+  public:
+    void text(std::string_view s) override { err(s); }
+    void progress_mark() override {
+        std::fputc(0xB2, stderr);
+        std::fflush(stderr);
+    }
+};
+LinkTextsToErrorOutput link_texts_to_error_output;
 }  // namespace
 
 void out(std::string_view s) {
@@ -37,6 +48,7 @@ void out(std::string_view s) {
 
 void messages_to_error_output() {
     messages_on_error_output = true;
+    kblink::set_output(&link_texts_to_error_output);
 }
 
 void err(std::string_view s) {
