@@ -148,6 +148,13 @@ int run_check(int argc, const char* const* argv, FILE* out, FILE* err, const Con
             code = 2;
             continue;
         }
+        if (is_image(in.get())) {
+            const std::string why = "'" + name + "' is a ktb-file, not a source";
+            std::fprintf(err, "ktbc: %s\n", why.c_str());
+            report.unreadable(why);
+            code = 2;
+            continue;
+        }
         long shown = 0, more = 0;
         SourcePos first_left_out;
         check::check_stream(in.get(), convert, options, [&](const check::Diagnostic& d) {

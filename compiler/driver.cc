@@ -45,8 +45,8 @@ std::unique_ptr<FILE, int (*)(FILE*)> open_source(const std::string& name) {
     return f;
 }
 
-// Whether a regular source file begins with the image magic; the file is read from its start
-// afterwards as before.
+}  // namespace
+
 bool is_image(FILE* f) {
     struct stat st;
     if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -55,8 +55,6 @@ bool is_image(FILE* f) {
     std::rewind(f);
     return n == image::kMagic.size() && std::string_view(head, n) == image::kMagic;
 }
-
-}  // namespace
 
 std::string source_name(std::string_view arg) {
     std::string name(arg);

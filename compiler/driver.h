@@ -17,6 +17,10 @@ std::string source_name(std::string_view arg);
 // The image name: the source name with everything from its last '.' replaced by ".ktb".
 std::string output_name(const std::string& source);
 
+// Whether a regular source file begins with the image magic (a .KTB given as the source); the
+// file is read from its start afterwards as before.
+bool is_image(FILE* f);
+
 // Compiles the current line of `c` (already read).
 void compile_line(Compiler& c);
 

@@ -30,6 +30,7 @@ TEST(KtbcCheck, ExitCodesAndOutput) {
     write_file(dir.file("clean.kts"), kClean);
     write_file(dir.file("warn.kts"), kWarning);
     write_file(dir.file("bad.kts"), kError);
+    write_file(dir.file("image.ktb"), "Halv\x01\x02");
     const std::string warning =
         "warn.kts:1:8: warning: the held Shift changes what this text types: \"!\" "
         "[modifier-text]\n";
@@ -57,6 +58,11 @@ TEST(KtbcCheck, ExitCodesAndOutput) {
          "unknown command "
          "[unknown-command]\n"},
         {{"--check", "."}, 2, "ktbc: cannot read '.': Is a directory\n"},
+        // An image is no source: it is named as such, not checked line by line.
+        {{"--check", "image.ktb", "bad.kts"},
+         2,
+         "ktbc: 'image.ktb' is a ktb-file, not a source\nbad.kts:2:1: error: 'FOO' unknown "
+         "command [unknown-command]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
